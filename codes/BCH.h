@@ -1,0 +1,43 @@
+// The fixed BCH(15,5) code: non-systematic encoding by the generator
+// g(x) = x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 and complete decoding through a coset-leader table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "coding/Code.h"
+
+inline constexpr const char* SBCHName = "БЧХ";
+inline constexpr const char* SBCHFullName = "БЧХ(%d, %d)";
+
+class TBCHCode : public TCode {
+public:
+  explicit TBCHCode(TComponent* owner);
+
+  static const TCodeClassInfo& Class();
+  const TClassInfo& ClassType() const override { return Class(); }
+
+  int GetMinDistance() override;
+  std::string GetDescription() override;
+  int GetInfoLength() override;
+  int GetCodeLength() override;
+  std::string GetFullName() override;
+  static std::string GetName();
+  void Decode(const TWord& received, TWord& information) override;
+  void Encode(const TWord& information, TWord& codeWord) override;
+
+  // Rows x^r·g(x), r = 0 … 4; column j is the coefficient of x^j.
+  static const uint8_t GeneratorMatrix[5][15];
+
+  int32_t InfoLength = 5;
+  int32_t CodeLength = 15;
+  std::array<uint8_t, 32768> DecodeTable{};
+  std::array<uint16_t, 32> CodeWords{};
+
+private:
+  void BuildCodeWords();
+  void BuildDecodeTable();
+};
+
+void InitializeBCH();
+void FinalizeBCH();
