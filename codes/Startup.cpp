@@ -2,6 +2,7 @@
 
 #include "codes/BCH.h"
 #include "coding/Code.h"
+#include "platform/Threads.h"
 
 namespace {
 TModuleHooks Hooks;
@@ -13,6 +14,7 @@ void Run(const std::function<void()>& step) {
 
 void StartModules(const TModuleHooks& hooks) {
   Hooks = hooks;
+  InitializeThreads();
   InitializeCode();
   InitializeBCH();
   Run(Hooks.StartPictureLoader);

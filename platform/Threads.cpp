@@ -1,0 +1,148 @@
+#include "platform/Threads.h"
+
+#include <chrono>
+#include <deque>
+
+#include "platform/SysUtils.h"
+
+namespace {
+
+struct TSyncRequest {
+  const std::function<void()>* Call;
+  bool Done = false;
+  std::exception_ptr Error;
+};
+
+std::mutex QueueMutex;
+std::condition_variable QueueChanged;  // a call was queued, one was done, or a worker ended
+std::deque<TSyncRequest*> Queue;
+std::function<void()> WakeMainThread;
+std::thread::id MainThreadId = std::this_thread::get_id();
+
+void NotifyMainThread() {
+  QueueChanged.notify_all();
+  std::function<void()> wake;
+  {
+    std::lock_guard lock(QueueMutex);
+    wake = WakeMainThread;
+  }
+  if (wake) wake();
+}
+
+}  // namespace
+
+void InitializeThreads() { MainThreadId = std::this_thread::get_id(); }
+
+bool IsMainThread() { return std::this_thread::get_id() == MainThreadId; }
+
+void SetWakeMainThread(std::function<void()> wake) {
+  std::lock_guard lock(QueueMutex);
+  WakeMainThread = std::move(wake);
+}
+
+bool CheckSynchronize(int timeoutMs) {
+  if (!IsMainThread()) return false;
+  std::unique_lock lock(QueueMutex);
+  if (Queue.empty() && timeoutMs > 0)
+    QueueChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [] { return !Queue.empty(); });
+  bool ran = false;
+  while (!Queue.empty()) {
+    TSyncRequest* request = Queue.front();
+    Queue.pop_front();
+    lock.unlock();
+    try {
+      (*request->Call)();
+    } catch (...) {
+      request->Error = std::current_exception();
+    }
+    lock.lock();
+    request->Done = true;
+    ran = true;
+    QueueChanged.notify_all();
+  }
+  return ran;
+}
+
+TThread::TThread(bool createSuspended) {
+  if (!createSuspended) Start();
+}
+
+TThread::~TThread() { StopAndWait(); }
+
+void TThread::StopAndWait() {
+  if (FFinished) {
+    if (FThread.joinable()) FThread.join();
+    return;
+  }
+  // A thread that never ran is started with the stop request set, so it skips its body but still
+  // raises its end event.
+  Terminate();
+  Start();
+  WaitFor();
+}
+
+void TThread::Start() {
+  if (FStarted) return;
+  FStarted = true;
+  FThread = std::thread([this] { Run(); });
+}
+
+void TThread::Run() {
+  if (!FTerminated) {
+    try {
+      Execute();
+    } catch (const std::exception& e) {
+      OutputDebugString(e.what());
+    }
+  }
+  try {
+    Synchronize([this] {
+      if (OnTerminate) OnTerminate(*this);
+    });
+  } catch (const std::exception& e) {
+    OutputDebugString(e.what());
+  }
+  {
+    std::lock_guard lock(QueueMutex);
+    FFinished = true;
+  }
+  NotifyMainThread();
+}
+
+void TThread::WaitFor() {
+  if (!FStarted) return;
+  if (IsMainThread()) {
+    std::unique_lock lock(QueueMutex);
+    while (!FFinished) {
+      if (!Queue.empty()) {
+        lock.unlock();
+        CheckSynchronize();
+        lock.lock();
+        continue;
+      }
+      QueueChanged.wait(lock, [this] { return FFinished || !Queue.empty(); });
+    }
+  }
+  if (FThread.joinable()) FThread.join();
+}
+
+void TThread::Synchronize(const std::function<void()>& fn) {
+  if (IsMainThread()) {
+    fn();
+    return;
+  }
+  TSyncRequest request{&fn, false, nullptr};
+  {
+    std::lock_guard lock(QueueMutex);
+    Queue.push_back(&request);
+  }
+  NotifyMainThread();
+  std::unique_lock lock(QueueMutex);
+  QueueChanged.wait(lock, [&] { return request.Done; });
+  if (request.Error) std::rethrow_exception(request.Error);
+}
+
+uint32_t GetTickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}

@@ -1,0 +1,61 @@
+// Worker threads in the manner the windows expect: created suspended, started once, stopped by a
+// request the worker polls, and talking to the user-interface thread only through synchronous calls
+// that run there while the worker waits. The user-interface thread is whichever thread called
+// InitializeThreads; it serves those calls from its event loop (the windowed program wakes it through
+// SetWakeMainThread) or from CheckSynchronize / WaitFor (the command-line tool and the tests).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// Makes the calling thread the user-interface thread.
+void InitializeThreads();
+bool IsMainThread();
+// Called from a worker whenever a call is queued for the user-interface thread, so that an event
+// loop can wake up and call CheckSynchronize.
+void SetWakeMainThread(std::function<void()> wake);
+// Runs the queued calls on the user-interface thread; waits up to timeoutMs for the first one.
+// Returns true when it ran at least one.
+bool CheckSynchronize(int timeoutMs = 0);
+
+class TThread {
+public:
+  explicit TThread(bool createSuspended);
+  virtual ~TThread();
+  TThread(const TThread&) = delete;
+  TThread& operator=(const TThread&) = delete;
+
+  // Starts a suspended thread; later calls do nothing.
+  void Start();
+  // Sets the stop request that the worker polls.
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+  bool Finished() const { return FFinished; }
+  bool Suspended() const { return !FStarted; }
+  // Waits on the user-interface thread for the end, serving the worker's synchronous calls meanwhile.
+  void WaitFor();
+
+  // The end-of-thread event, raised on the user-interface thread after the body.
+  std::function<void(TThread& sender)> OnTerminate;
+
+protected:
+  virtual void Execute() = 0;
+  // Runs fn on the user-interface thread while this worker waits.
+  void Synchronize(const std::function<void()>& fn);
+  // For destructors of derived classes: stop and wait before their members go away.
+  void StopAndWait();
+
+private:
+  void Run();
+
+  std::thread FThread;
+  std::atomic<bool> FTerminated{false};
+  std::atomic<bool> FFinished{false};
+  bool FStarted = false;
+};
+
+// The milliseconds of a monotonic clock, wrapping like the system's tick counter.
+uint32_t GetTickCount();
