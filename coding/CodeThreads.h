@@ -1,0 +1,74 @@
+// The worker that encodes a file into an encoded file or restores one, reporting progress, errors
+// and the code found in the file to the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "coding/Code.h"
+#include "platform/Threads.h"
+
+class TStream;
+
+class TCustomCodecThread : public TThread {
+public:
+  explicit TCustomCodecThread(bool encoding);
+  ~TCustomCodecThread() override;
+
+  // Each setter does nothing while the thread runs.
+  void SetCode(TCode* code);
+  void SetInputStream(TStream* stream);
+  void SetOutputStream(TStream* stream);
+  void SetEncoding(bool encoding);
+
+  TCode* CurrentCode = nullptr;
+  TCode* DecodedCode = nullptr;  // owned during a decoding run
+  TStream* OutputStream = nullptr;
+  // The header read when decoding; zero until then.
+  struct { uint32_t Version = 0, DataSize = 0; } Header;
+  TStream* InputStream = nullptr;
+  std::atomic<bool> Running{false};
+  uint32_t ProgressInterval = 1000;
+  int64_t Processed = 0;
+  std::function<void(TCustomCodecThread& sender, const Exception& error)> OnError;
+  std::function<void(TCustomCodecThread& sender, int64_t processed)> OnProgress;
+  const Exception* Error = nullptr;
+  bool Encoding = true;
+  std::function<void(TCustomCodecThread& sender, TCode& code)> OnCodeRead;
+  // The millisecond tick counter; tests put a clock of their own here.
+  std::function<uint32_t()> TickCounter = GetTickCount;
+
+protected:
+  virtual void CheckEncodeParams();
+  virtual void CheckDecodeParams();
+  virtual void WriteHeader();
+  virtual void ReadHeader();
+  virtual void EncodeData();
+  virtual void DecodeData();
+  void Execute() override;
+
+private:
+  void DoProgress();
+  void DoError();
+  void DoCodeRead();
+  bool ProgressDue(uint32_t& start);
+};
+
+class TFileCodecThread : public TCustomCodecThread {
+public:
+  explicit TFileCodecThread(bool encoding);
+  ~TFileCodecThread() override;
+
+  // Opens the existing file for reading, others may only read it meanwhile.
+  void SetInputFile(const std::string& fileName);
+  // Creates or empties the file for reading and writing, shared with nobody.
+  void SetOutputFile(const std::string& fileName);
+
+  std::string InputFileName;
+  std::string OutputFileName;
+
+private:
+  std::unique_ptr<TStream> FInput, FOutput;
+};
