@@ -1,6 +1,7 @@
 #include "codes/Startup.h"
 
 #include "codes/BCH.h"
+#include "codes/RM.h"
 #include "coding/Code.h"
 #include "platform/Threads.h"
 
@@ -17,6 +18,7 @@ void StartModules(const TModuleHooks& hooks) {
   InitializeThreads();
   InitializeCode();
   InitializeBCH();
+  InitializeRM();
   Run(Hooks.StartPictureLoader);
   Run(Hooks.StartHelp);
 }
@@ -24,6 +26,7 @@ void StartModules(const TModuleHooks& hooks) {
 void StopModules() {
   Run(Hooks.StopHelp);
   Run(Hooks.StopPictureLoader);
+  FinalizeRM();
   FinalizeBCH();
   FinalizeCode();
   Hooks = {};

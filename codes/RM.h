@@ -1,0 +1,106 @@
+// The Reed–Muller code RM(r, m): code words are the value tables of the Boolean polynomials of
+// degree at most r in m variables, n = 2^m, k = C(m,0) + … + C(m,r), d = 2^(m-r). Decoding is
+// Reed's majority logic, level by level from the products of r variables down to the constant.
+//
+// Small codes keep the generator rows and every check-sum word as full n-bit words, so a vote
+// is one inner product and a subtraction one XOR. Their size grows like 3^m·2^m/8 bytes, so
+// above a memory budget nothing is materialised: encoding is the subset-sum (Möbius)
+// transform of the coefficients, and the check sums of a row are the XOR-folds of the word
+// over the row's variables, shared between rows with a common prefix of variables. Both
+// forms give the same words.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coding/Code.h"
+
+inline constexpr const char* SRMName = "Код Рида-Маллера";
+inline constexpr const char* SRMFullName = "Код Рида-Маллера (%d, %d)";
+inline constexpr const char* SRMDescription = "n = %d\r\nk = %d\r\nt = %d\r\nm = %d\r\nr = %d";
+inline constexpr const char* SRMInvalidParam = "Неверное значение параметра %s = %d";
+
+// Largest m accepted: n = 2^m must stay a bit count, and the dialog offers no more.
+inline constexpr int32_t RMMaxM = 15;
+// Tables larger than this many bytes are not built; words are then coded by transforms.
+inline constexpr int64_t RMDefaultTableBudget = int64_t{4} << 20;
+
+TESSARIN_EXCEPTION(ERMCode, ECode);
+
+class TRMCode : public TCode {
+public:
+  explicit TRMCode(TComponent* owner);
+  ~TRMCode() override;
+
+  static const TCodeClassInfo& Class();
+  const TClassInfo& ClassType() const override { return Class(); }
+
+  bool IsConfigurable() override;
+  std::string GetDescription() override;
+  int GetInfoLength() override;
+  int GetCodeLength() override;
+  std::string GetFullName() override;
+  static std::string GetName();
+  bool Configure(TWindowHandle parent) override;
+  void Decode(const TWord& received, TWord& information) override;
+  void Encode(const TWord& information, TWord& codeWord) override;
+
+  // A single stored parameter is applied with the active value of the other one.
+  void Loaded() override;
+
+  int32_t GetM() const { return ActiveM; }
+  int32_t GetR() const { return ActiveR; }
+  // The pair protocol: the first value waits, the second checks and applies the pair.
+  void SetM(int32_t value);
+  void SetR(int32_t value);
+
+  // Bytes the tables of RM(r, m) take, storage and word objects.
+  static int64_t TableBytes(int32_t m, int32_t r);
+  // Changes the budget; the current pair is rebuilt when its form changes.
+  void SetTableBudget(int64_t bytes);
+  bool HasTables() const { return !GeneratorRows.empty(); }
+
+  int32_t ActiveR = 0;
+  int32_t PendingR = 0;
+  int32_t ActiveM = 0;
+  int32_t PendingM = 0;
+  std::vector<int32_t> LevelSizes;
+  std::unique_ptr<TWord> Scratch;
+  int32_t InfoLength = 0;
+  int32_t CodeLength = 0;
+  std::vector<std::unique_ptr<TWord>> GeneratorRows;
+  std::vector<std::vector<std::unique_ptr<TWord>>> CheckSums;
+
+private:
+  void ApplyParams();
+  void Rebuild();
+  void FreeTables();
+  void BuildRowMasks();
+  void BuildGeneratorRows();
+  void BuildCheckSums();
+  void CheckWordSizes(const TWord& in, int32_t inBits, const TWord& out, int32_t outBits) const;
+  void EncodeByTables(const TWord& information, TWord& codeWord);
+  void EncodeByTransform(const TWord& information, TWord& codeWord);
+  void DecodeByTables(TWord& information);
+  void DecodeByFolds(TWord& information);
+  void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
+                TWord& information);
+
+  int64_t TableBudget = RMDefaultTableBudget;
+  // Row i is the product of the variables whose position bits are set in RowMasks[i]
+  // (variable Vj is bit m - j of the position).
+  std::vector<uint32_t> RowMasks;
+  // Working storage of the transform form, n bits each: one per fold depth, and the sum of a
+  // level's decided rows.
+  std::vector<std::vector<uint32_t>> FoldBuffers;
+  std::vector<uint32_t> LevelSum;
+};
+
+// Advances a combination of l variable numbers out of 1 … m to the next one in lexicographic
+// order; a new sequence starts from {0, m, …, m}.
+void NextCombination(std::vector<int32_t>& a, int32_t m);
+
+void InitializeRM();
+void FinalizeRM();
