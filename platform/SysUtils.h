@@ -48,6 +48,7 @@ TESSARIN_FIXED_EXCEPTION(ERangeError, EIntError, SRangeError);
 TESSARIN_FIXED_EXCEPTION(EInvalidCast, Exception, SInvalidCast);
 TESSARIN_FIXED_EXCEPTION(EAbstractError, Exception, SAbstractError);
 TESSARIN_FIXED_EXCEPTION(EOutOfMemory, Exception, SOutOfMemory);
+TESSARIN_EXCEPTION(EAccessViolation, Exception);
 TESSARIN_EXCEPTION(EListError, Exception);
 TESSARIN_EXCEPTION(EStreamError, Exception);
 TESSARIN_EXCEPTION(EFilerError, EStreamError);
