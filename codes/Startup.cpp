@@ -1,5 +1,6 @@
 #include "codes/Startup.h"
 
+#include "algebra/Polynom.h"
 #include "codes/BCH.h"
 #include "codes/RM.h"
 #include "coding/Code.h"
@@ -20,11 +21,13 @@ void StartModules(const TModuleHooks& hooks) {
   InitializeBCH();
   InitializeRM();
   Run(Hooks.StartPictureLoader);
+  InitializePolynom();
   Run(Hooks.StartHelp);
 }
 
 void StopModules() {
   Run(Hooks.StopHelp);
+  FinalizePolynom();
   Run(Hooks.StopPictureLoader);
   FinalizeRM();
   FinalizeBCH();
