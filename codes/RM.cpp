@@ -132,7 +132,8 @@ int64_t TRMCode::TableBytes(int32_t m, int32_t r) {
     words += rows;                                  // generator rows
     if (l > 0) words += rows << (m - l);            // their check sums
   }
-  const int64_t wordBytes = 4 * ((int64_t{1} << m) + 31) / 32 + WordObjectBytes;
+  // Each word is held twice: as a TWord and in the packed block.
+  const int64_t wordBytes = 2 * 4 * (((int64_t{1} << m) + 31) / 32) + WordObjectBytes;
   return words * wordBytes;
 }
 
@@ -156,6 +157,7 @@ void TRMCode::Rebuild() {
     if (TableBytes(m, r) <= TableBudget) {
       BuildGeneratorRows();
       BuildCheckSums();
+      PackTables();
     } else {
       const auto words = static_cast<size_t>((CodeLength + 31) / 32);
       FoldBuffers.assign(static_cast<size_t>(r) + 1, std::vector<uint32_t>(words));
@@ -173,6 +175,9 @@ void TRMCode::FreeTables() {
   RowMasks.clear();
   FoldBuffers.clear();
   LevelSum.clear();
+  RowWords.clear();
+  SumWords.clear();
+  SumStart.clear();
 }
 
 // Row masks and level sizes in the order of the generator rows: 1, V1 … Vm, then the products
@@ -239,6 +244,19 @@ void TRMCode::BuildCheckSums() {
   }
 }
 
+void TRMCode::PackTables() {
+  const auto words = static_cast<size_t>(GeneratorRows[0]->WordCount());
+  RowWords.resize(GeneratorRows.size() * words);
+  for (size_t i = 0; i < GeneratorRows.size(); ++i)
+    std::copy_n(GeneratorRows[i]->Data(), words, RowWords.begin() + static_cast<std::ptrdiff_t>(i * words));
+  SumStart.assign(CheckSums.size() + 1, 0);
+  for (size_t i = 0; i < CheckSums.size(); ++i) SumStart[i + 1] = SumStart[i] + CheckSums[i].size() * words;
+  SumWords.resize(SumStart.back());
+  for (size_t i = 0; i < CheckSums.size(); ++i)
+    for (size_t j = 0; j < CheckSums[i].size(); ++j)
+      std::copy_n(CheckSums[i][j]->Data(), words, SumWords.begin() + static_cast<std::ptrdiff_t>(SumStart[i] + j * words));
+}
+
 // --- Coding -------------------------------------------------------------------------------
 
 // The information word is read bit by bit up to k and the code word is written whole, so a
@@ -263,7 +281,7 @@ void TRMCode::EncodeByTables(const TWord& information, TWord& codeWord) {
     uint32_t bits = u[w];
     if (InfoLength - w * 32 < 32) bits &= (uint32_t{1} << (InfoLength - w * 32)) - 1;
     while (bits != 0) {
-      const uint32_t* __restrict row = GeneratorRows[static_cast<size_t>(w * 32 + std::countr_zero(bits))]->Data();
+      const uint32_t* __restrict row = RowWords.data() + static_cast<size_t>(w * 32 + std::countr_zero(bits)) * static_cast<size_t>(words);
       for (int32_t j = 0; j < words; ++j) c[j] ^= row[j];
       bits &= bits - 1;
     }
@@ -296,27 +314,33 @@ void TRMCode::Decode(const TWord& received, TWord& information) {
 void TRMCode::DecodeByTables(TWord& information) {
   uint32_t* __restrict s = Scratch->Data();
   uint32_t* u = information.Data();
-  const int32_t words = Scratch->WordCount();
+  const auto words = static_cast<size_t>(Scratch->WordCount());
   int32_t i = InfoLength - 1;
   for (int32_t l = ActiveR; l >= 1; --l) {
     const int32_t top = i;
     const int32_t sums = int32_t{1} << (ActiveM - l);
     for (int32_t q = 0; q < LevelSizes[static_cast<size_t>(l)]; ++q, --i) {
-      int32_t zeros = 0;
-      for (const auto& sum : CheckSums[static_cast<size_t>(i)]) {
-        const uint32_t* __restrict cs = sum->Data();
-        uint32_t parity = 0;
-        for (int32_t j = 0; j < words; ++j) parity ^= cs[j] & s[j];
-        zeros += 1 - (std::popcount(parity) & 1);
+      const uint32_t* __restrict cs = SumWords.data() + SumStart[static_cast<size_t>(i)];
+      // ones = the check sums equal to 1, each an inner product with the word.
+      int32_t ones = 0;
+      if (words == 1) {
+        const uint32_t s0 = s[0];
+        for (int32_t j = 0; j < sums; ++j) ones += std::popcount(cs[j] & s0) & 1;
+      } else {
+        for (int32_t j = 0; j < sums; ++j, cs += words) {
+          uint32_t parity = 0;
+          for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
+          ones += std::popcount(parity) & 1;
+        }
       }
-      // A tie goes to 1.
-      PutBit(u, i, sums >= 2 * zeros);
+      // At least as many ones as zeros: a tie goes to 1.
+      PutBit(u, i, 2 * ones >= sums);
     }
     // The level's rows leave the word only after the whole level has voted.
     for (int32_t j = top; j > i; --j)
       if ((u[j / 32] >> (j % 32)) & 1) {
-        const uint32_t* __restrict row = GeneratorRows[static_cast<size_t>(j)]->Data();
-        for (int32_t w = 0; w < words; ++w) s[w] ^= row[w];
+        const uint32_t* __restrict row = RowWords.data() + static_cast<size_t>(j) * words;
+        for (size_t w = 0; w < words; ++w) s[w] ^= row[w];
       }
   }
 }

@@ -24,8 +24,10 @@ inline constexpr const char* SRMInvalidParam = "Неверное значени�
 
 // Largest m accepted: n = 2^m must stay a bit count, and the dialog offers no more.
 inline constexpr int32_t RMMaxM = 15;
-// Tables larger than this many bytes are not built; words are then coded by transforms.
-inline constexpr int64_t RMDefaultTableBudget = int64_t{4} << 20;
+// Tables larger than this many bytes are not built; words are then coded by transforms. The
+// tables pay off only while a word is one storage word: this keeps them for every code with
+// m <= 5 (RM(4, 5) takes 17 KB) and for RM(1, 6).
+inline constexpr int64_t RMDefaultTableBudget = int64_t{20} << 10;
 
 TESSARIN_EXCEPTION(ERMCode, ECode);
 
@@ -80,6 +82,7 @@ private:
   void BuildRowMasks();
   void BuildGeneratorRows();
   void BuildCheckSums();
+  void PackTables();
   void CheckWordSizes(const TWord& in, int32_t inBits, const TWord& out, int32_t outBits) const;
   void EncodeByTables(const TWord& information, TWord& codeWord);
   void EncodeByTransform(const TWord& information, TWord& codeWord);
@@ -96,6 +99,12 @@ private:
   // level's decided rows.
   std::vector<std::vector<uint32_t>> FoldBuffers;
   std::vector<uint32_t> LevelSum;
+  // The tables again as one block each, row after row, for the coding loops: RowWords holds
+  // generator row i at i·w words, SumWords the check sums of row i from SumStart[i] on
+  // (w = storage words of n bits).
+  std::vector<uint32_t> RowWords;
+  std::vector<uint32_t> SumWords;
+  std::vector<size_t> SumStart;
 };
 
 // Advances a combination of l variable numbers out of 1 … m to the next one in lexicographic

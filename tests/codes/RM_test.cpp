@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Streaming.h"
+#include "platform/Streams.h"
+
 namespace {
 
 // Both forms of the code: the materialised tables and the transforms.
@@ -402,5 +405,76 @@ TEST(RMCodeTest, LargestCodesRoundTrip) {
       code->Decode(x, back);
       EXPECT_TRUE(back.IsEqual(u));
     }
+  }
+}
+
+namespace {
+
+// A component stream of TRMCode holding the given 8-bit integer properties in this order.
+std::vector<uint8_t> RMStream(const std::vector<std::pair<char, int8_t>>& stored) {
+  std::vector<uint8_t> bytes{'T', 'P', 'F', '0', 7, 'T', 'R', 'M', 'C', 'o', 'd', 'e', 0};
+  for (const auto& [name, value] : stored) {
+    bytes.insert(bytes.end(), {1, static_cast<uint8_t>(name), 0x02, static_cast<uint8_t>(value)});
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+std::unique_ptr<TRMCode> ReadRM(const std::vector<uint8_t>& bytes) {
+  TMemoryStream stream(bytes);
+  auto component = ReadComponentFromStream(stream);
+  EXPECT_EQ(stream.Position(), static_cast<int64_t>(bytes.size()));
+  return std::unique_ptr<TRMCode>(dynamic_cast<TRMCode*>(component.release()));
+}
+
+}  // namespace
+
+TEST(RMCodeStreamTest, WritesNonDefaultParametersOnly) {
+  struct Case { int r, m; std::vector<std::pair<char, int8_t>> stored; };
+  const Case cases[] = {{3, 6, {{'M', 6}, {'R', 3}}}, {2, 5, {}}, {1, 5, {{'R', 1}}}, {2, 15, {{'M', 15}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "RM(" << c.r << "," << c.m << ")");
+    auto code = MakeRM(c.r, c.m);
+    TMemoryStream stream;
+    WriteComponentToStream(stream, *code);
+    EXPECT_EQ(stream.Bytes(), RMStream(c.stored));
+    stream.SetPosition(0);
+    auto back = ReadRM(stream.Bytes());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetR(), c.r);
+    EXPECT_EQ(back->GetM(), c.m);
+    EXPECT_EQ(back->GetInfoLength(), code->GetInfoLength());
+  }
+  // The example of the file format, byte for byte: 23 bytes.
+  const std::vector<uint8_t> rm36{0x54, 0x50, 0x46, 0x30, 0x07, 0x54, 0x52, 0x4D, 0x43, 0x6F, 0x64, 0x65,
+                                  0x00, 0x01, 0x4D, 0x02, 0x06, 0x01, 0x52, 0x02, 0x03, 0x00, 0x00};
+  EXPECT_EQ(RMStream({{'M', 6}, {'R', 3}}), rm36);
+}
+
+TEST(RMCodeStreamTest, RestoresFromStoredProperties) {
+  struct Case { std::vector<std::pair<char, int8_t>> stored; int r, m; const char* error; };
+  const Case cases[] = {
+      {{{'R', 3}}, 3, 5, nullptr},
+      {{{'M', 4}}, 2, 4, nullptr},
+      {{{'M', 4}, {'R', 1}}, 1, 4, nullptr},
+      {{}, 2, 5, nullptr},
+      {{{'M', 2}}, 0, 0, "Неверное значение параметра M = 2"},
+      {{{'R', 9}}, 0, 0, "Неверное значение параметра R = 9"},
+      {{{'M', 16}, {'R', 1}}, 0, 0, "Неверное значение параметра M = 16"},
+      {{{'M', 100}}, 0, 0, "Неверное значение параметра M = 100"},
+      {{{'M', -3}}, 0, 0, "Неверное значение параметра M = -3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "RM(" << c.r << "," << c.m << ") " << (c.error ? c.error : ""));
+    if (c.error) {
+      TMemoryStream stream(RMStream(c.stored));
+      EXPECT_EQ(RaisedMessage([&] { ReadComponentFromStream(stream); }), c.error);
+      continue;
+    }
+    auto code = ReadRM(RMStream(c.stored));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->GetR(), c.r);
+    EXPECT_EQ(code->GetM(), c.m);
+    EXPECT_EQ(code->GetCodeLength(), 1 << c.m);
   }
 }

@@ -1,0 +1,115 @@
+// Throughput of the Reed–Muller code in information bits per second: encoding, and decoding of
+// code words without errors and with t errors each. Small codes are also run in both forms
+// (tables, transforms) to show where the table budget lies.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "codes/RM.h"
+#include "codes/Startup.h"
+
+namespace {
+
+enum Form { DefaultForm, TableForm, TransformForm };
+
+struct Fixture {
+  std::unique_ptr<TRMCode> Code;
+  std::vector<std::unique_ptr<TWord>> Info, Clean, Noisy;
+};
+
+// A pool of words per code, so the loop does not decode one word from the cache alone.
+Fixture Make(int r, int m, int form) {
+  Fixture f;
+  f.Code = std::make_unique<TRMCode>(nullptr);
+  if (form == TableForm) f.Code->SetTableBudget(int64_t{1} << 40);
+  if (form == TransformForm) f.Code->SetTableBudget(-1);
+  f.Code->SetM(m);
+  f.Code->SetR(r);
+  const int n = f.Code->GetCodeLength();
+  const int k = f.Code->GetInfoLength();
+  const int t = ((1 << (m - r)) - 1) / 2;
+  std::mt19937 rng(42);
+  const int pool = m >= 13 ? 8 : 64;
+  for (int i = 0; i < pool; ++i) {
+    auto u = std::make_unique<TWord>(k);
+    for (int b = 0; b < k; ++b) u->SetBit(b, rng() & 1);
+    auto c = std::make_unique<TWord>(n);
+    f.Code->Encode(*u, *c);
+    auto y = std::make_unique<TWord>(n);
+    y->Assign(*c);
+    for (int e = 0; e < t;) {
+      const int x = static_cast<int>(rng() % static_cast<unsigned>(n));
+      if (y->GetBit(x) == c->GetBit(x)) {
+        y->SetBit(x, !y->GetBit(x));
+        ++e;
+      }
+    }
+    f.Info.push_back(std::move(u));
+    f.Clean.push_back(std::move(c));
+    f.Noisy.push_back(std::move(y));
+  }
+  return f;
+}
+
+void SetRate(benchmark::State& state, const TRMCode& code, int k) {
+  state.counters["info_Mbit/s"] = benchmark::Counter(k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(code.HasTables() ? "tables" : "transforms");
+}
+
+void BM_Encode(benchmark::State& state) {
+  Fixture f = Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  TWord c(f.Code->GetCodeLength());
+  size_t i = 0;
+  for (auto _ : state) {
+    f.Code->Encode(*f.Info[i], c);
+    benchmark::DoNotOptimize(c.Data()[0]);
+    i = (i + 1) % f.Info.size();
+  }
+  SetRate(state, *f.Code, f.Code->GetInfoLength());
+}
+
+void Decode(benchmark::State& state, bool noisy) {
+  Fixture f = Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  TWord u(f.Code->GetInfoLength());
+  const auto& words = noisy ? f.Noisy : f.Clean;
+  size_t i = 0;
+  for (auto _ : state) {
+    f.Code->Decode(*words[i], u);
+    benchmark::DoNotOptimize(u.Data()[0]);
+    i = (i + 1) % words.size();
+  }
+  if (!u.IsEqual(*f.Info[(i + words.size() - 1) % words.size()])) state.SkipWithError("decoded a wrong word");
+  SetRate(state, *f.Code, f.Code->GetInfoLength());
+}
+
+void BM_DecodeClean(benchmark::State& state) { Decode(state, false); }
+void BM_DecodeTErrors(benchmark::State& state) { Decode(state, true); }
+
+void Pairs(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"r", "m", "form"});
+  for (auto [r, m] : {std::pair{1, 5}, {2, 5}, {3, 8}, {5, 10}, {2, 15}, {7, 15}}) {
+    b->Args({r, m, DefaultForm});
+    // Both forms where the tables are affordable.
+    if (m <= 10) {
+      b->Args({r, m, TableForm});
+      b->Args({r, m, TransformForm});
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Encode)->Apply(Pairs);
+BENCHMARK(BM_DecodeClean)->Apply(Pairs);
+BENCHMARK(BM_DecodeTErrors)->Apply(Pairs);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  StartModules();
+  benchmark::RunSpecifiedBenchmarks();
+  StopModules();
+  benchmark::Shutdown();
+  return 0;
+}
