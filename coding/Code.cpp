@@ -1,8 +1,14 @@
 #include "coding/Code.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <exception>
 #include <map>
 #include <memory>
+
+#include "platform/Streaming.h"
+#include "platform/Streams.h"
 
 int32_t TWord::Weight() const {
   int32_t weight = 0;
@@ -160,4 +166,271 @@ void InitializeCode() { CodeList = new TCodeList; }
 void FinalizeCode() {
   delete CodeList;
   CodeList = nullptr;
+}
+
+// ---- block buffers ----
+
+namespace {
+// The buffer's 32-bit words must be little-endian in memory for its bytes to be the stream's.
+void SwapToLittleEndian(uint32_t* words, int64_t count) {
+  if constexpr (std::endian::native == std::endian::big)
+    for (int64_t i = 0; i < count; ++i) words[i] = __builtin_bswap32(words[i]);
+  else
+    (void)words, (void)count;
+}
+
+// Bits of a buffer of size words, after the checks every buffer makes in this order.
+template <class E>
+int32_t BufferBitCount(TStream* stream, uint32_t size, const char* noStream) {
+  if (stream == nullptr) throw E(noStream);
+  if (size == 0) throw E(Format(SInvalidBufferSize, 0));
+  if (uint64_t{size} * 32 > INT32_MAX) throw EIntOverflow();
+  return static_cast<int32_t>(size * 32);
+}
+}  // namespace
+
+TInBuf::TInBuf(TStream* stream, uint32_t size)
+    : Stream(stream),
+      Buffer(BufferBitCount<EInBuf>(stream, size, SNoInputStream)),
+      Remaining(stream->Size() - stream->Position()),
+      Current(Buffer.Data()) {}
+
+void TInBuf::Refill(int64_t count) {
+  Stream->ReadBuffer(Buffer.Bytes(), count);
+  SwapToLittleEndian(Buffer.Data(), (count + 3) / 4);
+  Remaining -= count;
+  Current = Buffer.Data();
+  BufferBits = static_cast<uint32_t>(8 * count);
+  WordBits = std::min<uint32_t>(32, BufferBits);
+}
+
+// Bits enter the storage word at its top and move down as more arrive, so after 32 bits the
+// first one is at position 0; a word left partly filled is shifted down once at the end.
+bool TInBuf::ReadWord(TWord& word) {
+  const auto total = static_cast<uint32_t>(word.BitCount());
+  uint32_t r = total;
+  uint32_t* t = word.Data();
+  uint32_t* const end = t + word.WordCount();
+  uint32_t received = 0;  // the storage word *t being filled
+  uint32_t f = 32;
+  while (r > 0) {
+    if (WordBits == 0) {
+      if (BufferBits > 0) {
+        ++Current;
+        WordBits = std::min<uint32_t>(32, BufferBits);
+      } else {
+        const int64_t c = std::min<int64_t>(Buffer.ByteSize(), Remaining);
+        if (c <= 0) {
+          if (r == total) return false;
+          break;
+        }
+        Refill(c);
+      }
+    }
+    if (f == 0) {
+      *t++ = received;
+      received = 0;
+      f = 32;
+    }
+    const uint32_t m = std::min({f, WordBits, r});
+    if (m == 32) {
+      received = *Current;
+      *Current = 0;
+    } else {
+      received = (received >> m) | (*Current << (32 - m));
+      *Current >>= m;
+    }
+    f -= m;
+    WordBits -= m;
+    BufferBits -= m;
+    r -= m;
+  }
+  *t++ = f == 32 ? 0 : received >> f;
+  while (t < end) *t++ = 0;
+  return true;
+}
+
+TOutBuf::TOutBuf(TStream* stream, uint32_t size)
+    : Stream(stream),
+      Buffer(BufferBitCount<EOutBuf>(stream, size, SNoOutputStream)),
+      Current(Buffer.Data()),
+      FreeBits(8 * Buffer.ByteSize()),
+      FUncaught(std::uncaught_exceptions()) {}
+
+TOutBuf::~TOutBuf() noexcept(false) {
+  if (std::uncaught_exceptions() == FUncaught) {
+    Flush();
+    return;
+  }
+  // Unwinding already: write what we can, the first error is the one to report.
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void TOutBuf::WriteWord(const TWord& word) {
+  uint32_t r = static_cast<uint32_t>(word.BitCount());
+  const uint32_t* s = word.Data();
+  uint32_t given = *s;  // what is left of the storage word *s
+  uint32_t c = std::min<uint32_t>(r, 32);
+  while (r > 0) {
+    if (WordFreeBits == 0) {
+      if (FreeBits > 0) {
+        ++Current;
+        WordFreeBits = 32;
+      } else {
+        Flush();
+      }
+    }
+    if (c == 0) {
+      given = *++s;
+      c = std::min<uint32_t>(r, 32);
+    }
+    const uint32_t m = std::min(c, WordFreeBits);
+    if (m == 32) {
+      *Current = given;
+      given = 0;
+    } else {
+      *Current = (*Current >> m) | (given << (32 - m));
+      given >>= m;
+    }
+    c -= m;
+    WordFreeBits -= m;
+    FreeBits -= static_cast<int32_t>(m);
+    r -= m;
+  }
+}
+
+void TOutBuf::Flush() {
+  if (WordFreeBits == 32)
+    *Current = 0;
+  else if (WordFreeBits > 0)
+    *Current >>= WordFreeBits;
+  const int64_t words = Current - Buffer.Data() + 1;
+  SwapToLittleEndian(Buffer.Data(), words);
+  Current = Buffer.Data();
+  WordFreeBits = 32;
+  FreeBits = 8 * Buffer.ByteSize();
+  Stream->WriteBuffer(Buffer.Bytes(), 4 * words);
+}
+
+// ---- encoded files and stream coding ----
+
+void CheckEncodeArgs(TStream* input, TStream* output, TCode* code) {
+  if (code == nullptr) throw EEncoder(SNoCode);
+  if (input == nullptr) throw EEncoder(SNoInputStream);
+  if (output == nullptr) throw EEncoder(SNoOutputStream);
+}
+
+void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven) {
+  if (!codeGiven) throw EDecoder(SNoCode);
+  if (input == nullptr) throw EDecoder(SNoInputStream);
+  if (output == nullptr) throw EDecoder(SNoOutputStream);
+}
+
+void WriteCodecHeader(TStream& input, TStream& output) {
+  const int64_t size = input.Size() - input.Position();
+  if (size < 0 || size > int64_t{UINT32_MAX}) throw ERangeError();
+  uint8_t bytes[CodecHeaderSize];
+  StoreLE32(bytes, CodecVersion);
+  StoreLE32(bytes + 4, static_cast<uint32_t>(size));
+  output.WriteBuffer(bytes, CodecHeaderSize);
+}
+
+CodecHeader ReadCodecHeader(TStream& input) {
+  uint8_t bytes[CodecHeaderSize] = {};
+  input.Read(bytes, CodecHeaderSize);
+  return {LoadLE32(bytes), LoadLE32(bytes + 4)};
+}
+
+void CheckCodecVersion(const CodecHeader& header) {
+  if (header.Version != CodecVersion)
+    throw EDecoder(Format(SUnknownCodecVersion, static_cast<int>(header.Version >> 16),
+                          static_cast<int>(header.Version & 0xFFFF)));
+}
+
+void WriteCode(TStream& output, TCode& code) { WriteComponentToStream(output, code); }
+
+std::unique_ptr<TCode> ReadCode(TStream& input) {
+  // Registration also enters a code's ancestors, which are not codes; refuse them, and abstract
+  // codes, before anything is made.
+  auto checkClass = [](const TClassInfo& cls) {
+    if (!cls.InheritsFrom(TCode::Class()) || !cls.Create)
+      throw EDecoder(Format(SNotACode, cls.Name.c_str()));
+  };
+  std::unique_ptr<TComponent> component = ReadComponentFromStream(input, checkClass);
+  auto* code = dynamic_cast<TCode*>(component.get());
+  if (code == nullptr) throw EDecoder(Format(SNotACode, component->ClassName().c_str()));
+  component.release();
+  return std::unique_ptr<TCode>(code);
+}
+
+namespace {
+// Reads words of inLength bits, codes each into a word of outLength bits and writes it. The
+// output buffer is declared last so that it is freed, and its last words written, first.
+template <class CodeFn>
+void CodeBlocks(TStream& input, TStream& output, int32_t inLength, int32_t outLength,
+                const TStopCheck& stop, const TBlockDone& done, CodeFn codeWord) {
+  TWord in(inLength);
+  TWord out(outLength);
+  TInBuf inBuf(&input, CodecBufferSize);
+  TOutBuf outBuf(&output, CodecBufferSize);
+  while (inBuf.ReadWord(in)) {
+    if (stop && stop()) break;
+    codeWord(in, out);
+    outBuf.WriteWord(out);
+    if (done) done(inLength);
+  }
+}
+}  // namespace
+
+void EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
+                  const TBlockDone& done) {
+  CodeBlocks(input, output, code.GetInfoLength(), code.GetCodeLength(), stop, done,
+             [&code](const TWord& information, TWord& codeWord) { code.Encode(information, codeWord); });
+}
+
+void DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
+                  const TBlockDone& done) {
+  CodeBlocks(input, output, code.GetCodeLength(), code.GetInfoLength(), stop, done,
+             [&code](const TWord& received, TWord& information) { code.Decode(received, information); });
+}
+
+void EncodeStream(TStream* input, TStream* output, TCode* code) {
+  CheckEncodeArgs(input, output, code);
+  EncodeBlocks(*input, *output, *code);
+}
+
+void DecodeStream(TStream* input, TStream* output, TCode* code) {
+  CheckDecodeArgs(input, output, code != nullptr);
+  DecodeBlocks(*input, *output, *code);
+}
+
+void WriteEncodedFileHead(TStream* input, TStream* output, TCode* code) {
+  CheckEncodeArgs(input, output, code);
+  WriteCodecHeader(*input, *output);
+  WriteCode(*output, *code);
+}
+
+TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output) {
+  CheckDecodeArgs(input, output, true);
+  TEncodedFileHead head;
+  head.Header = ReadCodecHeader(*input);
+  CheckCodecVersion(head.Header);
+  head.Code = ReadCode(*input);
+  return head;
+}
+
+void FinishDecodedFile(TStream& output, const CodecHeader& header) { output.SetSize(header.DataSize); }
+
+void EncodeFile(TStream* input, TStream* output, TCode* code) {
+  WriteEncodedFileHead(input, output, code);
+  EncodeBlocks(*input, *output, *code);
+}
+
+void DecodeFile(TStream* input, TStream* output) {
+  TEncodedFileHead head = ReadEncodedFileHead(input, output);
+  DecodeBlocks(*input, *output, *head.Code);
+  FinishDecodedFile(*output, head.Header);
 }

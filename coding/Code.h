@@ -1,9 +1,11 @@
 // The abstract block code, the registry of code classes, the words every code works on and
-// their weight and inner-product functions.
+// their weight and inner-product functions, the block buffers that cut byte streams into words
+// and pack them back, and the encoded file: header, streamed code and block stream.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,3 +131,125 @@ public:
 // Module start and end: create and free CodeList.
 void InitializeCode();
 void FinalizeCode();
+
+// ---- Block buffers and stream coding ----
+
+class TStream;
+
+inline constexpr const char* SNoCode = "Не указан код (ecc)";
+inline constexpr const char* SNoInputStream = "Не указан поток ввода";
+inline constexpr const char* SNoOutputStream = "Не указан поток вывода";
+inline constexpr const char* SInvalidBufferSize = "Неверный размер буфера (%d)";
+inline constexpr const char* SUnknownCodecVersion =
+    "Неизвестная версия кодека (%d.%d) или поврежденный поток";
+inline constexpr const char* SNotACode = "Класс \"%s\" не является кодом";
+
+// Buffer size, in 32-bit words, of every coding run (32,768 bytes).
+inline constexpr uint32_t CodecBufferSize = 8192;
+
+// Cuts a byte stream, read as a little-endian bit stream, into words of any length.
+class TInBuf {
+public:
+  // Reads exactly the bytes from the stream's present position to its present size.
+  TInBuf(TStream* stream, uint32_t size);
+  TInBuf(const TInBuf&) = delete;
+  TInBuf& operator=(const TInBuf&) = delete;
+
+  // Fills the word with its next BitCount stream bits, zero above the last one read; false,
+  // leaving the word unchanged, when the input was exhausted before this word.
+  bool ReadWord(TWord& word);
+
+  TStream* Stream;
+  TBits Buffer;
+  int64_t Remaining;
+  uint32_t WordBits = 0;
+  uint32_t BufferBits = 0;
+  uint32_t* Current;
+
+private:
+  void Refill(int64_t count);
+};
+
+// Packs words of any length into a byte stream, whole 32-bit words at a time.
+class TOutBuf {
+public:
+  TOutBuf(TStream* stream, uint32_t size);
+  // Flushes what is left. An error of that last write propagates, unless another exception is
+  // already on its way, which then wins.
+  ~TOutBuf() noexcept(false);
+  TOutBuf(const TOutBuf&) = delete;
+  TOutBuf& operator=(const TOutBuf&) = delete;
+
+  void WriteWord(const TWord& word);
+  // Writes the buffer words filled so far (the last one zero-padded above its bits) and empties
+  // the buffer, even when the write fails.
+  void Flush();
+
+  TStream* Stream;
+  TBits Buffer;
+  uint32_t* Current;
+  int32_t FreeBits;
+  uint32_t WordFreeBits = 32;
+
+private:
+  int FUncaught;
+};
+
+// Version 1.0: major number in the high 16 bits, minor in the low 16.
+inline constexpr uint32_t CodecVersion = 0x00010000;
+
+struct CodecHeader {
+  uint32_t Version = 0;
+  uint32_t DataSize = 0;  // bytes the file encodes
+};
+inline constexpr int CodecHeaderSize = 8;
+
+// EEncoder / EDecoder for the first missing one of code, input, output.
+void CheckEncodeArgs(TStream* input, TStream* output, TCode* code);
+void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven);
+
+// The header of the bytes from the input's position to its end; ERangeError, writing nothing,
+// when they do not fit 32 bits.
+void WriteCodecHeader(TStream& input, TStream& output);
+// Reads the header; bytes the input lacks stay 0.
+CodecHeader ReadCodecHeader(TStream& input);
+// EDecoder with the version message unless the header is of CodecVersion.
+void CheckCodecVersion(const CodecHeader& header);
+
+// The code as a component stream, and back: the class must be a registered, concrete code.
+void WriteCode(TStream& output, TCode& code);
+std::unique_ptr<TCode> ReadCode(TStream& input);
+
+// Called before each block, after its word was read; true stops the loop (the block is dropped).
+using TStopCheck = std::function<bool()>;
+// Called after each block with the input bits it consumed.
+using TBlockDone = std::function<void(int32_t bits)>;
+
+// The block loops: information words of k bits to code words of n bits and back, from the
+// input's position to its end, through buffers of CodecBufferSize words; the output buffer's
+// last words are written on every exit. Without hooks they run to the end of the input.
+void EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
+                  const TBlockDone& done = {});
+void DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
+                  const TBlockDone& done = {});
+
+// The bare block stream, without header or code.
+void EncodeStream(TStream* input, TStream* output, TCode* code);
+void DecodeStream(TStream* input, TStream* output, TCode* code);
+
+// Writing an encoded file: checks, header and code; the blocks follow with EncodeBlocks.
+void WriteEncodedFileHead(TStream* input, TStream* output, TCode* code);
+
+struct TEncodedFileHead {
+  CodecHeader Header;
+  std::unique_ptr<TCode> Code;
+};
+// Reading an encoded file: checks, header, version and code, leaving the input right after the
+// code; the blocks follow with DecodeBlocks and then FinishDecodedFile.
+TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output);
+// Cuts (or extends with zero bytes) the output to the stored source length.
+void FinishDecodedFile(TStream& output, const CodecHeader& header);
+
+// A whole encoded file in one call, for callers without a thread.
+void EncodeFile(TStream* input, TStream* output, TCode* code);
+void DecodeFile(TStream* input, TStream* output);
