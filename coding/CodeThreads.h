@@ -26,8 +26,7 @@ public:
   TCode* CurrentCode = nullptr;
   TCode* DecodedCode = nullptr;  // owned during a decoding run
   TStream* OutputStream = nullptr;
-  // The header read when decoding; zero until then.
-  struct { uint32_t Version = 0, DataSize = 0; } Header;
+  CodecHeader Header;  // read when decoding; zero until then
   TStream* InputStream = nullptr;
   std::atomic<bool> Running{false};
   uint32_t ProgressInterval = 1000;
@@ -53,7 +52,8 @@ private:
   void DoProgress();
   void DoError();
   void DoCodeRead();
-  bool ProgressDue(uint32_t& start);
+  // Counts a block and reports progress once ProgressInterval has passed since start.
+  void BlockDone(int32_t bits, uint32_t& start);
 };
 
 class TFileCodecThread : public TCustomCodecThread {

@@ -1,0 +1,137 @@
+#include "coding/CodeThreads.h"
+
+#include <cstdlib>
+
+#include "platform/Streams.h"
+
+TCustomCodecThread::TCustomCodecThread(bool encoding) : TThread(true) { SetEncoding(encoding); }
+
+TCustomCodecThread::~TCustomCodecThread() { StopAndWait(); }
+
+void TCustomCodecThread::SetCode(TCode* code) {
+  if (!Running) CurrentCode = code;
+}
+
+void TCustomCodecThread::SetInputStream(TStream* stream) {
+  if (!Running) InputStream = stream;
+}
+
+void TCustomCodecThread::SetOutputStream(TStream* stream) {
+  if (!Running) OutputStream = stream;
+}
+
+void TCustomCodecThread::SetEncoding(bool encoding) {
+  if (!Running) Encoding = encoding;
+}
+
+void TCustomCodecThread::CheckEncodeParams() { CheckEncodeArgs(InputStream, OutputStream, CurrentCode); }
+
+void TCustomCodecThread::CheckDecodeParams() { CheckDecodeArgs(InputStream, OutputStream, true); }
+
+void TCustomCodecThread::WriteHeader() {
+  WriteCodecHeader(*InputStream, *OutputStream);
+  WriteCode(*OutputStream, *CurrentCode);
+}
+
+void TCustomCodecThread::ReadHeader() {
+  Header = ReadCodecHeader(*InputStream);
+  CheckCodecVersion(Header);
+  DecodedCode = ReadCode(*InputStream).release();
+  Synchronize([this] { DoCodeRead(); });
+}
+
+void TCustomCodecThread::BlockDone(int32_t bits, uint32_t& start) {
+  Processed += bits;
+  const uint32_t now = TickCounter();
+  // Unsigned difference: a wrap of the 32-bit counter still yields the time elapsed.
+  if (now - start >= ProgressInterval) {
+    start = now;
+    Synchronize([this] { DoProgress(); });
+  }
+}
+
+void TCustomCodecThread::EncodeData() {
+  uint32_t start = TickCounter();
+  EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
+               [this, &start](int32_t bits) { BlockDone(bits, start); });
+}
+
+void TCustomCodecThread::DecodeData() {
+  uint32_t start = TickCounter();
+  DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
+               [this, &start](int32_t bits) { BlockDone(bits, start); });
+  // Also after a stop: the part not decoded reads as zero bytes.
+  FinishDecodedFile(*OutputStream, Header);
+}
+
+void TCustomCodecThread::Execute() {
+  Running = true;
+  Processed = 0;
+  try {
+    try {
+      if (Encoding) {
+        CheckEncodeParams();
+        WriteHeader();
+        EncodeData();
+      } else {
+        CheckDecodeParams();
+        try {
+          ReadHeader();
+          DecodeData();
+        } catch (...) {
+          delete DecodedCode;
+          DecodedCode = nullptr;
+          throw;
+        }
+        delete DecodedCode;
+        DecodedCode = nullptr;
+      }
+    } catch (...) {
+      Running = false;
+      throw;
+    }
+    Running = false;
+  } catch (const Exception& error) {
+    Error = &error;
+    Synchronize([this] { DoError(); });
+    Error = nullptr;
+  } catch (const std::bad_alloc&) {
+    const EOutOfMemory error;
+    Error = &error;
+    Synchronize([this] { DoError(); });
+    Error = nullptr;
+  }
+}
+
+void TCustomCodecThread::DoProgress() {
+  if (OnProgress) OnProgress(*this, Processed);
+}
+
+void TCustomCodecThread::DoError() {
+  if (OnError && Error != nullptr) OnError(*this, *Error);
+}
+
+void TCustomCodecThread::DoCodeRead() {
+  if (OnCodeRead) OnCodeRead(*this, *DecodedCode);
+}
+
+TFileCodecThread::TFileCodecThread(bool encoding) : TCustomCodecThread(encoding) {}
+
+// The worker must be gone before the streams it uses are closed.
+TFileCodecThread::~TFileCodecThread() { StopAndWait(); }
+
+void TFileCodecThread::SetInputFile(const std::string& fileName) {
+  if (Running) return;
+  auto stream = std::make_unique<TFileStream>(fileName, TFileMode::OpenReadDenyWrite);
+  SetInputStream(stream.get());
+  FInput = std::move(stream);
+  InputFileName = fileName;
+}
+
+void TFileCodecThread::SetOutputFile(const std::string& fileName) {
+  if (Running) return;
+  auto stream = std::make_unique<TFileStream>(fileName, TFileMode::CreateExclusive);
+  SetOutputStream(stream.get());
+  FOutput = std::move(stream);
+  OutputFileName = fileName;
+}

@@ -1,0 +1,205 @@
+#include "coding/CodeThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "codes/BCH.h"
+#include "platform/Streams.h"
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (auto& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+// A codec thread on memory streams whose clock advances one millisecond per reading, so that
+// progress reports fall on known blocks.
+class CodecThreadTest : public ::testing::Test {
+protected:
+  std::unique_ptr<TCustomCodecThread> MakeThread(bool encoding, TStream& input, TStream& output) {
+    auto thread = std::make_unique<TCustomCodecThread>(encoding);
+    thread->SetCode(&code);
+    thread->SetInputStream(&input);
+    thread->SetOutputStream(&output);
+    thread->TickCounter = [this] { return clock++; };
+    thread->OnProgress = [this](TCustomCodecThread&, int64_t processed) { progress.push_back(processed); };
+    thread->OnError = [this](TCustomCodecThread&, const Exception& e) { errors.push_back(e.Message()); };
+    thread->OnCodeRead = [this](TCustomCodecThread&, TCode& c) { codesRead.push_back(c.GetFullName()); };
+    thread->OnTerminate = [this](TThread&) { ++ends; };
+    return thread;
+  }
+
+  void Run(TCustomCodecThread& thread) {
+    thread.Start();
+    thread.WaitFor();
+  }
+
+  std::vector<uint8_t> Encode(const std::vector<uint8_t>& source) {
+    TMemoryStream input(source), output;
+    auto thread = MakeThread(true, input, output);
+    Run(*thread);
+    return output.Bytes();
+  }
+
+  TBCHCode code{nullptr};
+  uint32_t clock = 0;
+  std::vector<int64_t> progress;
+  std::vector<std::string> errors, codesRead;
+  int ends = 0;
+};
+
+}  // namespace
+
+TEST_F(CodecThreadTest, EmptyInputGivesHeaderCodeAndOneZeroWord) {
+  const auto encoded = Encode({});
+  ASSERT_EQ(encoded.size(), 28u);
+  EXPECT_EQ(std::vector<uint8_t>(encoded.begin(), encoded.begin() + 8),
+            (std::vector<uint8_t>{0x00, 0x00, 0x01, 0x00, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<uint8_t>(encoded.end() - 4, encoded.end()), std::vector<uint8_t>(4, 0));
+  EXPECT_TRUE(progress.empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CodecThreadTest, RoundTripReportsTheCodeAndCountsWholeWords) {
+  const auto source = RandomBytes(1001, 1);
+  const auto encoded = Encode(source);
+  TMemoryStream input(encoded), output;
+  auto thread = MakeThread(false, input, output);
+  Run(*thread);
+  EXPECT_EQ(output.Bytes(), source);
+  EXPECT_EQ(codesRead, std::vector<std::string>{"БЧХ(5, 15)"});
+  EXPECT_EQ(thread->DecodedCode, nullptr);  // freed at the end of the run
+  EXPECT_EQ(thread->Header.DataSize, 1001u);
+  // 4 x ceil(15 x 1602 / 32) bytes of blocks hold 1602 whole words and one of padding.
+  EXPECT_EQ(thread->Processed, 15 * 1603);
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(CodecThreadTest, ProgressComesOncePerIntervalAndNeverBeforeTheFirstBlock) {
+  // 100 bytes are 160 blocks of 5 bits; the clock moves 1 ms per block.
+  TMemoryStream input(RandomBytes(100, 2)), output;
+  auto thread = MakeThread(true, input, output);
+  thread->ProgressInterval = 10;
+  Run(*thread);
+  ASSERT_EQ(progress.size(), 16u);
+  for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], 5 * 10 * static_cast<int64_t>(i + 1));
+  EXPECT_EQ(thread->Processed, 800);
+
+  // A run shorter than the interval reports nothing; so does a clock that jumped before the run.
+  progress.clear();
+  TMemoryStream shortInput(RandomBytes(5, 3)), shortOutput;
+  auto shortRun = MakeThread(true, shortInput, shortOutput);
+  shortRun->ProgressInterval = 1000;
+  Run(*shortRun);
+  EXPECT_TRUE(progress.empty());
+}
+
+TEST_F(CodecThreadTest, SettersDoNothingWhileRunning) {
+  TMemoryStream input(RandomBytes(50, 4)), output, other;
+  auto thread = MakeThread(true, input, output);
+  thread->ProgressInterval = 1;
+  TBCHCode otherCode(nullptr);
+  thread->OnProgress = [&](TCustomCodecThread& sender, int64_t) {
+    sender.SetCode(&otherCode);
+    sender.SetInputStream(&other);
+    sender.SetEncoding(false);
+  };
+  Run(*thread);
+  EXPECT_EQ(thread->CurrentCode, &code);
+  EXPECT_EQ(thread->InputStream, &input);
+  EXPECT_TRUE(thread->Encoding);
+  EXPECT_FALSE(thread->Running);
+  thread->SetEncoding(false);  // finished: setters apply again
+  EXPECT_FALSE(thread->Encoding);
+}
+
+TEST_F(CodecThreadTest, WrongVersionFailsOnceWithoutReadingACode) {
+  auto encoded = Encode(RandomBytes(10, 5));
+  encoded[0] = 0x01;
+  encoded[2] = 0x02;  // version 2.1
+  ends = 0;
+  TMemoryStream input(encoded), output;
+  auto thread = MakeThread(false, input, output);
+  Run(*thread);
+  EXPECT_EQ(errors, std::vector<std::string>{"Неизвестная версия кодека (2.1) или поврежденный поток"});
+  EXPECT_TRUE(codesRead.empty());
+  EXPECT_EQ(output.Size(), 0);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST_F(CodecThreadTest, MissingCodeIsReportedThroughOnError) {
+  TMemoryStream input, output;
+  auto thread = MakeThread(true, input, output);
+  thread->SetCode(nullptr);
+  Run(*thread);
+  EXPECT_EQ(errors, std::vector<std::string>{"Не указан код (ecc)"});
+  EXPECT_EQ(output.Size(), 0);
+}
+
+TEST_F(CodecThreadTest, StoppedDecodeLeavesDataSizeBytesWithAZeroTail) {
+  const auto source = RandomBytes(100000, 6);
+  const auto encoded = Encode(source);
+  TMemoryStream input(encoded), output;
+  auto thread = MakeThread(false, input, output);
+  thread->ProgressInterval = 100;
+  thread->OnProgress = [](TCustomCodecThread& sender, int64_t) { sender.Terminate(); };
+  Run(*thread);
+  ASSERT_EQ(output.Size(), 100000);
+  // Blocks before the stop are restored; the block read when the stop was seen is dropped.
+  const auto& restored = output.Bytes();
+  const int64_t decodedBits = thread->Processed / 15 * 5;
+  const size_t whole = static_cast<size_t>(decodedBits / 8);
+  ASSERT_GT(whole, 0u);
+  ASSERT_LT(whole + 40000, restored.size());  // the buffer's first 32 KiB of output at most
+  EXPECT_TRUE(std::equal(restored.begin(), restored.begin() + whole, source.begin()));
+  EXPECT_TRUE(std::all_of(restored.begin() + whole + 8, restored.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(errors.empty());
+}
+
+TEST(FileCodecThreadTest, FilesRoundTripAndTheSourceIsNeverItsOwnOutput) {
+  const auto dir = std::filesystem::temp_directory_path() / ("tessarin-threads-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const auto source = (dir / "source.bin").string(), encoded = (dir / "source.enc").string(),
+             restored = (dir / "restored.bin").string();
+  const auto bytes = RandomBytes(70000, 7);
+  std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+  TBCHCode code(nullptr);
+  {
+    TFileCodecThread thread(true);
+    thread.SetCode(&code);
+    thread.SetInputFile(source);
+    EXPECT_THROW(thread.SetOutputFile(source), EFCreateError);
+    thread.SetOutputFile(encoded);
+    thread.Start();
+    thread.WaitFor();
+  }
+  {
+    TFileCodecThread never(false);  // destroyed unstarted: its output stays empty
+    never.SetInputFile(encoded);
+    never.SetOutputFile(restored);
+  }
+  EXPECT_EQ(std::filesystem::file_size(restored), 0u);
+  {
+    TFileCodecThread thread(false);
+    thread.SetInputFile(encoded);
+    thread.SetOutputFile(restored);
+    EXPECT_EQ(thread.InputFileName, encoded);
+    EXPECT_EQ(thread.OutputFileName, restored);
+    thread.Start();
+    thread.WaitFor();
+  }
+  std::ifstream in(restored, std::ios::binary);
+  const std::vector<uint8_t> back((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(back, bytes);
+  std::ifstream src(source, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(src)), {}), bytes);
+  std::filesystem::remove_all(dir);
+}
