@@ -37,6 +37,21 @@ void SubsetSumTransform(uint32_t* a, int32_t words, int32_t m) {
   }
 }
 
+// The vote counts are popcounts; where the processor may lack the instruction, the compiler
+// picks the fastest of these versions when the program loads.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define RM_POPCOUNT_VERSIONS __attribute__((target_clones("popcnt", "default")))
+#else
+#define RM_POPCOUNT_VERSIONS
+#endif
+
+// Ones among words w < count, each masked.
+RM_POPCOUNT_VERSIONS int CountOnes(const uint32_t* a, int count, uint32_t mask) {
+  int ones = 0;
+  for (int w = 0; w < count; ++w) ones += std::popcount(a[w] & mask);
+  return ones;
+}
+
 void RaiseParam(const char* name, int32_t value) { throw ERMCode(Format(SRMInvalidParam, name, value)); }
 
 void AdvancePosition(std::vector<int32_t>& a, int32_t m, int32_t p) {
@@ -395,8 +410,7 @@ void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t 
       outMask &= BitZeroMask[b];
     }
     if (depth + 1 == level) {
-      int ones = 0;
-      for (int w = 0; w < outWords; ++w) ones += std::popcount(dst[w] & outMask);
+      const int ones = CountOnes(dst, outWords, outMask);
       // Ones at least as many as zeros among the 2^(m-l) check sums: a tie goes to 1.
       PutBit(information.Data(), row, 2 * ones >= (1 << (m - level)));
       ++row;
