@@ -1,0 +1,316 @@
+// The help viewer against the real user guide built with the program, and against broken files.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "ui/HelpFrm.h"
+
+namespace {
+
+const QString GuideFile = QStringLiteral(TESSARIN_HELP_FILE);
+
+QByteArray ReadAll(const QString& name) {
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return file.readAll();
+}
+
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& data) {
+  const QString path = dir.filePath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    return {};
+  return path;
+}
+
+QTreeWidget* Tree() {
+  return HelpWindow() ? HelpWindow()->findChild<QTreeWidget*>(QStringLiteral("ContentsTree"))
+                      : nullptr;
+}
+
+QTextBrowser* Browser() {
+  return HelpWindow() ? HelpWindow()->findChild<QTextBrowser*>(QStringLiteral("Browser"))
+                      : nullptr;
+}
+
+QTreeWidgetItem* FindTopic(const QString& name) {
+  const QList<QTreeWidgetItem*> found =
+      Tree()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.size() == 1 ? found.front() : nullptr;
+}
+
+// Clicks the first link to href on the page shown, as a user would.
+bool ClickLink(QTextBrowser* browser, const QString& href) {
+  QTextDocument* document = browser->document();
+  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor() || fragment.charFormat().anchorHref() != href)
+        continue;
+      QTextCursor cursor(document);
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      browser->setTextCursor(cursor);
+      browser->ensureCursorVisible();
+      QTest::mouseClick(browser->viewport(), Qt::LeftButton, {},
+                        browser->cursorRect(cursor).center());
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+class THelpFrmTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() {
+    QVERIFY2(QFile::exists(GuideFile), qPrintable(GuideFile));
+    InitializeHelp();
+  }
+  void cleanupTestCase() {
+    FinalizeHelp();
+    QVERIFY(!HelpWindow());
+  }
+  // Every case starts without a viewer window.
+  void init() {
+    FinalizeHelp();
+    InitializeHelp();
+    QVERIFY(!HelpWindow());
+  }
+
+  void OpensAtTableOfContentsWithDefaultPage() {
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QVERIFY(HelpWindow());
+    QVERIFY(HelpWindow()->isVisible());
+    QVERIFY(!HelpWindow()->isModal());
+    QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+
+    QTreeWidget* tree = Tree();
+    QVERIFY(tree);
+    const QStringList top = {"Руководство пользователя Tessarin", "Главное окно",
+                             "Коды и их параметры",              "Защита файла",
+                             "Восстановление файла",             "Демонстрация на изображении",
+                             "Программа командной строки"};
+    QCOMPARE(tree->topLevelItemCount(), top.size());
+    for (int i = 0; i < top.size(); ++i)
+      QCOMPARE(tree->topLevelItem(i)->text(0), top[i]);
+    QTreeWidgetItem* codes = tree->topLevelItem(2);
+    QCOMPARE(codes->childCount(), 3);
+    QCOMPARE(codes->child(0)->text(0), QStringLiteral("Код БЧХ(15,5)"));
+    QCOMPARE(codes->child(1)->text(0), QStringLiteral("Код Рида-Маллера"));
+    QCOMPARE(codes->child(2)->text(0), QStringLiteral("Примитивный двоичный БЧХ-код"));
+    QVERIFY(codes->isExpanded());
+    QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+
+    // The default page, decoded as UTF-8 through its charset tag.
+    QTextBrowser* browser = Browser();
+    QCOMPARE(browser->source(), QUrl(QStringLiteral("index.html")));
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+    QVERIFY(browser->toPlainText().contains(
+        QStringLiteral("Tessarin показывает в работе двоичные помехоустойчивые блочные коды")));
+
+    // Its picture and style sheet come from the archive.
+    const QVariant picture =
+        browser->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("channel.png")));
+    const QImage image = QImage::fromData(picture.toByteArray());
+    QVERIFY(!image.isNull());
+    QVERIFY(image.width() > 100);
+    const QVariant css = browser->loadResource(QTextDocument::StyleSheetResource,
+                                               QUrl(QStringLiteral("style.css")));
+    QVERIFY(css.toString().contains(QStringLiteral("font-family")));
+  }
+
+  void RefusesWhatIsNotAHelpFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    const QByteArray guide = ReadAll(GuideFile);
+    QByteArray garbage(20000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+      garbage[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const QByteArray headerOnly = guide.left(0x60);  // a valid start, no directory
+    QTest::newRow("a real guide under another extension") << "guide.txt" << guide;
+    QTest::newRow("no extension") << "guide" << guide;
+    QTest::newRow("missing file") << "" << QByteArray();
+    QTest::newRow("empty file") << "empty.chm" << QByteArray();
+    QTest::newRow("garbage") << "garbage.chm" << garbage;
+    QTest::newRow("text") << "text.chm" << QByteArray("<html>not an archive</html>");
+    QTest::newRow("header only") << "header.chm" << headerOnly;
+  }
+  void RefusesWhatIsNotAHelpFile() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = name.isEmpty() ? dir.filePath(QStringLiteral("missing.chm"))
+                                        : WriteFile(dir, name, data);
+    QVERIFY(!path.isEmpty());
+    QVERIFY(!ShowHelpFile(path, nullptr));
+    QVERIFY(!HelpWindow());
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+            std::none_of(QApplication::topLevelWidgets().cbegin(),
+                         QApplication::topLevelWidgets().cend(),
+                         [](QWidget* w) { return w->isVisible(); }));
+  }
+
+  void RefusesADirectoryNamedLikeAHelpFile() {
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.chm")));
+    QVERIFY(!ShowHelpFile(dir.filePath(QStringLiteral("folder.chm")), nullptr));
+    QVERIFY(!HelpWindow());
+  }
+
+  void AcceptsTheExtensionInAnyCase() {
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("GUIDE.CHM"), ReadAll(GuideFile));
+    QVERIFY(ShowHelpFile(path, nullptr));
+    QCOMPARE(Browser()->documentTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+  }
+
+  // chmlib turns a cut compressed section into plausible garbage: every cut file is refused.
+  void RefusesTruncatedFiles() {
+    const QByteArray guide = ReadAll(GuideFile);
+    QTemporaryDir dir;
+    for (qsizetype size = 0; size < guide.size(); size += size < 8192 ? 331 : 997) {
+      const QString path = WriteFile(dir, QStringLiteral("cut.chm"), guide.left(size));
+      QVERIFY2(!LoadHelpFile(path), qPrintable(QString::number(size)));
+    }
+    const QString path = WriteFile(dir, QStringLiteral("cut.chm"), guide.left(guide.size() - 1));
+    QVERIFY(!LoadHelpFile(path));
+    QVERIFY(LoadHelpFile(WriteFile(dir, QStringLiteral("whole.chm"), guide)));
+  }
+
+  void LinkOpensAnotherPageOfTheArchive() {
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QTextBrowser* browser = Browser();
+    QVERIFY(ClickLink(browser, QStringLiteral("codes.html")));
+    QCOMPARE(browser->source(), QUrl(QStringLiteral("codes.html")));
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Коды и их параметры"));
+    QVERIFY(browser->toPlainText().contains(QStringLiteral("Что означают n, k и t")));
+    // The contents follow the page, and the way back is open.
+    QCOMPARE(Tree()->currentItem(), FindTopic(QStringLiteral("Коды и их параметры")));
+    auto* back = HelpWindow()->findChild<QToolButton*>(QStringLiteral("BackButton"));
+    QVERIFY(back->isEnabled());
+
+    QVERIFY(ClickLink(browser, QStringLiteral("rm.html")));
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Код Рида-Маллера"));
+    QCOMPARE(Tree()->currentItem(), FindTopic(QStringLiteral("Код Рида-Маллера")));
+
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Коды и их параметры"));
+  }
+
+  void ContentsEntryOpensItsPage() {
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QTreeWidgetItem* demo = FindTopic(QStringLiteral("Демонстрация на изображении"));
+    QVERIFY(demo);
+    Tree()->setCurrentItem(demo);
+    QCOMPARE(Browser()->source(), QUrl(QStringLiteral("demo.html")));
+    QVERIFY(Browser()->toPlainText().contains(QStringLiteral("Уровень шумов")));
+  }
+
+  // F1 again after browsing: the same window, back at the contents and the default page.
+  void ReusesTheWindowAndReopensAtTheStart() {
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    THelpWnd* first = HelpWindow();
+    Tree()->setCurrentItem(FindTopic(QStringLiteral("Программа командной строки")));
+    QCOMPARE(Browser()->documentTitle(), QStringLiteral("Программа командной строки"));
+    HelpWindow()->close();
+    QVERIFY(!HelpWindow()->isVisible());
+
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QCOMPARE(HelpWindow(), first);
+    QVERIFY(HelpWindow()->isVisible());
+    QCOMPARE(Browser()->source(), QUrl(QStringLiteral("index.html")));
+    QCOMPARE(Tree()->currentItem(), Tree()->topLevelItem(0));
+    // A refused file leaves the open window as it is.
+    QVERIFY(!ShowHelpFile(QStringLiteral("/nonexistent/Tessarin.chm"), nullptr));
+    QCOMPARE(HelpWindow(), first);
+    QCOMPARE(Browser()->source(), QUrl(QStringLiteral("index.html")));
+  }
+
+  void ViewerBelongsToItsParent() {
+    auto* parent = new QWidget;
+    QVERIFY(ShowHelpFile(GuideFile, parent));
+    QCOMPARE(HelpWindow()->parentWidget(), parent);
+    QVERIFY(HelpWindow()->isWindow());
+    delete parent;
+    QVERIFY(!HelpWindow());
+  }
+
+  // Pages reach nothing outside the archive, and a link to a missing page keeps the page shown.
+  void StaysInsideTheArchive() {
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QTextBrowser* browser = Browser();
+    QTemporaryDir dir;
+    const QString outside = WriteFile(dir, QStringLiteral("outside.html"), "<html>outside</html>");
+    QVERIFY(browser->loadResource(QTextDocument::HtmlResource, QUrl::fromLocalFile(outside)).isNull());
+    QVERIFY(browser->loadResource(QTextDocument::HtmlResource,
+                                  QUrl(QStringLiteral("../../../../") + outside)).isNull());
+    // Climbing above the archive's root stays at its root.
+    QVERIFY(!browser->loadResource(QTextDocument::HtmlResource,
+                                   QUrl(QStringLiteral("../../index.html"))).isNull());
+
+    browser->setSource(QUrl(QStringLiteral("missing.html")));
+    QCOMPARE(browser->source(), QUrl(QStringLiteral("index.html")));
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+  }
+
+  void ApplicationHelpFileNeedsTheRegisteredViewer() {
+    SetHelpFile(QStringLiteral("Tessarin.chm"));
+    QCOMPARE(HelpFile(), QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("Tessarin.chm")));
+    SetHelpFile(GuideFile);
+    QCOMPARE(HelpFile(), GuideFile);
+
+    FinalizeHelp();
+    SetHelpFile(GuideFile);
+    QVERIFY(!ShowHelpContents(nullptr));
+    QVERIFY(!HelpWindow());
+    InitializeHelp();
+    QVERIFY(ShowHelpContents(nullptr));
+    QCOMPARE(Browser()->source(), QUrl(QStringLiteral("index.html")));
+  }
+
+  void ParsesSitemaps() {
+    const QString sitemap = QStringLiteral(R"(
+      <HTML><BODY>
+      <OBJECT type="text/site properties"><param name="Name" value="not a topic"></OBJECT>
+      <UL>
+        <LI><OBJECT type="text/sitemap"><param name="Name" value="A &amp; B &#1041;">
+            <param name="Local" value="a.html#x"><param name="Local" value="second.html"></OBJECT>
+        <ul>
+          <li><object TYPE='text/sitemap'><PARAM NAME=name VALUE='Heading'></object>
+          <UL><LI><OBJECT type="text/sitemap"><param name="Name" value="Deep"><param name="Local" value="deep.html"></OBJECT></UL>
+          <LI><OBJECT type="text/sitemap"><param name="Local" value="nameless.html"></OBJECT>
+        </UL>
+        <LI><OBJECT type="text/sitemap"><param name="Name" value="C"><param name="Local" value="c.html"></OBJECT>
+        </UL></UL>
+      <LI><OBJECT type="text/sitemap"><param name="Name" value="After">
+    )");
+    const std::vector<THelpTopic> topics = ParseSitemap(sitemap);
+    QCOMPARE(topics.size(), size_t(2));
+    QCOMPARE(topics[0].Name, QStringLiteral("A & B Б"));
+    QCOMPARE(topics[0].Local, QStringLiteral("a.html#x"));
+    QCOMPARE(topics[0].Children.size(), size_t(1));
+    const THelpTopic& heading = topics[0].Children[0];
+    QCOMPARE(heading.Name, QStringLiteral("Heading"));
+    QVERIFY(heading.Local.isEmpty());
+    QCOMPARE(heading.Children.size(), size_t(1));
+    QCOMPARE(heading.Children[0].Local, QStringLiteral("deep.html"));
+    QCOMPARE(topics[1].Name, QStringLiteral("C"));
+    QVERIFY(topics[1].Children.empty());
+    QVERIFY(ParseSitemap(QStringLiteral("<UL></UL></UL><object>")).empty());
+  }
+};
+
+QTEST_MAIN(THelpFrmTest)
+#include "HelpFrm_test.moc"
