@@ -1,0 +1,170 @@
+#include "ui/CodecFrm.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QKeyEvent>
+
+namespace {
+std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
+
+// The button face behind read-only edits, so they read as labels whose text can be copied.
+void LookLikeLabel(QLineEdit* edit) {
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  edit->setPalette(palette);
+}
+}  // namespace
+
+TCodecWnd::TCodecWnd(QWidget* owner, bool encoding) : QDialog(owner) {
+  ui.setupUi(this);
+  setFont(FormFont());
+  setFixedSize(size());
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5, ui.Label6})
+    label->adjustSize();
+  for (QLineEdit* edit : {ui.InputFileNameEdit, ui.InputFileSizeEdit, ui.OutputFileNameEdit})
+    LookLikeLabel(edit);
+
+  Thread = std::make_unique<TFileCodecThread>(encoding);
+  Thread->OnProgress = [this](TCustomCodecThread& sender, int64_t processed) {
+    ThreadProgress(sender, processed);
+  };
+  Thread->OnTerminate = [this](TThread& sender) { ThreadTerminate(sender); };
+  Thread->OnError = [this](TCustomCodecThread& sender, const Exception& error) {
+    ThreadError(sender, error);
+  };
+  if (!encoding)
+    Thread->OnCodeRead = [this](TCustomCodecThread& sender, TCode& code) { ThreadCodeRead(sender, code); };
+}
+
+TCodecWnd::~TCodecWnd() {
+  // The thread waits for a running worker, whose last notifications still reach this window.
+  Thread.reset();
+}
+
+std::unique_ptr<TCodecWnd> TCodecWnd::CreateEncoder(QWidget* owner, const QString& sourceFile,
+                                                    const QString& encodedFile, TCode* code) {
+  return Run(std::unique_ptr<TCodecWnd>(new TCodecWnd(owner, true)), sourceFile, encodedFile, code);
+}
+
+std::unique_ptr<TCodecWnd> TCodecWnd::CreateDecoder(QWidget* owner, const QString& encodedFile,
+                                                    const QString& decodedFile) {
+  return Run(std::unique_ptr<TCodecWnd>(new TCodecWnd(owner, false)), encodedFile, decodedFile, nullptr);
+}
+
+std::unique_ptr<TCodecWnd> TCodecWnd::Run(std::unique_ptr<TCodecWnd> wnd, const QString& inputFile,
+                                          const QString& outputFile, TCode* code) {
+  wnd->SetInputFile(inputFile);
+  wnd->SetOutputFile(outputFile);
+  if (wnd->Thread->Encoding) wnd->SetCode(code);
+  wnd->ResetStatistics();
+  wnd->exec();
+  return wnd;
+}
+
+QString TCodecWnd::ShortenForEdit(const QString& fileName, const QLineEdit* edit) const {
+  // A frameless edit keeps a margin of 2 pixels on each side of its text.
+  return ShortenPath(fileName, fontMetrics(), edit->width() - 4);
+}
+
+void TCodecWnd::SetInputFile(const QString& fileName) {
+  InputName = fileName;
+  Thread->SetInputFile(LocalName(fileName));
+  ui.InputFileNameEdit->setText(ShortenForEdit(fileName, ui.InputFileNameEdit));
+  ui.InputFileNameEdit->setToolTip(fileName);
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(LocalName(fileName), error);
+  if (!error) {
+    InputSize = static_cast<int32_t>(static_cast<uint32_t>(size));
+    ui.InputFileSizeEdit->setText(SizeToText(InputSize));
+  } else {
+    ui.InputFileSizeEdit->setText(QString::fromUtf8(SNoData));
+  }
+}
+
+void TCodecWnd::SetOutputFile(const QString& fileName) {
+  OutputName = fileName;
+  Thread->SetOutputFile(LocalName(fileName));
+  ui.OutputFileNameEdit->setText(ShortenForEdit(fileName, ui.OutputFileNameEdit));
+  ui.OutputFileNameEdit->setToolTip(fileName);
+}
+
+void TCodecWnd::SetCode(TCode* code) {
+  CurrentCode = code;
+  Thread->SetCode(code);
+  if (code == nullptr) return;
+  const QString name = QString::fromStdString(code->GetFullName());
+  ui.CodeNameLabel->setText(name);
+  ui.CodeNameLabel->setToolTip(name);
+}
+
+void TCodecWnd::ResetStatistics() {
+  StartTime = Clock();
+  ui.ProgressBar->setValue(0);
+  ui.SpeedLabel->setText(QString::fromUtf8(SNoData));
+  if (CurrentCode == nullptr) ui.CodeNameLabel->setText(QString::fromUtf8(SNoData));
+}
+
+void TCodecWnd::FormShow() { Thread->Start(); }
+
+bool TCodecWnd::FormCloseQuery() {
+  Thread->Terminate();
+  Thread->WaitFor();
+  return true;
+}
+
+void TCodecWnd::ThreadTerminate(TThread&) { accept(); }
+
+void TCodecWnd::ThreadError(TCustomCodecThread&, const Exception& error) {
+  MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+             QString::fromStdString(error.Message()));
+}
+
+void TCodecWnd::ThreadCodeRead(TCustomCodecThread&, TCode& code) {
+  ui.CodeNameLabel->setText(QString::fromStdString(code.GetFullName()));
+}
+
+void TCodecWnd::ThreadProgress(TCustomCodecThread&, int64_t processed) {
+  const TDateTime now = Clock();
+  ui.TimeElapsedLabel->setText(LongTimeToText(now - StartTime));
+  const int64_t seconds = WholeSecondsBetween(StartTime, now);
+  if (seconds != 0) {
+    const int64_t bytes = processed >> 3;
+    const int64_t speed = bytes / seconds;
+    ui.SpeedLabel->setText(SpeedToText(static_cast<double>(speed)));
+    if (speed != 0) ui.TimeResumeLabel->setText(SecondsToText((InputSize - bytes) / speed));
+  }
+  if (processed != 0 && InputSize != 0) {
+    const double percent =
+        static_cast<double>(processed) / static_cast<double>(8 * static_cast<int64_t>(InputSize)) * 100;
+    ui.ProgressBar->setValue(percent >= 100 ? 100 : static_cast<int>(std::trunc(percent)));
+  }
+}
+
+void TCodecWnd::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (!event->spontaneous()) FormShow();
+}
+
+void TCodecWnd::closeEvent(QCloseEvent* event) {
+  // The end event of the worker, served while waiting, ends the modal loop.
+  if (FormCloseQuery())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TCodecWnd::keyPressEvent(QKeyEvent* event) {
+  // Only closing the window stops a job; Escape does not.
+  if (event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void TCodecWnd::reject() { close(); }

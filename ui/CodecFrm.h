@@ -1,0 +1,68 @@
+// The modal window that runs one file encoding or decoding job on a codec thread and shows the
+// code, the files, elapsed and remaining time, speed and progress. Closing it stops the job.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QDialog>
+#include <QString>
+
+#include "coding/CodeThreads.h"
+#include "ui/MiscUtils.h"
+#include "ui_CodecFrm.h"
+
+// Localisable texts of the module.
+inline constexpr const char* SNoData = "<нет данных>";
+
+class TCodecWnd : public QDialog {
+  Q_OBJECT
+
+public:
+  // Each runs the whole job modally and returns when the window has closed; the caller then
+  // destroys the window, which closes both files. Errors opening the files propagate before the
+  // window is shown.
+  static std::unique_ptr<TCodecWnd> CreateEncoder(QWidget* owner, const QString& sourceFile,
+                                                  const QString& encodedFile, TCode* code);
+  static std::unique_ptr<TCodecWnd> CreateDecoder(QWidget* owner, const QString& encodedFile,
+                                                  const QString& decodedFile);
+  ~TCodecWnd() override;
+
+  void SetInputFile(const QString& fileName);
+  void SetOutputFile(const QString& fileName);
+  void SetCode(TCode* code);
+  void ResetStatistics();
+
+  void FormShow();
+  // Stops the worker and waits for it, serving its notifications meanwhile.
+  bool FormCloseQuery();
+  void ThreadTerminate(TThread& sender);
+  void ThreadError(TCustomCodecThread& sender, const Exception& error);
+  void ThreadCodeRead(TCustomCodecThread& sender, TCode& code);
+  void ThreadProgress(TCustomCodecThread& sender, int64_t processed);
+
+  Ui::CodecWnd ui;
+  std::unique_ptr<TFileCodecThread> Thread;
+  TDateTime StartTime = 0;
+  QString InputName;
+  int32_t InputSize = 0;
+  QString OutputName;
+  TCode* CurrentCode = nullptr;
+  // The time of day; tests put a clock of their own here.
+  std::function<TDateTime()> Clock = MonotonicNow;
+
+protected:
+  // Creates the form and the suspended thread with the window's handlers connected.
+  TCodecWnd(QWidget* owner, bool encoding);
+
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void reject() override;
+
+private:
+  static std::unique_ptr<TCodecWnd> Run(std::unique_ptr<TCodecWnd> wnd, const QString& inputFile,
+                                        const QString& outputFile, TCode* code);
+  QString ShortenForEdit(const QString& fileName, const QLineEdit* edit) const;
+};

@@ -1,0 +1,293 @@
+#include "ui/MainFrm.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScreen>
+
+#include "platform/SysUtils.h"
+#include "ui/CodecFrm.h"
+#include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
+
+#if __has_include("ui/CodeWordFrm.h")
+#include "ui/CodeWordFrm.h"
+#define TESSARIN_HAS_CODE_WORD_WND 1
+#endif
+
+QStringList NameFilters(const QString& filter) {
+  QStringList result;
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i];
+    QString patterns = parts[i + 1];
+    // A description that already names its patterns keeps them as the user sees them.
+    const QString shown = QStringLiteral("(") + patterns + QStringLiteral(")");
+    if (description.endsWith(shown)) description.chop(shown.size());
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    patterns.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+    result << description.trimmed() + QStringLiteral(" (") + patterns + QStringLiteral(")");
+  }
+  return result;
+}
+
+namespace {
+
+// The toolkit's dialog with the two questions a save dialog may ask before it accepts a name.
+class TPromptingFileDialog : public QFileDialog {
+public:
+  TPromptingFileDialog(QWidget* parent, bool overwritePrompt, bool createPrompt)
+      : QFileDialog(parent), FOverwritePrompt(overwritePrompt), FCreatePrompt(createPrompt) {}
+
+  void accept() override {
+    const QString name = selectedFiles().value(0);
+    const QFileInfo info(name);
+    if (acceptMode() == AcceptSave && !name.isEmpty() && !info.isDir()) {
+      const QByteArray shown = QDir::toNativeSeparators(name).toUtf8();
+      if (info.exists() && FOverwritePrompt &&
+          !Ask(QMessageBox::Warning, Format(SOverwritePrompt, shown.constData())))
+        return;
+      if (!info.exists() && FCreatePrompt &&
+          !Ask(QMessageBox::Question, Format(SCreatePrompt, shown.constData())))
+        return;
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  bool Ask(QMessageBox::Icon icon, const std::string& text) {
+    return MessageBox(this, icon, windowTitle(), QString::fromStdString(text),
+                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  }
+
+  bool FOverwritePrompt, FCreatePrompt;
+};
+
+}  // namespace
+
+std::unique_ptr<QFileDialog> TFileDialog::CreateDialog(QWidget* parent) const {
+  auto dialog = std::make_unique<TPromptingFileDialog>(parent, OverwritePrompt, CreatePrompt);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->setWindowTitle(Title);
+  dialog->setAcceptMode(Kind == Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog->setFileMode(FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+  // The questions are asked by the dialog above, in the program's language.
+  dialog->setOption(QFileDialog::DontConfirmOverwrite);
+  dialog->setOption(QFileDialog::ReadOnly, ReadOnly);
+  if (!Filter.isEmpty()) dialog->setNameFilters(NameFilters(Filter));
+  dialog->setDefaultSuffix(DefaultExt);
+  if (!FileName.isEmpty()) dialog->selectFile(FileName);
+  return dialog;
+}
+
+bool TFileDialog::Execute(QWidget* parent) {
+  if (OnExecute) return OnExecute(*this);
+  const std::unique_ptr<QFileDialog> dialog = CreateDialog(parent);
+  if (dialog->exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty()) return false;
+  FileName = files.first();
+  return true;
+}
+
+TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
+  ui.setupUi(this);
+  setFont(FormFont());
+  ui.Label1->adjustSize();
+  ui.ClientArea->setFixedSize(369, 258);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  QPalette memo = ui.DescriptionMemo->palette();
+  memo.setColor(QPalette::Base, memo.color(QPalette::Window));
+  ui.DescriptionMemo->setPalette(memo);
+  ui.CodeParamsButton->installEventFilter(this);
+  ui.CodeComboBox->installEventFilter(this);
+  SetupDialogs();
+
+  Bind(ui.CodeAnalis, &TMainWnd::CodeAnalisExecute);
+  Bind(ui.ExitAction, &TMainWnd::ExitActionExecute);
+  Bind(ui.EncodeAction, &TMainWnd::EncodeActionExecute);
+  Bind(ui.DecodeAction, &TMainWnd::DecodeActionExecute);
+  Bind(ui.ImageDemoAction, &TMainWnd::ImageDemoActionExecute);
+  Bind(ui.HelpAction, &TMainWnd::HelpActionExecute);
+  connect(ui.CodeComboBox, &QComboBox::activated, this, [this] { Guarded([this] { CodeComboBoxSelect(); }); });
+  connect(ui.CodeParamsButton, &QPushButton::clicked, this,
+          [this] { Guarded([this] { CodeParamsButtonClick(); }); });
+  connect(ui.Button1, &QPushButton::clicked, this, [this] { Guarded([this] { Button1Click(); }); });
+
+  Guarded([this] { FormCreate(); });
+}
+
+TMainWnd::~TMainWnd() { FormDestroy(); }
+
+void TMainWnd::SetupDialogs() {
+  OpenSourceFile.Title = QString::fromUtf8(SOpenSourceTitle);
+  OpenSourceFile.Filter = QString::fromUtf8(SOpenSourceFilter);
+  OpenSourceFile.ReadOnly = true;
+  OpenSourceFile.FileMustExist = true;
+
+  SaveEncodeFile.Kind = TFileDialog::Save;
+  SaveEncodeFile.Title = QString::fromUtf8(SSaveEncodeTitle);
+  SaveEncodeFile.Filter = QString::fromUtf8(SEncodedFilter);
+  SaveEncodeFile.DefaultExt = QString::fromUtf8(SEncodedExt);
+
+  OpenEncodedFile.Title = QString::fromUtf8(SOpenEncodedTitle);
+  OpenEncodedFile.Filter = QString::fromUtf8(SOpenEncodedFilter);
+  OpenEncodedFile.ReadOnly = true;
+  OpenEncodedFile.FileMustExist = true;
+
+  DecodedFileSaveDialog.Kind = TFileDialog::Save;
+  DecodedFileSaveDialog.Title = QString::fromUtf8(SDecodedSaveTitle);
+  DecodedFileSaveDialog.OverwritePrompt = true;
+  DecodedFileSaveDialog.CreatePrompt = true;
+
+  OpenPictureDialog.Title = QString::fromUtf8(SOpenPictureTitle);
+  OpenPictureDialog.Filter = QString::fromUtf8(SOpenPictureFilter);
+}
+
+void TMainWnd::Guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    ApplicationEvents1Exception(error);
+  }
+}
+
+void TMainWnd::Bind(QAction* action, void (TMainWnd::*handler)()) {
+  connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+void TMainWnd::FormCreate() {
+#ifdef TESSARIN_HAS_CODE_WORD_WND
+  CodeWordWnd = new TCodeWordWnd(this);
+  CodeWordWnd->move(frameGeometry().left(), frameGeometry().top() + frameGeometry().height());
+#endif
+  Viewer = new TCodeListViewer;
+  FillCodeList();
+}
+
+void TMainWnd::FormDestroy() {
+  delete Viewer;
+  Viewer = nullptr;
+}
+
+void TMainWnd::FillCodeList() {
+  QComboBox* combo = ui.CodeComboBox;
+  combo->clear();
+  for (int i = 0; i < Viewer->Count(); ++i) combo->addItem(QString::fromStdString(Viewer->CodeNameAt(i)));
+  if (combo->count() > 0) {
+    const int index = CurrentCode != nullptr ? Viewer->IndexOfClassName(CurrentCode->ClassName()) : -1;
+    combo->setCurrentIndex(index >= 0 ? index : 0);
+  }
+  CodeComboBoxSelect();
+}
+
+void TMainWnd::CodeComboBoxSelect() {
+  try {
+    SelectCode();
+  } catch (const ECode& error) {
+    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SCodeCreateError),
+               QString::fromStdString(error.Message()));
+  }
+}
+
+void TMainWnd::SelectCode() {
+  const int index = ui.CodeComboBox->currentIndex();
+  if (index < 0) {
+    delete CurrentCode;
+    CurrentCode = nullptr;
+    ui.DescriptionMemo->clear();
+  } else {
+    const std::string name = Viewer->ClassNameAt(index);
+    const bool same = CurrentCode != nullptr &&
+                      QString::fromStdString(CurrentCode->ClassName())
+                              .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
+    if (!same) {
+      const TClassInfo* cls = GetClass(name);
+      if (cls == nullptr || !cls->Create) throw ECode(Format(SClassNotRegistered, name.c_str()));
+      std::unique_ptr<TComponent> created(cls->Create(&Components));
+      TCode* code = dynamic_cast<TCode*>(created.get());
+      if (code == nullptr) throw EInvalidCast();
+      created.release();
+      delete CurrentCode;
+      CurrentCode = code;
+      try {
+        ui.CodeParamsButton->setEnabled(CurrentCode->IsConfigurable());
+#ifdef TESSARIN_HAS_CODE_WORD_WND
+        CodeWordWnd->SetCode(CurrentCode);
+#endif
+      } catch (...) {
+        delete CurrentCode;
+        CurrentCode = nullptr;
+        throw;
+      }
+    }
+    if (CurrentCode != nullptr) {
+      // Descriptions separate their lines with CR LF.
+      QString description = QString::fromStdString(CurrentCode->GetDescription());
+      description.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      ui.DescriptionMemo->setPlainText(description);
+    }
+  }
+  ui.EncodeAction->setEnabled(CurrentCode != nullptr);
+  ui.DecodeAction->setEnabled(ui.EncodeAction->isEnabled());
+}
+
+void TMainWnd::CodeParamsButtonClick() {
+  if (CurrentCode != nullptr && CurrentCode->Configure(static_cast<TWindowHandle>(this))) SelectCode();
+}
+
+void TMainWnd::EncodeActionExecute() {
+  if (!OpenSourceFile.Execute(this) || !SaveEncodeFile.Execute(this)) return;
+  TCodecWnd::CreateEncoder(this, OpenSourceFile.FileName, SaveEncodeFile.FileName, CurrentCode);
+}
+
+void TMainWnd::DecodeActionExecute() {
+  if (!OpenEncodedFile.Execute(this) || !DecodedFileSaveDialog.Execute(this)) return;
+  TCodecWnd::CreateDecoder(this, OpenEncodedFile.FileName, DecodedFileSaveDialog.FileName);
+}
+
+// The image demonstration and the code analysis have no windows in this program yet, so their
+// actions open nothing.
+void TMainWnd::ImageDemoActionExecute() {}
+
+void TMainWnd::CodeAnalisExecute() {}
+
+void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }
+
+void TMainWnd::ExitActionExecute() { close(); }
+
+void TMainWnd::Button1Click() {
+#ifdef TESSARIN_HAS_CODE_WORD_WND
+  CodeWordWnd->setVisible(!CodeWordWnd->isVisible());
+#endif
+}
+
+void TMainWnd::ApplicationEvents1Exception(const std::exception& error) {
+  OutputDebugString(error.what());
+  MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+}
+
+bool TMainWnd::eventFilter(QObject* watched, QEvent* event) {
+  // The form shows no hints.
+  if (event->type() == QEvent::ToolTip) return true;
+  // The list drops down by itself when the user types into it.
+  if (watched == ui.CodeComboBox && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+      ui.CodeComboBox->showPopup();
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainWnd::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (Centred) return;
+  Centred = true;
+  if (const QScreen* desktop = screen()) {
+    QRect frame = frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    move(frame.topLeft());
+  }
+}

@@ -1,0 +1,108 @@
+// The main window: the list of registered codes and the description of the chosen one, its
+// parameter dialog, and the actions that encode a file, decode an encoded file, open the help
+// and end the program. It owns the one code instance that every other window is given.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QString>
+
+#include "coding/Code.h"
+#include "ui_MainFrm.h"
+
+// Localisable texts of the module.
+inline constexpr const char* SCodeCreateError = "Ошибка при создании кода";
+inline constexpr const char* SClassNotRegistered = "Класс \"%s\" не зарегистрирован в системе";
+inline constexpr const char* SOpenSourceTitle = "Укажите файл для кодирования...";
+inline constexpr const char* SOpenSourceFilter = "Все файлы|*.*";
+inline constexpr const char* SSaveEncodeTitle = "Укажите имя закодированного файла...";
+inline constexpr const char* SEncodedFilter = "Закодированные файлы (*.enc)|*.enc";
+inline constexpr const char* SEncodedExt = "enc";
+inline constexpr const char* SOpenEncodedTitle = "Выберите файл для декодирования...";
+inline constexpr const char* SOpenEncodedFilter =
+    "Закодированные файлы (*.enc)|*.enc|Все файлы (*.*)|*.*";
+inline constexpr const char* SDecodedSaveTitle = "Введите имя декодированного файла...";
+inline constexpr const char* SOpenPictureTitle = "Выберите файл с изображением";
+inline constexpr const char* SOpenPictureFilter =
+    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp";
+// The questions of the save dialogs.
+inline constexpr const char* SOverwritePrompt = "Файл \"%s\" уже существует.\nЗаменить его?";
+inline constexpr const char* SCreatePrompt = "Файл \"%s\" не существует.\nСоздать его?";
+
+// The name filters of a filter text of description and pattern pairs separated by "|"; "*.*"
+// stands for every file, also those without an extension.
+QStringList NameFilters(const QString& filter);
+
+// One of the form's file dialogs: its settings and the name chosen last.
+struct TFileDialog {
+  enum TKind { Open, Save };
+
+  TKind Kind = Open;
+  QString Title;
+  QString Filter;      // description|pattern pairs
+  QString DefaultExt;  // added to a typed name without extension
+  bool ReadOnly = false;         // the dialog changes nothing on disk
+  bool FileMustExist = false;
+  bool OverwritePrompt = false;  // asks before an existing file is replaced
+  bool CreatePrompt = false;     // asks before a missing file is created
+  QString FileName;
+  // Stands in for the real dialog when set (tests): fills FileName and returns whether accepted.
+  std::function<bool(TFileDialog& dialog)> OnExecute;
+
+  // Shows the dialog modally; true when the user accepted a file, then named in FileName.
+  bool Execute(QWidget* parent);
+  // The configured Qt dialog, starting at FileName.
+  std::unique_ptr<QFileDialog> CreateDialog(QWidget* parent) const;
+};
+
+class TCodeWordWnd;
+
+class TMainWnd : public QMainWindow {
+  Q_OBJECT
+
+public:
+  explicit TMainWnd(QWidget* parent = nullptr);
+  ~TMainWnd() override;
+
+  void FormCreate();
+  void FormDestroy();
+  void FillCodeList();
+  void CodeComboBoxSelect();
+  void SelectCode();
+  void CodeParamsButtonClick();
+  void EncodeActionExecute();
+  void DecodeActionExecute();
+  void ImageDemoActionExecute();
+  void CodeAnalisExecute();
+  void HelpActionExecute();
+  void ExitActionExecute();
+  void Button1Click();
+  // Every exception that escapes a handler ends here: the debug output, and a message box so the
+  // user learns that the action failed.
+  void ApplicationEvents1Exception(const std::exception& error);
+
+  Ui::MainWnd ui;
+  TCode* CurrentCode = nullptr;  // owned through Components
+  TCodeListViewer* Viewer = nullptr;
+  TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until Button1 shows it
+  TFileDialog OpenSourceFile, SaveEncodeFile, OpenEncodedFile, DecodedFileSaveDialog, OpenPictureDialog;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  // Runs a handler, giving whatever it raises to ApplicationEvents1Exception.
+  void Guarded(const std::function<void()>& handler);
+  void Bind(QAction* action, void (TMainWnd::*handler)());
+  void SetupDialogs();
+
+  // The component owner of the current code; it frees the code with the window.
+  TComponent Components{nullptr};
+  bool Centred = false;
+};

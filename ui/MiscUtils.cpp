@@ -1,0 +1,106 @@
+#include "ui/MiscUtils.h"
+
+#include <chrono>
+#include <cmath>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMetaObject>
+
+#include "platform/Threads.h"
+
+QString SpeedToText(double speed) {
+  return QString::number(static_cast<int64_t>(std::trunc(speed))) + QString::fromUtf8(SBytesPerSec);
+}
+
+QString SecondsToText(int64_t seconds) { return QString::number(seconds); }
+
+QString SizeToText(int64_t size) { return QString::number(size) + QString::fromUtf8(SBytes); }
+
+namespace {
+const QString Slash = QStringLiteral("/");
+const QString Marker = QStringLiteral(".../");
+const QString RootMarker = QStringLiteral("/.../");
+}  // namespace
+
+void CutLeadingDirectory(QString& dir) {
+  if (dir == Slash) {
+    dir.clear();
+    return;
+  }
+  const bool rooted = dir.startsWith(Slash);
+  if (rooted) dir.remove(0, 1);
+  if (dir.startsWith(Marker)) dir.remove(0, Marker.size());
+  const qsizetype slash = dir.indexOf(Slash);
+  if (slash >= 0)
+    dir = Marker + dir.mid(slash + 1);
+  else
+    dir.clear();
+  if (rooted) dir.prepend(Slash);
+}
+
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width) {
+  const qsizetype split = path.lastIndexOf(Slash) + 1;
+  QString dir = path.left(split);
+  const QString name = path.mid(split);
+  QString result = path;
+  while (!dir.isEmpty() && metrics.horizontalAdvance(result) > width) {
+    if (dir == RootMarker)
+      dir = Marker;
+    else
+      CutLeadingDirectory(dir);
+    result = dir + name;
+  }
+  return result;
+}
+
+TDateTime MonotonicNow() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) /
+         MSecsPerDay;
+}
+
+int64_t WholeSecondsBetween(TDateTime a, TDateTime b) {
+  return std::llround(std::fabs(a - b) * MSecsPerDay) / 1000;
+}
+
+QString LongTimeToText(TDateTime span) {
+  const int64_t ms = std::llround(span * MSecsPerDay);
+  const int64_t seconds = ms / 1000;
+  return QStringLiteral("%1:%2:%3")
+      .arg(seconds / 3600 % 24)
+      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QFont FormFont() {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  return font;
+}
+
+namespace {
+TMessageBoxFunc MessageBoxHook;
+}  // namespace
+
+QMessageBox::StandardButton MessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                       const QString& text, QMessageBox::StandardButtons buttons) {
+  if (MessageBoxHook) return MessageBoxHook(owner, icon, caption, text, buttons);
+  QMessageBox box(icon, caption, text, buttons, owner);
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+TMessageBoxFunc SetMessageBoxHook(TMessageBoxFunc hook) {
+  TMessageBoxFunc old = std::move(MessageBoxHook);
+  MessageBoxHook = std::move(hook);
+  return old;
+}
+
+void BindThreadsToEventLoop() {
+  // Called on a worker: the queued call runs on the thread that owns the application object.
+  SetWakeMainThread([] {
+    QMetaObject::invokeMethod(qApp, [] { CheckSynchronize(); }, Qt::QueuedConnection);
+  });
+}
+
+void UnbindThreadsFromEventLoop() { SetWakeMainThread({}); }

@@ -1,0 +1,64 @@
+// Display texts of the windows (sizes, speeds, seconds, file names shortened to a width), the
+// elapsed-time arithmetic, the form font, message boxes that tests can answer, and the binding of
+// the thread layer's synchronous calls to Qt's event loop.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QFont>
+#include <QMessageBox>
+#include <QString>
+
+class QFontMetrics;
+class QWidget;
+
+// Localisable texts of the module.
+inline constexpr const char* SBytesPerSec = " bytes/sec";
+inline constexpr const char* SBytes = " bytes";
+inline constexpr const char* SApplicationError = "Application Error";
+
+// The number truncated toward zero, followed by " bytes/sec".
+QString SpeedToText(double speed);
+// The number in decimal, nothing else.
+QString SecondsToText(int64_t seconds);
+// The number followed by " bytes".
+QString SizeToText(int64_t size);
+
+// One shortening step of a directory text ending in "/": its leading directory becomes ".../"
+// (an earlier ".../" is replaced, not repeated); a lone "/" or a last directory goes entirely.
+void CutLeadingDirectory(QString& dir);
+// The path with leading directories replaced by ".../" until it fits the width in pixels in the
+// given font; the bare file name is the shortest result, even when it is still too wide.
+QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width);
+
+// Points in time are days as floating-point numbers, as a time of day is.
+using TDateTime = double;
+inline constexpr double MSecsPerDay = 86'400'000.0;
+// A monotonic clock in days; it stands in for the time of day, so a run crossing midnight still
+// shows the right elapsed time.
+TDateTime MonotonicNow();
+// The absolute difference in whole seconds, truncated toward zero (after rounding to the
+// milliseconds that the clock resolves, so 2 s never comes out as 1.999... s).
+int64_t WholeSecondsBetween(TDateTime a, TDateTime b);
+// A time span in the long time format "H:mm:ss" (hours of the day, as a time of day shows them).
+QString LongTimeToText(TDateTime span);
+
+// The windows' font: 11 pixels high, a sans face with Cyrillic.
+QFont FormFont();
+
+// A message box owned by the owner window; returns the button pressed. Tests replace the box
+// through SetMessageBoxHook.
+using TMessageBoxFunc = std::function<QMessageBox::StandardButton(
+    QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
+    QMessageBox::StandardButtons buttons)>;
+QMessageBox::StandardButton MessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+                                       const QString& text,
+                                       QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// Installs a replacement (an empty one restores the real box); returns the previous one.
+TMessageBoxFunc SetMessageBoxHook(TMessageBoxFunc hook);
+
+// Makes the Qt event loop serve the workers' synchronous calls, also inside modal loops; the
+// unbinding must come before the application object goes.
+void BindThreadsToEventLoop();
+void UnbindThreadsFromEventLoop();
