@@ -38,8 +38,10 @@ void SubsetSumTransform(uint32_t* a, int32_t words, int32_t m) {
 }
 
 // The vote counts are popcounts; where the processor may lack the instruction, the compiler
-// picks the fastest of these versions when the program loads.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// picks the fastest of these versions when the program loads. Sanitizer runtimes are not ready
+// when those load-time resolvers run, so sanitised builds take the portable version.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && \
+    !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define RM_POPCOUNT_VERSIONS __attribute__((target_clones("popcnt", "default")))
 #else
 #define RM_POPCOUNT_VERSIONS
