@@ -83,6 +83,25 @@ public:
   std::string Label;
 };
 
+// Refuses to encode the information word 3.
+class TRefusingParity : public TParityTest {
+public:
+  using TParityTest::TParityTest;
+  void Encode(const TWord& information, TWord& codeWord) override {
+    if (information.Data()[0] == 3) throw EEncoder("refused");
+    TParityTest::Encode(information, codeWord);
+  }
+};
+
+// Fails every write once told to.
+class TFailingStream : public TMemoryStream {
+public:
+  int64_t Write(const void* buffer, int64_t count) override {
+    return Fail ? 0 : TMemoryStream::Write(buffer, count);
+  }
+  bool Fail = false;
+};
+
 class EncodedFileTest : public ::testing::Test {
 protected:
   void SetUp() override { RegisterClass(TParityTest::Class()); }
@@ -183,6 +202,25 @@ TEST_F(EncodedFileTest, MissingArgumentsAreReportedInOrder) {
   EXPECT_EQ(Message([&] { DecodeFile(&s, nullptr); }), "Не указан поток вывода");
   EXPECT_THROW(DecodeFile(&s, nullptr), EDecoder);
   EXPECT_TRUE(s.Bytes().empty());
+}
+
+// The blocks coded before an error are written out; the error that stopped the run is the one
+// reported, even when writing them out fails too.
+TEST_F(EncodedFileTest, AnErrorMidwayKeepsTheBlocksBeforeIt) {
+  TRefusingParity code(nullptr);
+  TMemoryStream in(Bytes{1, 2, 3, 4});
+  TFailingStream out;
+  EXPECT_EQ(Message([&] { EncodeStream(&in, &out, &code); }), "refused");
+  // 1 and 2 with their parity bits: 0x101 | 0x102 << 9.
+  EXPECT_EQ(out.Bytes(), (Bytes{0x01, 0x05, 0x02, 0x00}));
+
+  in.SetPosition(0);
+  out.Fail = true;
+  EXPECT_EQ(Message([&] { EncodeStream(&in, &out, &code); }), "refused");
+  TMemoryStream single(Bytes{1});
+  TFailingStream failing;
+  failing.Fail = true;
+  EXPECT_EQ(Message([&] { EncodeStream(&single, &failing, &BCH); }), "Stream write error");
 }
 
 TEST_F(EncodedFileTest, InputsOf4GiBOrMoreAreRefusedBeforeTheHeader) {
