@@ -97,6 +97,11 @@ const TSmallField& SmallField(const TBinaryPolynom* f) {
   return field;
 }
 
+// Two field polynomials, the first satisfying TSmallField::Applies, describe the same field.
+bool SameSmallField(const TBinaryPolynom* a, const TBinaryPolynom* b) {
+  return a == b || (b != nullptr && a->Degree() == b->Degree() && a->Limbs()[0] == b->Limbs()[0]);
+}
+
 // Value of a reduced element of a small field (degree below m <= 15).
 inline uint32_t SmallValue(const TBinaryPolynom& p) { return static_cast<uint32_t>(p.Limbs()[0]); }
 
@@ -854,6 +859,7 @@ void TGF2MPolynom::Evaluate(const TFieldItem& x, TFieldItem& result) const {
     result.Assign(*FCoeffs[0]);
     return;
   }
+  if (EvaluateInSmallField(*point, result)) return;
   TGF2Item& value = Scratch().Item;
   value.SetModulus(FModulus);
   value.SetZero();
@@ -862,6 +868,37 @@ void TGF2MPolynom::Evaluate(const TFieldItem& x, TFieldItem& result) const {
     value.AddPolynom(*FCoeffs[static_cast<size_t>(k)]);
   }
   result.Assign(value);
+}
+
+bool TGF2MPolynom::EvaluateInSmallField(const TGF2Item& x, TFieldItem& result) const {
+  // Horner's rule on the values themselves, when the point and every coefficient are reduced
+  // elements of one field with m <= 15. The running value of the element form takes a
+  // coefficient's field polynomial whenever it is zero and a nonzero coefficient is added to it
+  // (by Assign); that reference is followed here too, so the result refers to the same one.
+  if (FModulus == nullptr || !TSmallField::Applies(FModulus)) return false;
+  const int32_t m = FModulus->Degree();
+  if (x.FDegree >= m) return false;
+  for (int32_t k = 0; k <= FDegree; ++k) {
+    const TGF2Item& c = *FCoeffs[static_cast<size_t>(k)];
+    if (c.FDegree >= m || !SameSmallField(FModulus, c.Modulus())) return false;
+  }
+  const TSmallField& field = SmallField(FModulus);
+  const uint32_t point = SmallValue(x);
+  const TBinaryPolynom* modulus = FModulus;
+  uint32_t acc = 0;
+  for (int32_t k = FDegree; k >= 0; --k) {
+    const TGF2Item& c = *FCoeffs[static_cast<size_t>(k)];
+    const uint32_t coefficient = SmallValue(c);
+    acc = field.Multiply(acc, point);
+    if (coefficient != 0 && acc == 0) modulus = c.Modulus();
+    acc ^= coefficient;
+  }
+  TGF2Item& value = Scratch().Item;
+  value.SetZero();
+  value.SetSmallValue(acc);
+  value.SetModulus(modulus);
+  result.Assign(value);
+  return true;
 }
 
 void TGF2MPolynom::ToBinary(TBinaryPolynom& dest) const {

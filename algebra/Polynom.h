@@ -293,6 +293,8 @@ public:
 
 private:
   const TGF2Item& CheckedCoefficient(int32_t i) const;
+  // Evaluate on plain values for a field with m <= 15; false when it does not apply.
+  bool EvaluateInSmallField(const TGF2Item& x, TFieldItem& result) const;
 
   const TBinaryPolynom* FModulus = nullptr;  // not owned
   // Entries 0 … Degree are the coefficients; entries above are spare zero elements kept for reuse.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 
 #include "algebra/Polynom.h"
+#include "algebra/PolynomReference.h"
 
 namespace {
 
@@ -198,4 +200,43 @@ TEST_F(GF16PolynomTest, ThreadsKeepSeparateScratchObjects) {
   other.join();
   EXPECT_TRUE(first);
   EXPECT_TRUE(second);
+}
+
+// Evaluation on plain values against Horner's rule written with element products and sums, in
+// fields of every size up to m = 15 and one above; coefficients refer to an equal copy of the
+// field polynomial, whose reference the result takes as the element form gives it.
+TEST(GF2MPolynomEvaluateTest, MatchesHornerOnElements) {
+  std::mt19937 random(7);
+  const char* fields[] = {"111", "1011", "10011", "100101", "1000011", "10001001", "100011101",
+                          "1000010001", "10000001001", "100000000101", "1000001010011", "10000000011011",
+                          "100000000101011", "1000000000000011", "10000000000101101", "100000000000001001"};
+  for (const char* text : fields) {
+    SCOPED_TRACE(text);
+    TBinaryPolynom f, copy;
+    f.FromString(text);
+    copy.FromString(text);
+    const int m = f.Degree();
+    for (int round = 0; round < 50; ++round) {
+      TGF2MPolynom p(&f);
+      p.SetDegree(static_cast<int32_t>(random() % 20));
+      for (int32_t i = 0; i <= p.Degree(); ++i) {
+        if (random() % 3 == 0) continue;  // zero coefficients, the leading one too
+        p.Coefficient(i).FromString(reference::RandomText(random, static_cast<int>(random() % m)));
+        p.Coefficient(i).SetModulus(&copy);
+      }
+      TGF2Item x(&f), expected(&f), result;
+      x.FromString(reference::RandomText(random, static_cast<int>(random() % m)));
+      const TBinaryPolynom* expectedModulus = &f;
+      for (int32_t k = p.Degree(); k >= 0; --k) {
+        expected.MultiplyPolynom(x);
+        if (expected.IsZero() && !p.Coefficient(k).IsZero()) expectedModulus = &copy;
+        expected.AddPolynom(p.Coefficient(k));
+      }
+      p.Evaluate(x, result);
+      ASSERT_EQ(result.ToString(), expected.ToString()) << p.ToString() << " at " << x.ToString();
+      if (p.Degree() > 0) {
+        ASSERT_EQ(result.Modulus(), expectedModulus);
+      }
+    }
+  }
 }
