@@ -351,7 +351,7 @@ THelpWnd::THelpWnd(QWidget* parent)
     : QWidget(parent, Qt::Window), Ui(std::make_unique<::Ui::HelpWnd>()) {
   Ui->setupUi(this);
   Ui->Splitter->setStretchFactor(1, 1);
-  Ui->Splitter->setSizes({260, 600});
+  Ui->Splitter->setSizes({250, 670});
   connect(Ui->ContentsTree, &QTreeWidget::currentItemChanged, this,
           &THelpWnd::ContentsTreeCurrentItemChanged);
   connect(Ui->Browser, &QTextBrowser::sourceChanged, this, &THelpWnd::BrowserSourceChanged);
