@@ -3,6 +3,7 @@
 #include <SimpleIni.h>
 
 #include <cstdio>
+#include <filesystem>
 
 struct TIniFile::TData {
   CSimpleIniA Ini;
@@ -10,7 +11,9 @@ struct TIniFile::TData {
 
 TIniFile::TIniFile(std::string fileName) : FFileName(std::move(fileName)), FData(std::make_unique<TData>()) {
   FData->Ini.SetSpaces(false);
-  FData->Ini.LoadFile(FFileName.c_str());
+  // Only a regular file is read: the size a directory reports can be anything.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(FFileName, error)) FData->Ini.LoadFile(FFileName.c_str());
 }
 
 TIniFile::~TIniFile() = default;
