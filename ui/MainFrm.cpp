@@ -9,6 +9,7 @@
 #include "ui/CodecFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/MiscUtils.h"
+#include "ui/RMConfigFrm.h"
 
 #if __has_include("ui/CodeWordFrm.h")
 #include "ui/CodeWordFrm.h"
@@ -96,6 +97,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   ui.Label1->adjustSize();
   ui.ClientArea->setFixedSize(369, 258);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  layout()->activate();
   QPalette memo = ui.DescriptionMemo->palette();
   memo.setColor(QPalette::Base, memo.color(QPalette::Window));
   ui.DescriptionMemo->setPalette(memo);
@@ -157,9 +159,10 @@ void TMainWnd::Bind(QAction* action, void (TMainWnd::*handler)()) {
 }
 
 void TMainWnd::FormCreate() {
+  InstallRMConfigDialog();
 #ifdef TESSARIN_HAS_CODE_WORD_WND
   CodeWordWnd = new TCodeWordWnd(this);
-  CodeWordWnd->move(frameGeometry().left(), frameGeometry().top() + frameGeometry().height());
+  PlaceCodeWordWnd();
 #endif
   Viewer = new TCodeListViewer;
   FillCodeList();
@@ -233,7 +236,32 @@ void TMainWnd::SelectCode() {
 }
 
 void TMainWnd::CodeParamsButtonClick() {
-  if (CurrentCode != nullptr && CurrentCode->Configure(static_cast<TWindowHandle>(this))) SelectCode();
+  if (CurrentCode == nullptr) return;
+  // A parameter the code refused leaves Configure as an exception once the dialog has closed; the
+  // windows follow the code then too, since some failures come after the new parameters are set.
+  try {
+    if (!CurrentCode->Configure(static_cast<TWindowHandle>(this))) return;
+  } catch (...) {
+    ParamsChanged();
+    throw;
+  }
+  ParamsChanged();
+}
+
+void TMainWnd::ParamsChanged() {
+#ifdef TESSARIN_HAS_CODE_WORD_WND
+  // The words of the code word window have the lengths of the old parameters.
+  CodeWordWnd->SetCode(CurrentCode);
+#endif
+  SelectCode();
+}
+
+void TMainWnd::PlaceCodeWordWnd() {
+#ifdef TESSARIN_HAS_CODE_WORD_WND
+  // Directly below the main window, left edges aligned.
+  const QRect frame = frameGeometry();
+  CodeWordWnd->move(frame.left(), frame.top() + frame.height());
+#endif
 }
 
 void TMainWnd::EncodeActionExecute() {
@@ -290,4 +318,5 @@ void TMainWnd::showEvent(QShowEvent* event) {
     frame.moveCenter(desktop->availableGeometry().center());
     move(frame.topLeft());
   }
+  PlaceCodeWordWnd();
 }

@@ -101,6 +101,9 @@ private:
   void Guarded(const std::function<void()>& handler);
   void Bind(QAction* action, void (TMainWnd::*handler)());
   void SetupDialogs();
+  // Rebinds the windows to the current code after its parameter dialog.
+  void ParamsChanged();
+  void PlaceCodeWordWnd();
 
   // The component owner of the current code; it frees the code with the window.
   TComponent Components{nullptr};

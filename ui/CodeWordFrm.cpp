@@ -1,0 +1,84 @@
+#include "ui/CodeWordFrm.h"
+
+#include <algorithm>
+#include <string>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include "ui/MiscUtils.h"
+
+TCodeWordWnd::TCodeWordWnd(QWidget* owner) : QWidget(owner) {
+  ui.setupUi(this);
+  // No caption text and no buttons in the title bar.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFont(FormFont());
+  for (QLabel* label : {ui.Label1, ui.Label2}) label->adjustSize();
+  setFixedSize(size());
+  for (QLineEdit* edit : {ui.WordEdit, ui.CodeWordEdit}) edit->installEventFilter(this);
+  connect(ui.WordEdit, &QLineEdit::textChanged, this, &TCodeWordWnd::WordEditChange);
+}
+
+TCodeWordWnd::~TCodeWordWnd() = default;
+
+QString TCodeWordWnd::DigitMask(int digits) {
+  return QString(digits, QLatin1Char('9')) + QStringLiteral(";0");
+}
+
+void TCodeWordWnd::FitEdit(QLineEdit* edit, int digits) {
+  edit->clear();
+  edit->setInputMask(DigitMask(digits));
+  // The digits in the form's font plus one pixel, as the text area of the edit; a frameless edit
+  // keeps a margin of 2 pixels on each side of that area.
+  const int textWidth = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 1;
+  const QMargins margins = edit->textMargins();
+  edit->setFixedWidth(textWidth + 4 + margins.left() + margins.right());
+}
+
+void TCodeWordWnd::SetCode(TCode* code) {
+  CurrentCode = code;
+  InfoWord.reset();
+  CodeWord.reset();
+  const int k = code != nullptr ? code->GetInfoLength() : 0;
+  const int n = code != nullptr ? code->GetCodeLength() : 0;
+  if (code != nullptr) {
+    InfoWord = std::make_unique<TWord>(k);
+    CodeWord = std::make_unique<TWord>(n);
+  }
+  FitEdit(ui.WordEdit, k);
+  FitEdit(ui.CodeWordEdit, n);
+  const int width = std::max(ui.CodeWordEdit->x() + ui.CodeWordEdit->width() + 6,
+                             ui.Label1->x() + ui.Label1->width() + 6);
+  setFixedSize(width, height());
+}
+
+void TCodeWordWnd::WordEditChange() {
+  // An encoding error shows as the word "0", the mask filling the other positions with zeros.
+  const QString failed = QStringLiteral("0");
+  // Words of other lengths than the code's would be coded past their ends.
+  if (CurrentCode == nullptr || InfoWord == nullptr || InfoWord->BitCount() != CurrentCode->GetInfoLength() ||
+      CodeWord->BitCount() != CurrentCode->GetCodeLength()) {
+    ui.CodeWordEdit->setText(failed);
+    return;
+  }
+  try {
+    InfoWord->FromString(ui.WordEdit->displayText().toStdString());
+    CurrentCode->Encode(*InfoWord, *CodeWord);
+    ui.CodeWordEdit->setText(QString::fromStdString(CodeWord->ToString()));
+  } catch (...) {
+    ui.CodeWordEdit->setText(failed);
+  }
+}
+
+bool TCodeWordWnd::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == ui.WordEdit || watched == ui.CodeWordEdit)) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
+    if (text.size() == 1 && text[0] >= QLatin1Char('2') && text[0] <= QLatin1Char('9')) {
+      QKeyEvent one(QEvent::KeyPress, Qt::Key_1, key->modifiers(), QStringLiteral("1"), key->isAutoRepeat());
+      QCoreApplication::sendEvent(watched, &one);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

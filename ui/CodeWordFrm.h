@@ -1,0 +1,40 @@
+// A small window that shows, for the current code, a typed information word and the code word that
+// the code's Encode makes of it, recomputed at every keystroke. Both fields are masked to exactly k
+// and n binary digits.
+#pragma once
+
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "coding/Code.h"
+#include "ui_CodeWordFrm.h"
+
+class TCodeWordWnd : public QWidget {
+  Q_OBJECT
+
+public:
+  // A window of its own, even with an owner, which frees it.
+  explicit TCodeWordWnd(QWidget* owner = nullptr);
+  ~TCodeWordWnd() override;
+
+  void SetCode(TCode* code);
+  void WordEditChange();
+
+  // The mask of a field of the given number of digits: each position one required digit, an empty
+  // position shown as 0.
+  static QString DigitMask(int digits);
+
+  Ui::CodeWordWnd ui;
+  TCode* CurrentCode = nullptr;
+  std::unique_ptr<TWord> InfoWord;
+  std::unique_ptr<TWord> CodeWord;
+
+protected:
+  // WordEditKeyPress of both edits: a typed 2 … 9 enters as 1.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void FitEdit(QLineEdit* edit, int digits);
+};
