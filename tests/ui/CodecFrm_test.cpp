@@ -1,0 +1,244 @@
+// The coding progress window: its statistics arithmetic, whole jobs through the real worker,
+// stopping a job by closing the window, and the errors of a job.
+#include "UiTestSupport.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QFontMetrics>
+#include <QTimer>
+
+#include "coding/Code.h"
+#include "platform/Streams.h"
+#include "ui/CodecFrm.h"
+
+namespace {
+
+// An identity code of 8-bit words whose decoder takes a millisecond a word, so that a decoding
+// run lasts long enough to be stopped half way.
+class TSlowCode : public TCode {
+public:
+  explicit TSlowCode(TComponent* owner) : TCode(owner) {}
+  static const TCodeClassInfo& Class() {
+    static const TCodeClassInfo info = MakeCodeClassInfo<TSlowCode>("TSlowCode", TCode::Class());
+    return info;
+  }
+  const TClassInfo& ClassType() const override { return Class(); }
+  static std::string GetName() { return "Slow"; }
+  std::string GetFullName() override { return "Slow(8, 8)"; }
+  int GetInfoLength() override { return 8; }
+  int GetCodeLength() override { return 8; }
+  void Encode(const TWord& information, TWord& codeWord) override { codeWord.Assign(information); }
+  void Decode(const TWord& received, TWord& information) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    information.Assign(received);
+  }
+};
+
+// The window without its job, for the statistics alone.
+class TIdleCodecWnd : public TCodecWnd {
+public:
+  explicit TIdleCodecWnd(bool encoding) : TCodecWnd(nullptr, encoding) {}
+};
+
+const double Second = 1.0 / 86400;
+
+// Calls act with the progress window once check accepts it, polling the modal window.
+void WhenCodecWndShows(const std::function<bool(TCodecWnd&)>& check, const std::function<void(TCodecWnd&)>& act) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, timer, [=] {
+    auto* wnd = qobject_cast<TCodecWnd*>(QApplication::activeModalWidget());
+    if (wnd == nullptr || !check(*wnd)) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*wnd);
+  });
+  timer->start();
+}
+
+}  // namespace
+
+class TCodecFrmTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir Dir;
+  QString Path(const QString& name) const { return Dir.filePath(name); }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(Dir.isValid());
+    RegisterCode(&TSlowCode::Class());
+  }
+  void cleanupTestCase() { UnregisterCode(&TSlowCode::Class()); }
+
+  void StatisticsFollowTheProgress() {
+    // A directory deep enough that the name has to be shortened in its edit.
+    QDir(Dir.path()).mkpath("a rather long directory name/another long directory name");
+    const QString source = Path("a rather long directory name/another long directory name/source.bin");
+    WriteBytes(source, std::vector<uint8_t>(10'000, 0x5A));
+    TIdleCodecWnd wnd(true);
+    double now = 0.25;
+    wnd.Clock = [&] { return now; };
+    wnd.SetInputFile(source);
+    wnd.ResetStatistics();
+
+    const QString shown = wnd.ui.InputFileNameEdit->text();
+    QVERIFY2(shown.startsWith("/.../") && shown.endsWith("/source.bin"), qPrintable(shown));
+    QVERIFY(wnd.fontMetrics().horizontalAdvance(shown) <= wnd.ui.InputFileNameEdit->width());
+    QCOMPARE(wnd.ui.InputFileNameEdit->toolTip(), source);
+    QCOMPARE(wnd.ui.InputFileSizeEdit->text(), QStringLiteral("10000 bytes"));
+    QCOMPARE(wnd.ui.SpeedLabel->text(), QString::fromUtf8(SNoData));
+    QCOMPARE(wnd.ui.CodeNameLabel->text(), QString::fromUtf8(SNoData));
+    QCOMPARE(wnd.ui.TimeElapsedLabel->text(), QStringLiteral("TimeElapsedLabel"));
+
+    // Within the first second there is no speed yet, but the bar moves.
+    now += 0.5 * Second;
+    wnd.ThreadProgress(*wnd.Thread, 1'000 * 8);
+    QCOMPARE(wnd.ui.SpeedLabel->text(), QString::fromUtf8(SNoData));
+    QCOMPARE(wnd.ui.TimeResumeLabel->text(), QStringLiteral("TimeResumeLabel"));
+    QCOMPARE(wnd.ui.ProgressBar->value(), 10);
+
+    // 5,000 of 10,000 bytes after two seconds: 2,500 bytes a second, two seconds left, half way.
+    now = 0.25 + 2 * Second;
+    wnd.ThreadProgress(*wnd.Thread, 5'000 * 8 + 7);
+    QCOMPARE(wnd.ui.TimeElapsedLabel->text(), QStringLiteral("0:00:02"));
+    QCOMPARE(wnd.ui.SpeedLabel->text(), QStringLiteral("2500 bytes/sec"));
+    QCOMPARE(wnd.ui.TimeResumeLabel->text(), QStringLiteral("2"));
+    QCOMPARE(wnd.ui.ProgressBar->value(), 50);
+
+    // The last word may reach past the end of the file: the bar stops at 100.
+    now = 0.25 + 3725 * Second;
+    wnd.ThreadProgress(*wnd.Thread, 10'004 * 8);
+    QCOMPARE(wnd.ui.TimeElapsedLabel->text(), QStringLiteral("1:02:05"));
+    QCOMPARE(wnd.ui.SpeedLabel->text(), QStringLiteral("2 bytes/sec"));
+    QCOMPARE(wnd.ui.TimeResumeLabel->text(), QStringLiteral("-2"));
+    QCOMPARE(wnd.ui.ProgressBar->value(), 100);
+  }
+
+  void EveryCodeRestoresAFile() {
+    TMessageBoxRecorder boxes;
+    const std::vector<uint8_t> data = PatternBytes(3'000);
+    const QString source = Path("round.bin"), encoded = Path("round.enc"), decoded = Path("round.out");
+    WriteBytes(source, data);
+    for (const TCodeClass cls : CodeList->Items) {
+      if (cls == &TSlowCode::Class()) continue;
+      const std::unique_ptr<TCode> code(cls->CreateCode(nullptr));
+      const QString fullName = QString::fromStdString(code->GetFullName());
+      {
+        const std::unique_ptr<TCodecWnd> encoder = TCodecWnd::CreateEncoder(nullptr, source, encoded, code.get());
+        QVERIFY2(!encoder->isVisible(), cls->Name.c_str());
+        QCOMPARE(encoder->result(), int(QDialog::Accepted));
+        QCOMPARE(encoder->ui.CodeNameLabel->text(), fullName);
+        QCOMPARE(encoder->ui.CodeNameLabel->toolTip(), fullName);
+        QCOMPARE(encoder->ui.InputFileSizeEdit->text(), QStringLiteral("3000 bytes"));
+        // A job shorter than a second reports no progress: the form's texts stay.
+        QCOMPARE(encoder->ui.TimeElapsedLabel->text(), QStringLiteral("TimeElapsedLabel"));
+        QCOMPARE(encoder->ui.SpeedLabel->text(), QString::fromUtf8(SNoData));
+        QCOMPARE(encoder->ui.ProgressBar->value(), 0);
+      }  // the window closes the encoded file as it goes
+
+      const std::unique_ptr<TCodecWnd> decoder = TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+      QVERIFY(!decoder->isVisible());
+      // The code read from the file is named; the hint keeps the form's text.
+      QCOMPARE(decoder->ui.CodeNameLabel->text(), fullName);
+      QVERIFY(decoder->ui.CodeNameLabel->toolTip().isEmpty());
+      QVERIFY2(ReadBytes(decoded) == data, cls->Name.c_str());
+    }
+    QVERIFY(boxes.Boxes.empty());
+  }
+
+  void ClosingTheWindowStopsADecodingRun() {
+    TMessageBoxRecorder boxes;
+    const QString source = Path("slow.bin"), encoded = Path("slow.enc"), decoded = Path("slow.out");
+    WriteBytes(source, std::vector<uint8_t>(4'000, 0xA5));
+    const std::unique_ptr<TCode> code(TSlowCode::Class().CreateCode(nullptr));
+    TCodecWnd::CreateEncoder(nullptr, source, encoded, code.get());
+
+    QString speed, remaining;
+    int bar = -1;
+    WhenCodecWndShows(
+        [](TCodecWnd& wnd) { return wnd.ui.TimeElapsedLabel->text() != QStringLiteral("TimeElapsedLabel"); },
+        [&](TCodecWnd& wnd) {
+          speed = wnd.ui.SpeedLabel->text();
+          remaining = wnd.ui.TimeResumeLabel->text();
+          bar = wnd.ui.ProgressBar->value();
+          wnd.close();
+        });
+    const auto started = std::chrono::steady_clock::now();
+    const std::unique_ptr<TCodecWnd> decoder = TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+    QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3'500));
+    QVERIFY(!decoder->isVisible());
+    QVERIFY2(speed.endsWith(" bytes/sec"), qPrintable(speed));
+    bool number = false;
+    QVERIFY(remaining.toInt(&number) > 0 && number);
+    QVERIFY(bar > 0 && bar < 100);
+
+    // Stopped after some blocks: the output has the stored length, the rest zero.
+    const std::vector<uint8_t> output = ReadBytes(decoded);
+    QCOMPARE(output.size(), size_t{4'000});
+    const auto firstZero = std::find(output.begin(), output.end(), 0);
+    QVERIFY(firstZero != output.begin() && firstZero != output.end());
+    QVERIFY(std::all_of(output.begin(), firstZero, [](uint8_t b) { return b == 0xA5; }));
+    QVERIFY(std::all_of(firstZero, output.end(), [](uint8_t b) { return b == 0; }));
+    QVERIFY(boxes.Boxes.empty());
+  }
+
+  void AnUnknownVersionIsReportedOnce() {
+    const QString source = Path("version.bin"), encoded = Path("version.enc"), decoded = Path("version.out");
+    WriteBytes(source, PatternBytes(100));
+    const std::unique_ptr<TCode> code(CodeList->ClassAt(0)->CreateCode(nullptr));
+    TCodecWnd::CreateEncoder(nullptr, source, encoded, code.get());
+    std::vector<uint8_t> bytes = ReadBytes(encoded);
+    bytes[0] = 3, bytes[1] = 0, bytes[2] = 2, bytes[3] = 0;  // version 2.3, little-endian
+    WriteBytes(encoded, bytes);
+    WriteBytes(decoded, PatternBytes(10));
+
+    // The real message box, shown while the worker waits for it.
+    QStringList texts;
+    QString caption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, timer, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        texts << box->text();
+        caption = box->windowTitle();
+        icon = box->icon();
+        box->accept();
+      }
+    });
+    timer->start();
+    const std::unique_ptr<TCodecWnd> decoder = TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+    QTest::qWait(100);
+    delete timer;
+
+    QCOMPARE(texts, QStringList{QString::fromStdString(Format(SUnknownCodecVersion, 2, 3))});
+    QCOMPARE(caption, QStringLiteral("Application Error"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY(!decoder->isVisible());
+    QCOMPARE(decoder->ui.CodeNameLabel->text(), QString::fromUtf8(SNoData));
+    QVERIFY(ReadBytes(decoded).empty());
+  }
+
+  void FilesThatCannotBeOpenedStopTheJobBeforeTheWindow() {
+    TMessageBoxRecorder boxes;
+    const std::unique_ptr<TCode> code(CodeList->ClassAt(0)->CreateCode(nullptr));
+    const QString missing = Path("missing.bin"), output = Path("never.enc");
+    QVERIFY_THROWS_EXCEPTION(EFOpenError, TCodecWnd::CreateEncoder(nullptr, missing, output, code.get()));
+    QVERIFY(!QFile::exists(output));
+
+    // The source itself cannot be the destination; it is left as it was.
+    const QString source = Path("self.bin");
+    const std::vector<uint8_t> data = PatternBytes(500);
+    WriteBytes(source, data);
+    QVERIFY_THROWS_EXCEPTION(EFCreateError, TCodecWnd::CreateEncoder(nullptr, source, source, code.get()));
+    QVERIFY(ReadBytes(source) == data);
+    QVERIFY_THROWS_EXCEPTION(EFCreateError, TCodecWnd::CreateDecoder(nullptr, source, Dir.path()));
+    QVERIFY(boxes.Boxes.empty());
+    for (QWidget* widget : QApplication::topLevelWidgets()) QVERIFY(!widget->isVisible());
+  }
+};
+
+TESSARIN_QTEST_MAIN(TCodecFrmTest)
+#include "CodecFrm_test.moc"

@@ -1,0 +1,357 @@
+// The main window: its form, the list of codes and the current code, the file actions end to end
+// with their dialogs stood in for, the dialogs' settings and questions, and errors of handlers.
+#include "UiTestSupport.h"
+
+#include <QSignalSpy>
+
+#include "coding/Code.h"
+#include "platform/Streams.h"
+#include "ui/MainFrm.h"
+
+namespace {
+
+// A code class of the test: identity on 8-bit words.
+template <bool FailingConstructor>
+class TTestCode : public TCode {
+public:
+  explicit TTestCode(TComponent* owner) : TCode(owner) {
+    if (FailingConstructor) throw ECode("Параметры кода не подходят");
+  }
+  static const TCodeClassInfo& Class() {
+    static const TCodeClassInfo info =
+        MakeCodeClassInfo<TTestCode>(FailingConstructor ? "TFailingCode" : "TGhostCode", TCode::Class());
+    return info;
+  }
+  const TClassInfo& ClassType() const override { return Class(); }
+  static std::string GetName() { return FailingConstructor ? "Failing" : "Ghost"; }
+  int GetInfoLength() override { return 8; }
+  int GetCodeLength() override { return 8; }
+  void Encode(const TWord& information, TWord& codeWord) override { codeWord.Assign(information); }
+  void Decode(const TWord& received, TWord& information) override { information.Assign(received); }
+};
+using TGhostCode = TTestCode<false>;
+using TFailingCode = TTestCode<true>;
+
+QString Description(TCode& code) {
+  return QString::fromStdString(code.GetDescription()).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// Makes a dialog of the window answer with a file name, or cancel when the name is empty.
+void Answer(TFileDialog& dialog, const QString& fileName, int* calls = nullptr) {
+  dialog.OnExecute = [fileName, calls](TFileDialog& self) {
+    if (calls != nullptr) ++*calls;
+    if (fileName.isEmpty()) return false;
+    self.FileName = fileName;
+    return true;
+  };
+}
+
+void ChooseEntry(TMainWnd& wnd, int index) {
+  wnd.ui.CodeComboBox->setCurrentIndex(index);
+  emit wnd.ui.CodeComboBox->activated(index);
+}
+
+}  // namespace
+
+class TMainFrmTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir Dir;
+  QString Path(const QString& name) const { return Dir.filePath(name); }
+
+private slots:
+  void initTestCase() { QVERIFY(Dir.isValid()); }
+
+  void FormAsDesigned() {
+    QMainWindow bare;
+    Ui::MainWnd form;
+    form.setupUi(&bare);
+    QCOMPARE(bare.windowTitle(), QStringLiteral("Tessarin v2"));
+    QVERIFY(!form.Button1->isVisibleTo(&bare));
+    QCOMPARE(form.Button1->text(), QStringLiteral("Дополнительно..."));
+    QCOMPARE(form.CodeParamsButton->text(), QStringLiteral("Настройка кода..."));
+    QCOMPARE(form.t345->title(), QStringLiteral("Описание кода:"));
+    QVERIFY(form.DescriptionMemo->isReadOnly());
+
+    struct TActionCase {
+      QAction* Action;
+      const char* Category;
+      const char* Caption;
+      const char* Shortcut;
+      bool Enabled;
+    };
+    const TActionCase cases[] = {
+        {form.CodeAnalis, "Задания", "&Анализ кода...", "", true},
+        {form.ExitAction, "Файл", "&Выход", "Alt+X", true},
+        {form.EncodeAction, "Файл", "&Кодировать...", "Alt+C", false},
+        {form.DecodeAction, "Файл", "&Декодировать...", "Alt+D", false},
+        {form.ImageDemoAction, "Демонстрация", "&Демонстрация...", "", true},
+        {form.HelpAction, nullptr, "Руководство пользователя", "F1", true},
+    };
+    for (const TActionCase& c : cases) {
+      const QByteArray name = c.Action->objectName().toUtf8();
+      QCOMPARE(c.Action->property("category").toString(), QString::fromUtf8(c.Category));
+      QVERIFY2(c.Action->text() == QString::fromUtf8(c.Caption), name);
+      QVERIFY2(c.Action->shortcut() == QKeySequence(QString::fromUtf8(c.Shortcut)), name);
+      QVERIFY2(c.Action->isEnabled() == c.Enabled, name);
+    }
+    // Nothing in the form leads to the code analysis.
+    QCOMPARE(form.CodeAnalis->associatedObjects().size(), 0);
+
+    QCOMPARE(form.FileMenu->title(), QStringLiteral("&Файл"));
+    QCOMPARE(form.FileMenu->actions().size(), 4);
+    QCOMPARE(form.FileMenu->actions()[0], form.EncodeAction);
+    QCOMPARE(form.FileMenu->actions()[1], form.DecodeAction);
+    QVERIFY(form.FileMenu->actions()[2]->isSeparator());
+    QCOMPARE(form.FileMenu->actions()[3], form.ExitAction);
+    QCOMPARE(form.CodeMenu->title(), QStringLiteral("&Код"));
+    QCOMPARE(form.CodeMenu->actions(), QList<QAction*>{form.ImageDemoAction});
+    QCOMPARE(form.HelpMenu->title(), QStringLiteral("Справка"));
+    QCOMPARE(form.HelpMenu->actions(), QList<QAction*>{form.HelpAction});
+  }
+
+  void StartsWithTheFirstCode() {
+    TMainWnd wnd;
+    QCOMPARE(wnd.ui.ClientArea->size(), QSize(369, 258));
+    QCOMPARE(wnd.minimumSize(), wnd.maximumSize());
+    QStringList names;
+    for (int i = 0; i < CodeList->Count(); ++i) names << QString::fromStdString(CodeList->CodeNameAt(i));
+    QStringList listed;
+    for (int i = 0; i < wnd.ui.CodeComboBox->count(); ++i) listed << wnd.ui.CodeComboBox->itemText(i);
+    QCOMPARE(listed, names);
+    QCOMPARE(wnd.ui.CodeComboBox->currentText(), QStringLiteral("БЧХ"));
+    QVERIFY(wnd.CurrentCode != nullptr);
+    QCOMPARE(wnd.CurrentCode->ClassName(), std::string("TBCHCode"));
+    QVERIFY(wnd.ui.EncodeAction->isEnabled());
+    QVERIFY(wnd.ui.DecodeAction->isEnabled());
+    QVERIFY(!wnd.ui.CodeParamsButton->isEnabled());
+    QCOMPARE(wnd.ui.DescriptionMemo->toPlainText(), Description(*wnd.CurrentCode));
+    QVERIFY(!wnd.ui.DescriptionMemo->toPlainText().isEmpty());
+  }
+
+  void ChoosingACodeCreatesItOnce() {
+    TMessageBoxRecorder boxes;
+    TMainWnd wnd;
+    TCodeListViewer viewer;
+    for (int i = 0; i < viewer.Count(); ++i) {
+      const QByteArray name = QByteArray::fromStdString(viewer.ClassNameAt(i));
+      ChooseEntry(wnd, i);
+      TCode* code = wnd.CurrentCode;
+      QVERIFY2(code != nullptr && code->ClassName() == viewer.ClassNameAt(i), name);
+      QVERIFY2(code->Owner() != nullptr, name);
+      QVERIFY2(wnd.ui.CodeParamsButton->isEnabled() == code->IsConfigurable(), name);
+      QVERIFY2(wnd.ui.DescriptionMemo->toPlainText() == Description(*code), name);
+      // A fresh instance has its class's defaults.
+      const std::unique_ptr<TCode> fresh(code->CodeClass().CreateCode(nullptr));
+      QVERIFY2(code->GetFullName() == fresh->GetFullName(), name);
+
+      wnd.ui.DescriptionMemo->clear();
+      ChooseEntry(wnd, i);
+      QVERIFY2(wnd.CurrentCode == code, name);
+      QVERIFY2(wnd.ui.DescriptionMemo->toPlainText() == Description(*code), name);
+    }
+    QVERIFY(boxes.Boxes.empty());
+  }
+
+  void CodesThatCannotBeCreatedAreReported() {
+    RegisterCode(&TFailingCode::Class());
+    CodeList->Add(&TGhostCode::Class());  // listed, but unknown to the class registry
+    TMessageBoxRecorder boxes;
+    {
+      TMainWnd wnd;
+      TCode* const before = wnd.CurrentCode;
+      const QString description = wnd.ui.DescriptionMemo->toPlainText();
+      const int count = wnd.ui.CodeComboBox->count();
+      QCOMPARE(wnd.ui.CodeComboBox->itemText(count - 2), QStringLiteral("Failing"));
+      QCOMPARE(wnd.ui.CodeComboBox->itemText(count - 1), QStringLiteral("Ghost"));
+
+      ChooseEntry(wnd, count - 2);
+      ChooseEntry(wnd, count - 1);
+      QCOMPARE(boxes.Boxes.size(), size_t{2});
+      QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Параметры кода не подходят"));
+      QCOMPARE(boxes.Boxes[1].Text, QStringLiteral("Класс \"TGhostCode\" не зарегистрирован в системе"));
+      for (const auto& box : boxes.Boxes) {
+        QCOMPARE(box.Caption, QStringLiteral("Ошибка при создании кода"));
+        QCOMPARE(box.Icon, QMessageBox::Critical);
+        QCOMPARE(box.Owner, &wnd);
+      }
+      // The entry stays chosen; the code, its description and the actions stay as they were.
+      QCOMPARE(wnd.ui.CodeComboBox->currentIndex(), count - 1);
+      QCOMPARE(wnd.CurrentCode, before);
+      QCOMPARE(wnd.ui.DescriptionMemo->toPlainText(), description);
+      QVERIFY(wnd.ui.EncodeAction->isEnabled());
+    }
+    CodeList->Remove(&TGhostCode::Class());
+    UnregisterCode(&TFailingCode::Class());
+  }
+
+  void EncodingAndDecodingRestoreTheFile() {
+    TMessageBoxRecorder boxes;
+    TMainWnd wnd;
+    const std::vector<uint8_t> data = PatternBytes(20'000);
+    const QString source = Path("photo.bin"), encoded = Path("photo.enc"), decoded = Path("photo.out");
+    WriteBytes(source, data);
+    WriteBytes(encoded, PatternBytes(50'000, 7));  // replaced without a question
+
+    // Encode with the last code of the list, then go back to the first one.
+    const int last = wnd.ui.CodeComboBox->count() - 1;
+    ChooseEntry(wnd, last);
+    const std::string lastName = wnd.CurrentCode->GetFullName();
+    Answer(wnd.OpenSourceFile, source);
+    Answer(wnd.SaveEncodeFile, encoded);
+    wnd.ui.EncodeAction->trigger();
+    QVERIFY(ReadBytes(encoded) != data);
+
+    ChooseEntry(wnd, 0);
+    TCode* const current = wnd.CurrentCode;
+    Answer(wnd.OpenEncodedFile, encoded);
+    Answer(wnd.DecodedFileSaveDialog, decoded);
+    wnd.ui.DecodeAction->trigger();
+    QVERIFY(ReadBytes(decoded) == data);
+    // Decoding used the code in the file; the window's choice is untouched.
+    QCOMPARE(wnd.CurrentCode, current);
+    QCOMPARE(wnd.ui.CodeComboBox->currentIndex(), 0);
+    QVERIFY(wnd.CurrentCode->GetFullName() != lastName || last == 0);
+    QVERIFY(boxes.Boxes.empty());
+  }
+
+  void CancellingADialogEndsTheAction() {
+    TMainWnd wnd;
+    const QString source = Path("cancel.bin"), encoded = Path("cancel.enc");
+    WriteBytes(source, PatternBytes(100));
+    int opened = 0, saved = 0;
+    Answer(wnd.OpenSourceFile, QString(), &opened);
+    Answer(wnd.SaveEncodeFile, encoded, &saved);
+    wnd.ui.EncodeAction->trigger();
+    QCOMPARE(opened, 1);
+    QCOMPARE(saved, 0);
+    Answer(wnd.OpenSourceFile, source, &opened);
+    Answer(wnd.SaveEncodeFile, QString(), &saved);
+    wnd.ui.EncodeAction->trigger();
+    QCOMPARE(saved, 1);
+    QVERIFY(!QFile::exists(encoded));
+  }
+
+  // A failing action is not silent: the user gets its message, the debug output a line.
+  void AFailedActionIsShown() {
+    TMessageBoxRecorder boxes;
+    QStringList debug;
+    const TDebugSink previous = SetDebugSink([&](const std::string& text) { debug << QString::fromStdString(text); });
+    TMainWnd wnd;
+    const QString missing = Path("no such file.bin"), encoded = Path("unused.enc");
+    Answer(wnd.OpenSourceFile, missing);
+    Answer(wnd.SaveEncodeFile, encoded);
+    wnd.ui.EncodeAction->trigger();
+    SetDebugSink(previous);
+
+    QCOMPARE(boxes.Boxes.size(), size_t{1});
+    const auto& box = boxes.Boxes[0];
+    QVERIFY2(box.Text.startsWith("Cannot open file \"" + missing + "\"."), qPrintable(box.Text));
+    QCOMPARE(box.Caption, QStringLiteral("Application Error"));
+    QCOMPARE(box.Icon, QMessageBox::Critical);
+    QCOMPARE(box.Owner, &wnd);
+    QCOMPARE(debug, QStringList{box.Text});
+    QVERIFY(!QFile::exists(encoded));
+  }
+
+  void ShortcutsRunTheirActions() {
+    TMainWnd wnd;
+    Answer(wnd.OpenSourceFile, QString());
+    Answer(wnd.OpenEncodedFile, QString());
+    wnd.show();
+    QApplication::setActiveWindow(&wnd);
+    QVERIFY(QTest::qWaitForWindowActive(&wnd));
+    QSignalSpy encode(wnd.ui.EncodeAction, &QAction::triggered);
+    QSignalSpy decode(wnd.ui.DecodeAction, &QAction::triggered);
+    QSignalSpy help(wnd.ui.HelpAction, &QAction::triggered);
+    QSignalSpy analysis(wnd.ui.CodeAnalis, &QAction::triggered);
+    QTest::keyClick(&wnd, Qt::Key_C, Qt::AltModifier);
+    QTest::keyClick(&wnd, Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(&wnd, Qt::Key_F1);
+    QCOMPARE(encode.count(), 1);
+    QCOMPARE(decode.count(), 1);
+    QCOMPARE(help.count(), 1);
+    QTest::keyClick(&wnd, Qt::Key_X, Qt::AltModifier);
+    QVERIFY(!wnd.isVisible());
+    QCOMPARE(analysis.count(), 0);
+  }
+
+  void FileDialogsAsConfigured() {
+    TMainWnd wnd;
+    struct TDialogCase {
+      TFileDialog* Dialog;
+      const char* Title;
+      QFileDialog::AcceptMode Mode;
+      QFileDialog::FileMode Files;
+      QStringList Filters;
+      const char* Suffix;
+    };
+    const QStringList allFiles{"Все файлы (*)"};
+    const TDialogCase cases[] = {
+        {&wnd.OpenSourceFile, "Укажите файл для кодирования...", QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile, allFiles, ""},
+        {&wnd.SaveEncodeFile, "Укажите имя закодированного файла...", QFileDialog::AcceptSave,
+         QFileDialog::AnyFile, {"Закодированные файлы (*.enc)"}, "enc"},
+        {&wnd.OpenEncodedFile, "Выберите файл для декодирования...", QFileDialog::AcceptOpen,
+         QFileDialog::ExistingFile, {"Закодированные файлы (*.enc)", "Все файлы (*)"}, ""},
+        {&wnd.DecodedFileSaveDialog, "Введите имя декодированного файла...", QFileDialog::AcceptSave,
+         QFileDialog::AnyFile, {"All Files (*)"}, ""},
+        {&wnd.OpenPictureDialog, "Выберите файл с изображением", QFileDialog::AcceptOpen,
+         QFileDialog::AnyFile,
+         {"All (*.jpg *.jpeg *.bmp)", "JPEG Image File (*.jpg *.jpeg)", "Bitmaps (*.bmp)"}, ""},
+    };
+    for (const TDialogCase& c : cases) {
+      const std::unique_ptr<QFileDialog> dialog = c.Dialog->CreateDialog(&wnd);
+      const QByteArray title(c.Title);
+      QCOMPARE(dialog->windowTitle(), QString::fromUtf8(c.Title));
+      QVERIFY2(dialog->acceptMode() == c.Mode, title);
+      QVERIFY2(dialog->fileMode() == c.Files, title);
+      QVERIFY2(dialog->nameFilters() == c.Filters, qPrintable(dialog->nameFilters().join('|')));
+      QCOMPARE(dialog->defaultSuffix(), QString::fromUtf8(c.Suffix));
+      QVERIFY2(dialog->testOption(QFileDialog::ReadOnly) == (c.Mode == QFileDialog::AcceptOpen &&
+                                                             c.Dialog != &wnd.OpenPictureDialog),
+               title);
+    }
+  }
+
+  void SaveDialogsAskBeforeReplacingOrCreating_data() {
+    QTest::addColumn<bool>("decodedDialog");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("decoded: replace, yes") << true << true << int(QMessageBox::Yes) << 1 << true;
+    QTest::newRow("decoded: replace, no") << true << true << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("decoded: create, yes") << true << false << int(QMessageBox::Yes) << 1 << true;
+    QTest::newRow("decoded: create, no") << true << false << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("encoded: replace silently") << false << true << int(QMessageBox::No) << 0 << true;
+    QTest::newRow("encoded: create silently") << false << false << int(QMessageBox::No) << 0 << true;
+  }
+  void SaveDialogsAskBeforeReplacingOrCreating() {
+    QFETCH(bool, decodedDialog);
+    QFETCH(bool, existing);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, accepted);
+    TMessageBoxRecorder boxes;
+    boxes.Answer = static_cast<QMessageBox::StandardButton>(answer);
+    TMainWnd wnd;
+    const QString name = Path(existing ? "there.enc" : "absent.enc");
+    if (existing) WriteBytes(name, {1, 2, 3});
+    TFileDialog& settings = decodedDialog ? wnd.DecodedFileSaveDialog : wnd.SaveEncodeFile;
+    const std::unique_ptr<QFileDialog> dialog = settings.CreateDialog(&wnd);
+    dialog->selectFile(name);
+    static_cast<QDialog*>(dialog.get())->accept();  // the button press
+    QCOMPARE(int(boxes.Boxes.size()), questions);
+    if (questions > 0) {
+      QCOMPARE(boxes.Boxes[0].Icon, existing ? QMessageBox::Warning : QMessageBox::Question);
+      QVERIFY(boxes.Boxes[0].Text.contains(name));
+      QCOMPARE(boxes.Boxes[0].Caption, settings.Title);
+    }
+    QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
+    QCOMPARE(QFile::exists(name), existing);
+  }
+};
+
+TESSARIN_QTEST_MAIN(TMainFrmTest)
+#include "MainFrm_test.moc"
