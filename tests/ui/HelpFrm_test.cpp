@@ -1,5 +1,9 @@
 // The help viewer against the real user guide built with the program, and against broken files.
+#include <algorithm>
+
 #include <QApplication>
+#include <QDir>
+#include <QScrollBar>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -206,6 +210,18 @@ private slots:
 
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(browser->documentTitle(), QStringLiteral("Коды и их параметры"));
+
+    // Home goes to the start page, also from further down the start page itself.
+    auto* home = HelpWindow()->findChild<QToolButton*>(QStringLiteral("HomeButton"));
+    QTest::mouseClick(home, Qt::LeftButton);
+    QCOMPARE(browser->source(), QUrl(QStringLiteral("index.html")));
+    QCOMPARE(Tree()->currentItem(), Tree()->topLevelItem(0));
+    HelpWindow()->resize(500, 300);
+    QScrollBar* scroll = browser->verticalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum());
+    QTest::mouseClick(home, Qt::LeftButton);
+    QCOMPARE(scroll->value(), 0);
   }
 
   void ContentsEntryOpensItsPage() {
@@ -221,6 +237,16 @@ private slots:
   void ReusesTheWindowAndReopensAtTheStart() {
     QVERIFY(ShowHelpFile(GuideFile, nullptr));
     THelpWnd* first = HelpWindow();
+    // Again on the start page itself, scrolled down: the page is shown again from its top.
+    HelpWindow()->resize(500, 300);
+    QScrollBar* scroll = Browser()->verticalScrollBar();
+    QTRY_VERIFY(scroll->maximum() > 0);
+    scroll->setValue(scroll->maximum());
+    QVERIFY(scroll->value() > 0);
+    QVERIFY(ShowHelpFile(GuideFile, nullptr));
+    QCOMPARE(HelpWindow(), first);
+    QCOMPARE(Browser()->documentTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+    QCOMPARE(scroll->value(), 0);
     Tree()->setCurrentItem(FindTopic(QStringLiteral("Программа командной строки")));
     QCOMPARE(Browser()->documentTitle(), QStringLiteral("Программа командной строки"));
     HelpWindow()->close();
