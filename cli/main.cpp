@@ -15,6 +15,7 @@
 
 #include "coding/Code.h"
 #include "coding/CodeThreads.h"
+#include "codes/BCHEx.h"
 #include "codes/Startup.h"
 #include "platform/Threads.h"
 
@@ -43,8 +44,16 @@ void SetProperty(TCode& code, const char* name, int value) {
   property->Set(code, value);
 }
 
-// Applies parameters as the parameter dialogs do: Reed–Muller M then R.
+// Applies parameters as the parameter dialogs do: BCH(m, t) builds the pair at once, the one
+// not given keeping its present value; Reed–Muller M then R.
 void ApplyParams(TCode& code, const TCodeParams& params) {
+  if (auto* bch = dynamic_cast<TBCHExCode*>(&code)) {
+    if (params.R) throw std::runtime_error(Format("%s takes no parameter r", code.ClassName().c_str()));
+    if (params.M || params.T)
+      bch->Build(static_cast<uint32_t>(params.M.value_or(bch->ParamMValue())),
+                 static_cast<uint32_t>(params.T.value_or(bch->ParamTValue())));
+    return;
+  }
   if (params.T) throw std::runtime_error(Format("%s takes no parameter t", code.ClassName().c_str()));
   if (params.M) SetProperty(code, "M", *params.M);
   if (params.R) SetProperty(code, "R", *params.R);

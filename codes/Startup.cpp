@@ -2,6 +2,7 @@
 
 #include "algebra/Polynom.h"
 #include "codes/BCH.h"
+#include "codes/BCHEx.h"
 #include "codes/RM.h"
 #include "coding/Code.h"
 #include "platform/Threads.h"
@@ -22,11 +23,13 @@ void StartModules(const TModuleHooks& hooks) {
   InitializeRM();
   Run(Hooks.StartPictureLoader);
   InitializePolynom();
+  InitializeBCHEx();
   Run(Hooks.StartHelp);
 }
 
 void StopModules() {
   Run(Hooks.StopHelp);
+  FinalizeBCHEx();
   FinalizePolynom();
   Run(Hooks.StopPictureLoader);
   FinalizeRM();

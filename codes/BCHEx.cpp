@@ -1,0 +1,754 @@
+#include "codes/BCHEx.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/IniFiles.h"
+#include "platform/OsUtils.h"
+#include "platform/Streaming.h"
+
+namespace {
+
+constexpr uint16_t NoRoot = 0xFFFF;
+// Longest text a binary polynomial can take (degree 32,767).
+constexpr size_t MaxPolynomText = 32768;
+
+int32_t CodeLengthFor(int32_t m) { return (int32_t{1} << m) - 1; }
+
+// Value of a polynomial of degree below 32 (a reduced element of GF(2^m), m <= 15).
+uint32_t LowValue(const TBinaryPolynom& p) { return static_cast<uint32_t>(p.Limbs()[0]); }
+
+// The parameter checks of Build, in its order and with its texts.
+void CheckParameters(uint32_t m, uint32_t t) {
+  if (m < static_cast<uint32_t>(BCHExMinM) || m > static_cast<uint32_t>(BCHExMaxM))
+    throw EBCHExCode(SBCHExInvalidM + std::to_string(m));
+  const uint64_t limit = (uint64_t{1} << m) - 2;
+  if (2 * uint64_t{t} > limit)
+    throw EBCHExCode(SBCHExInvalidT + std::to_string(t) + " (2*t > " + std::to_string(limit) + ")");
+}
+
+// x·y in GF(2)[x]/(f) for reduced x, y, bit by bit; for checking values before any table exists.
+uint32_t SlowFieldProduct(uint32_t x, uint32_t y, uint32_t f, int32_t m) {
+  uint32_t product = 0;
+  for (; y != 0; y >>= 1) {
+    if (y & 1) product ^= x;
+    x <<= 1;
+    if ((x >> m) & 1) x ^= f;
+  }
+  return product;
+}
+
+// S_i += sum of alpha^(i·e(b)) over the set bits b of the words, for odd i = 1 … 2t - 1, where
+// e(b) = b + shift lies in 0 … n - 1. As i steps by 2 the exponent steps by 2·e(b) mod n.
+void AddOddPowerSums(const uint64_t* words, int32_t count, int64_t shift, int32_t n, int32_t t,
+                     const uint16_t* exp, uint32_t* S) {
+  for (int32_t w = 0; w < count; ++w) {
+    for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
+      const auto base = static_cast<uint32_t>(64 * int64_t{w} + std::countr_zero(bits) + shift);
+      const uint32_t step = (2 * base) % static_cast<uint32_t>(n);
+      uint32_t e = base;
+      for (int32_t i = 1; i < 2 * t; i += 2) {
+        S[i] ^= exp[e];
+        e += step;
+        if (e >= static_cast<uint32_t>(n)) e -= static_cast<uint32_t>(n);
+      }
+    }
+  }
+}
+
+// Why the polynomials cannot be the code BCH(m, t) with 2 <= m <= 15, or the empty text when
+// they can: f of degree m, alpha a nonzero element of degree below m, g of degree below n
+// dividing x^n + 1. With `strict`, also alpha of order n (so f is irreducible and alpha
+// primitive) and g(alpha^i) = 0 for i = 1 … 2t, which every construction gives.
+std::string ProblemOf(const TBinaryPolynom& g, const TBinaryPolynom& prime, const TBinaryPolynom& alpha, int32_t m,
+                      int32_t t, bool strict) {
+  const int32_t n = CodeLengthFor(m);
+  if (prime.Degree() != m) return Format(SBCHExBadFieldPoly, prime.Degree(), m);
+  if (alpha.IsZero() || alpha.Degree() >= m) return Format(SBCHExBadAlpha, m);
+  if (g.Degree() >= n) return Format(SBCHExBadGeneratorDegree, g.Degree(), n);
+  if (g.IsZero()) return Format(SBCHExBadGenerator, n);
+  TBinaryPolynom rest;
+  rest.SetCoefficient(static_cast<uint32_t>(n), true);
+  rest.SetCoefficient(0, true);
+  rest.DivModPolynom(g, &rest);
+  if (!rest.IsZero()) return Format(SBCHExBadGenerator, n);
+  if (!strict) return {};
+
+  const uint32_t f = LowValue(prime), a = LowValue(alpha);
+  std::vector<uint16_t> exp(static_cast<size_t>(n));
+  uint32_t power = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && power == 1) return Format(SBCHExNoPrimitiveElement, prime.ToString().c_str());
+    exp[static_cast<size_t>(i)] = static_cast<uint16_t>(power);
+    power = SlowFieldProduct(power, a, f, m);
+  }
+  if (power != 1) return Format(SBCHExNoPrimitiveElement, prime.ToString().c_str());
+  std::vector<uint32_t> S(static_cast<size_t>(2 * t + 1), 0);
+  AddOddPowerSums(g.Limbs(), static_cast<int32_t>(2 * g.BlockCount()), 0, n, t, exp.data(), S.data());
+  for (int32_t i = 1; i < 2 * t; i += 2)
+    if (S[static_cast<size_t>(i)] != 0) return Format(SBCHExBadGenerator, n);
+  return {};
+}
+
+// A polynomial from a stored text; texts no polynomial can have are refused before parsing.
+void ParseStoredText(const std::string& text, TBinaryPolynom& p) {
+  if (text.size() > MaxPolynomText) throw EBCHExCode(Format(SBCHExTooLongText, static_cast<int>(text.size())));
+  p.FromString(text);
+}
+
+bool IsBinaryText(const std::string& text) {
+  return !text.empty() && text.size() <= MaxPolynomText && text.find_first_not_of("01") == std::string::npos;
+}
+
+// 32 bits of a bit array from bit position p on (bits beyond the array read as 0).
+inline uint32_t Bits32(const uint64_t* words, int32_t count, int64_t p) {
+  const int64_t w = p >> 6;
+  const int s = static_cast<int>(p & 63);
+  uint64_t value = w < count ? words[w] >> s : 0;
+  if (s > 32 && w + 1 < count) value |= words[w + 1] << (64 - s);
+  return static_cast<uint32_t>(value);
+}
+
+inline uint32_t Bits32(const uint32_t* words, int32_t count, int64_t p) {
+  const int64_t w = p >> 5;
+  const int s = static_cast<int>(p & 31);
+  uint32_t value = w < count ? words[w] >> s : 0;
+  if (s != 0 && w + 1 < count) value |= words[w + 1] << (32 - s);
+  return value;
+}
+
+inline uint32_t LowMask(int32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1; }
+
+// The register update of the remainder: rem := (rem·x^32 + d·x^r) mod g, rem held left-aligned in
+// R 64-bit words. With rem = h·x^(r-32) + l: (h + d)·x^r mod g comes from four byte tables, and
+// l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing).
+template <int R>
+void RunRegister(uint64_t* __restrict reg, const uint64_t* __restrict tables, const uint32_t* words, int32_t count) {
+  const uint64_t* t0 = tables;
+  const uint64_t* t1 = tables + 256 * R;
+  const uint64_t* t2 = tables + 512 * R;
+  const uint64_t* t3 = tables + 768 * R;
+  uint64_t r[R];
+  for (int w = 0; w < R; ++w) r[w] = reg[w];
+  for (int32_t q = count - 1; q >= 0; --q) {
+    const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words[q];
+    for (int w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
+    r[0] <<= 32;
+    const uint64_t* e0 = t0 + (v & 255) * R;
+    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
+    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
+    const uint64_t* e3 = t3 + (v >> 24) * R;
+    for (int w = 0; w < R; ++w) r[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
+  }
+  for (int w = 0; w < R; ++w) reg[w] = r[w];
+}
+
+void RunRegisterWide(uint64_t* reg, int32_t R, const uint64_t* tables, const uint32_t* words, int32_t count) {
+  const size_t stride = static_cast<size_t>(R);
+  for (int32_t q = count - 1; q >= 0; --q) {
+    const uint32_t v = static_cast<uint32_t>(reg[R - 1] >> 32) ^ words[q];
+    for (int32_t w = R - 1; w > 0; --w) reg[w] = (reg[w] << 32) | (reg[w - 1] >> 32);
+    reg[0] <<= 32;
+    const uint64_t* e0 = tables + (v & 255) * stride;
+    const uint64_t* e1 = tables + (256 + ((v >> 8) & 255)) * stride;
+    const uint64_t* e2 = tables + (512 + ((v >> 16) & 255)) * stride;
+    const uint64_t* e3 = tables + (768 + (v >> 24)) * stride;
+    for (int32_t w = 0; w < R; ++w) reg[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and the TCode operations
+
+const TCodeClassInfo& TBCHExCode::Class() {
+  static const TCodeClassInfo info = MakeCodeClassInfo<TBCHExCode>("TBCHExCode", TCode::Class());
+  return info;
+}
+
+TBCHExCode::TBCHExCode(TComponent* owner)
+    : TCode(owner),
+      Alpha(&PrimePoly),
+      Locator(&PrimePoly),
+      Correction(&PrimePoly),
+      Syndromes(&PrimePoly),
+      TermPoly(&PrimePoly),
+      XPoly(&PrimePoly),
+      Discrepancy(&PrimePoly),
+      ProductItem(&PrimePoly) {
+  PowerTable = std::make_unique<TGF2ItemTable>(1, PrimePoly);
+  Build(4, 3);
+}
+
+TBCHExCode::~TBCHExCode() = default;
+
+bool TBCHExCode::IsConfigurable() { return true; }
+int TBCHExCode::GetMinDistance() { return 0; }
+
+std::string TBCHExCode::GetDescription() {
+  return Format(SBCHExDescription, GetCodeLength(), GetInfoLength(), ParamT, GeneratorPoly.ToString().c_str(),
+                PrimePoly.ToString().c_str(), Alpha.ToString().c_str());
+}
+
+int TBCHExCode::GetInfoLength() { return InfoLength; }
+int TBCHExCode::GetCodeLength() { return CodeLengthFor(ParamM); }
+std::string TBCHExCode::GetFullName() { return SBCHExFullName; }
+std::string TBCHExCode::GetName() { return SBCHExName; }
+bool TBCHExCode::Configure(TWindowHandle parent) { return ShowConfigDialog(*this, parent); }
+
+void TBCHExCode::DefineExtraProperties(TFiler& filer) {
+  TCode::DefineExtraProperties(filer);
+  filer.DefineProperty(
+      SBCHExParamsProperty, [this](TReader& reader) { ReadParams(reader); },
+      [this](TWriter& writer) { WriteParams(writer); }, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Construction of BCH(m, t)
+
+void TBCHExCode::Build(uint32_t m, uint32_t t) {
+  CheckParameters(m, t);
+  const auto mi = static_cast<int32_t>(m), ti = static_cast<int32_t>(t);
+  if (LoadFromCache(mi, ti)) return;
+
+  TBinaryPolynom prime;
+  prime.FindIrreducible(m);
+  const int32_t n = CodeLengthFor(mi);
+  // alpha^j is item j - 1 of the table.
+  TGF2ItemTable powers(n, prime);
+  TGF2Item alpha;
+  FindPrimitiveElement(prime, powers, alpha);
+
+  // g: the product of the distinct minimal polynomials of alpha^1 … alpha^(2t), each the product
+  // of (x + alpha^j) over the cyclotomic coset {i, 2i, 4i, …} mod n of its smallest exponent i.
+  std::vector<uint8_t> used(static_cast<size_t>(n) + 1, 0);
+  TBinaryPolynom g, minimal;
+  g.SetOne();
+  TGF2MPolynom product(&powers.Modulus()), factor(&powers.Modulus());
+  for (int32_t i = 1; i <= 2 * ti; ++i) {
+    if (used[static_cast<size_t>(i)]) continue;
+    product.SetOne();
+    int64_t j = i;
+    int s = 0;
+    do {
+      used[static_cast<size_t>(j)] = 1;
+      factor.SetDegree(1);
+      factor.Coefficient(0).Assign(powers.Items(static_cast<int32_t>(j) - 1));
+      factor.Coefficient(1).SetOne();
+      product.MultiplyPolynom(factor);
+      ++s;
+      j = (int64_t{i} << s) % n;
+    } while (j != i);
+    product.ToBinary(minimal);
+    g.MultiplyPolynom(minimal);
+  }
+
+  PrimePoly.CopyValue(prime);
+  Alpha.CopyValue(alpha);
+  Alpha.SetModulus(&PrimePoly);
+  GeneratorPoly.CopyValue(g);
+  SetParams(mi, ti);
+  // The code is complete without its cache entry; it is only built again next time.
+  try {
+    SaveToCache();
+  } catch (const EIniFileException& e) {
+    OutputDebugString(e.Message());
+  }
+}
+
+void TBCHExCode::FindPrimitiveElement(const TBinaryPolynom& prime, TGF2ItemTable& powers, TGF2Item& alpha) {
+  const int32_t m = prime.Degree();
+  const int32_t n = powers.Count();
+  TGF2Item candidate(&powers.Modulus());
+  candidate.FromString("10");
+  // Candidates by binary value; the values below 2^m are the nonzero elements other than 1.
+  for (; LowValue(candidate) < (uint32_t{1} << m); IncrementLowWord(candidate)) {
+    powers.Items(0).Assign(candidate);
+    bool primitive = true;
+    for (int32_t i = 1; i < n && primitive; ++i) {
+      TGF2Item& item = powers.Items(i);
+      item.Assign(powers.Items(i - 1));
+      item.MultiplyPolynom(candidate);
+      // a^(i+1) = 1 before i + 1 = n: the order of a is smaller than n.
+      if (item.IsOne() && i != n - 1) primitive = false;
+    }
+    // Also a^n = 1: in a ring that is no field, powers may never come back to 1.
+    if (primitive && powers.Items(n - 1).IsOne()) {
+      alpha.Assign(candidate);
+      return;
+    }
+  }
+  throw EBCHExCode(Format(SBCHExNoPrimitiveElement, prime.ToString().c_str()));
+}
+
+void TBCHExCode::SetParams(int32_t m, int32_t t) {
+  ParamM = m;
+  ParamT = t;
+  const int32_t n = CodeLengthFor(m);
+  InfoLength = n - GeneratorPoly.Degree();
+  ShiftPoly.SetZero();
+  ShiftPoly.SetCoefficient(static_cast<uint32_t>(n - InfoLength), true);
+  // A new table takes a copy of the present field polynomial.
+  PowerTable.reset();
+  PowerTable = std::make_unique<TGF2ItemTable>(n + 1, PrimePoly);
+  PowerTable->FillPowers(Alpha);
+  BuildFastTables();
+}
+
+// ---------------------------------------------------------------------------------------------
+// "BCH.cache" and the property "Params"
+
+bool TBCHExCode::LoadFromCache(int32_t m, int32_t t) {
+  std::string g, alpha, prime;
+  {
+    TIniFile cache(AppFilePath(SBCHExCacheName));
+    const std::string section = Format(SBCHExCacheSection, m, t);
+    g = cache.ReadString(section, SBCHExCacheG, "");
+    alpha = cache.ReadString(section, SBCHExCacheAlpha, "");
+    prime = cache.ReadString(section, SBCHExCachePrimePoly, "");
+  }
+  if (g.empty() || alpha.empty() || prime.empty()) return false;
+  // Values that no construction of (m, t) gives count as missing: the code is built anew.
+  if (!IsBinaryText(g) || !IsBinaryText(alpha) || !IsBinaryText(prime)) return false;
+  TBinaryPolynom newG, newPrime, newAlpha;
+  newG.FromString(g);
+  newPrime.FromString(prime);
+  newAlpha.FromString(alpha);
+  if (!ProblemOf(newG, newPrime, newAlpha, m, t, true).empty()) return false;
+  GeneratorPoly.CopyValue(newG);
+  PrimePoly.CopyValue(newPrime);
+  Alpha.CopyValue(newAlpha);
+  SetParams(m, t);
+  return true;
+}
+
+void TBCHExCode::SaveToCache() {
+  TIniFile cache(AppFilePath(SBCHExCacheName));
+  const std::string section = Format(SBCHExCacheSection, ParamM, ParamT);
+  cache.WriteString(section, SBCHExCacheG, GeneratorPoly.ToString());
+  cache.WriteString(section, SBCHExCacheAlpha, Alpha.ToString());
+  cache.WriteString(section, SBCHExCachePrimePoly, PrimePoly.ToString());
+}
+
+void TBCHExCode::WriteParams(TWriter& writer) {
+  writer.WriteString(GeneratorPoly.ToString());
+  writer.WriteString(PrimePoly.ToString());
+  writer.WriteString(Alpha.ToString());
+  writer.WriteInteger(ParamM);
+  writer.WriteInteger(ParamT);
+}
+
+// The values come from a file: everything that the arithmetic relies on is checked before the
+// code changes, so a refused file leaves the code as it was.
+void TBCHExCode::ReadParams(TReader& reader) {
+  const std::string g = reader.ReadString();
+  const std::string prime = reader.ReadString();
+  const std::string alpha = reader.ReadString();
+  const int32_t m = reader.ReadInteger();
+  const int32_t t = reader.ReadInteger();
+  CheckParameters(static_cast<uint32_t>(m), static_cast<uint32_t>(t));
+  TBinaryPolynom newG, newPrime, newAlpha;
+  ParseStoredText(g, newG);
+  ParseStoredText(prime, newPrime);
+  ParseStoredText(alpha, newAlpha);
+  const std::string problem = ProblemOf(newG, newPrime, newAlpha, m, t, false);
+  if (!problem.empty()) throw EBCHExCode(problem);
+  GeneratorPoly.CopyValue(newG);
+  PrimePoly.CopyValue(newPrime);
+  Alpha.CopyValue(newAlpha);
+  SetParams(m, t);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coding on the algebra's objects
+
+void TBCHExCode::EncodeLiteral(const TWord& information, TWord& codeWord) {
+  RemainderPoly.FromWord(information);
+  RemainderPoly.MultiplyPolynom(ShiftPoly);
+  WordPoly.Assign(RemainderPoly);
+  RemainderPoly.DivModPolynom(GeneratorPoly, &RemainderPoly);
+  WordPoly.AddPolynom(RemainderPoly);
+  WordPoly.ToWord(codeWord);
+}
+
+void TBCHExCode::FindLocator() {
+  const int32_t t2 = 2 * ParamT;
+  // Syndromes S_i = r(alpha^i), i = 1 … 2t.
+  Syndromes.SetDegree(t2);
+  XPoly.SetDegree(1);
+  XPoly.Coefficient(0).SetZero();
+  XPoly.Coefficient(1).SetOne();
+  for (int32_t i = 1; i <= t2; ++i) WordPoly.EvaluateAt(PowerTable->Items(i), Syndromes.Coefficient(i));
+
+  // Berlekamp–Massey: sigma = Locator, B = Correction, T = TermPoly, Delta = Discrepancy.
+  int32_t L = 0;
+  Correction.SetOne();
+  Locator.SetOne();
+  for (int32_t j = 1; j <= t2; ++j) {
+    if (j % 2 == 0) {
+      Discrepancy.SetZero();
+    } else {
+      Discrepancy.Assign(Syndromes.Coefficient(j));
+      for (int32_t l = 1; l <= L && l <= Locator.Degree(); ++l) {
+        ProductItem.Assign(Locator.Coefficient(l));
+        ProductItem.MultiplyPolynom(Syndromes.Coefficient(j - l));
+        Discrepancy.AddPolynom(ProductItem);
+      }
+    }
+    if (Discrepancy.IsZero()) {
+      Correction.MultiplyPolynom(XPoly);
+      continue;
+    }
+    // T := Delta·x·B + sigma
+    TermPoly.SetDegree(1);
+    TermPoly.Coefficient(0).SetZero();
+    TermPoly.Coefficient(1).Assign(Discrepancy);
+    TermPoly.MultiplyPolynom(Correction);
+    TermPoly.AddPolynom(Locator);
+    if (2 * L > j - 1) {
+      Locator.Assign(TermPoly);
+      Correction.MultiplyPolynom(XPoly);
+    } else {
+      // B := Delta^(-1)·sigma, with the sigma of before this step.
+      InverseByTable(Discrepancy, *PowerTable);
+      Correction.SetZero();
+      Correction.Coefficient(0).Assign(Discrepancy);
+      Correction.MultiplyPolynom(Locator);
+      Locator.Assign(TermPoly);
+      L = j - L;
+    }
+  }
+}
+
+void TBCHExCode::DecodeLiteral(const TWord& received, TWord& information) {
+  const int32_t n = GetCodeLength();
+  if (received.BitCount() != n) throw EBCHExCode(SBCHExInvalidWordLength);
+  WordPoly.FromWord(received);
+  FindLocator();
+  if (Locator.Degree() > 0) {
+    // The root alpha^i names the position p with alpha^p = alpha^(-i).
+    ErrorPoly.SetZero();
+    int32_t roots = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      Locator.Evaluate(PowerTable->Items(i), Discrepancy);
+      if (Discrepancy.IsZero()) {
+        ++roots;
+        ErrorPoly.SetCoefficient(static_cast<uint32_t>(i == 0 ? 0 : n - i), true);
+      }
+      if (roots == Locator.Degree()) break;
+    }
+    WordPoly.AddPolynom(ErrorPoly);
+  }
+  information.Clear();
+  for (int32_t i = n - InfoLength; i < n; ++i)
+    if (WordPoly.GetCoefficient(static_cast<uint32_t>(i))) information.SetBit(i - (n - InfoLength), true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coding on tables
+
+void TBCHExCode::BuildFastTables() {
+  N = GetCodeLength();
+  ParityBits = GeneratorPoly.Degree();
+  const int32_t t2 = 2 * ParamT;
+
+  // Remainders by g: P[p] = x^(r+p) mod g for p = 0 … 31, left-aligned in R words, and the four
+  // byte tables as sums of them.
+  RegWords = (ParityBits + 63) / 64;
+  const auto R = static_cast<size_t>(RegWords);
+  ShiftTables.assign(1024 * R, 0);
+  Register.assign(R, 0);
+  if (R > 0) {
+    const int64_t offset = 64 * int64_t{RegWords} - ParityBits;
+    std::vector<uint64_t> low(R, 0);  // g - x^r, left-aligned
+    for (int32_t j = 0; j < ParityBits; ++j)
+      if (GeneratorPoly.GetCoefficient(static_cast<uint32_t>(j))) {
+        const int64_t bit = j + offset;
+        low[static_cast<size_t>(bit >> 6)] |= uint64_t{1} << (bit & 63);
+      }
+    std::vector<uint64_t> P(32 * R);
+    std::copy(low.begin(), low.end(), P.begin());
+    for (size_t p = 1; p < 32; ++p) {
+      const uint64_t* prev = &P[(p - 1) * R];
+      uint64_t* next = &P[p * R];
+      const bool carry = (prev[R - 1] >> 63) != 0;
+      for (size_t w = R; w-- > 0;) next[w] = (prev[w] << 1) | (w > 0 ? prev[w - 1] >> 63 : 0);
+      if (carry)
+        for (size_t w = 0; w < R; ++w) next[w] ^= low[w];
+    }
+    for (size_t j = 0; j < 4; ++j)
+      for (uint32_t v = 1; v < 256; ++v) {
+        uint64_t* entry = &ShiftTables[(256 * j + v) * R];
+        const uint64_t* rest = &ShiftTables[(256 * j + (v & (v - 1))) * R];
+        const uint64_t* power = &P[(8 * j + static_cast<size_t>(std::countr_zero(v))) * R];
+        for (size_t w = 0; w < R; ++w) entry[w] = rest[w] ^ power[w];
+      }
+  }
+
+  // The field by its power table: valid when alpha^0 … alpha^(n-1) are n distinct nonzero
+  // elements and alpha^n = 1, i.e. alpha is primitive in a field.
+  const uint32_t size = uint32_t{1} << ParamM;
+  Exp.assign(2 * static_cast<size_t>(N), 0);
+  Log.assign(size, 0);
+  std::vector<uint8_t> seen(size, 0);
+  bool field = LowValue(PowerTable->Items(N)) == 1 && PowerTable->Items(N).Degree() == 0;
+  for (int32_t i = 0; i < N && field; ++i) {
+    const TGF2Item& item = PowerTable->Items(i);
+    const uint32_t v = LowValue(item);
+    if (item.Degree() >= ParamM || v == 0 || seen[v]) {
+      field = false;
+      break;
+    }
+    seen[v] = 1;
+    Exp[static_cast<size_t>(i)] = Exp[static_cast<size_t>(i + N)] = static_cast<uint16_t>(v);
+    Log[v] = static_cast<uint16_t>(i);
+  }
+  // Decoding by syndromes of the remainder needs g(alpha^i) = 0 for i = 1 … 2t; S(2i) = S(i)^2.
+  S.assign(static_cast<size_t>(t2) + 1, 0);
+  if (field) {
+    AddOddPowerSums(GeneratorPoly.Limbs(), static_cast<int32_t>(2 * GeneratorPoly.BlockCount()), 0, N, ParamT,
+                    Exp.data(), S.data());
+    for (int32_t i = 1; i < t2; i += 2) field = field && S[static_cast<size_t>(i)] == 0;
+  }
+  FastDecode = field;
+
+  // y^2 + y = c: one solution y for each c that has any (the other is y + 1).
+  HalfTrace.assign(FastDecode ? size : 0, NoRoot);
+  if (FastDecode)
+    for (uint32_t y = 0; y < size; ++y) HalfTrace[Mul(y, y) ^ y] = static_cast<uint16_t>(y);
+
+  Sigma.assign(static_cast<size_t>(t2) + 2, 0);
+  B.assign(static_cast<size_t>(t2) + 2, 0);
+  T.assign(static_cast<size_t>(t2) + 2, 0);
+  ChienTerms.assign(static_cast<size_t>(t2) + 2, 0);
+  ChienSteps.assign(static_cast<size_t>(t2) + 2, 0);
+  InfoScratch.assign(static_cast<size_t>((InfoLength + 31) / 32), 0);
+  RootPositions.clear();
+  RootPositions.reserve(static_cast<size_t>(t2) + 2);
+}
+
+void TBCHExCode::RemainderOf(const uint32_t* words, int32_t wordCount) {
+  std::fill(Register.begin(), Register.end(), 0);
+  switch (RegWords) {
+    case 0:
+      break;
+    case 1:
+      RunRegister<1>(Register.data(), ShiftTables.data(), words, wordCount);
+      break;
+    case 2:
+      RunRegister<2>(Register.data(), ShiftTables.data(), words, wordCount);
+      break;
+    case 3:
+      RunRegister<3>(Register.data(), ShiftTables.data(), words, wordCount);
+      break;
+    default:
+      RunRegisterWide(Register.data(), RegWords, ShiftTables.data(), words, wordCount);
+  }
+}
+
+void TBCHExCode::Encode(const TWord& information, TWord& codeWord) {
+  const int32_t k = InfoLength, r = ParityBits;
+  const int32_t infoWords = (k + 31) / 32;
+  // Words beyond the information word's storage read as zero; bits above k are not information.
+  uint32_t* info = InfoScratch.data();
+  for (int32_t q = 0; q < infoWords; ++q) info[q] = q < information.WordCount() ? information.Data()[q] : 0;
+  if (k % 32 != 0) info[infoWords - 1] &= LowMask(k % 32);
+
+  // Parity x^r·i(x) mod g below, the information bits from bit r on.
+  RemainderOf(info, infoWords);
+  uint32_t* out = codeWord.Data();
+  const int32_t outWords = codeWord.WordCount();
+  const int64_t offset = 64 * int64_t{RegWords} - r;
+  const int32_t parityWords = (r + 31) / 32;
+  for (int32_t q = 0; q < outWords; ++q) out[q] = 0;
+  for (int32_t q = 0; q < parityWords && q < outWords; ++q) {
+    uint32_t value = Bits32(Register.data(), RegWords, offset + 32 * int64_t{q});
+    if (q == parityWords - 1 && r % 32 != 0) value &= LowMask(r % 32);
+    out[q] = value;
+  }
+  const int32_t base = r / 32, shift = r % 32;
+  for (int32_t q = 0; q < infoWords; ++q) {
+    if (base + q < outWords) out[base + q] |= info[q] << shift;
+    if (shift != 0 && base + q + 1 < outWords) out[base + q + 1] |= info[q] >> (32 - shift);
+  }
+  if (codeWord.BitCount() % 32 != 0 && outWords > 0) out[outWords - 1] &= LowMask(codeWord.BitCount() % 32);
+}
+
+void TBCHExCode::SyndromesOfRemainder() {
+  std::fill(S.begin(), S.end(), 0);
+  // rem = x^r·r(x) mod g, so rem(alpha^i) = alpha^(ir)·S_i: bit b of the register is the
+  // coefficient of x^(b - 64R + r), and it enters S_i with the exponent i·(b - 64R) mod n.
+  AddOddPowerSums(Register.data(), RegWords, int64_t{N} - 64 * int64_t{RegWords}, N, ParamT, Exp.data(), S.data());
+  for (int32_t i = 2; i <= 2 * ParamT; i += 2) S[static_cast<size_t>(i)] = Mul(S[static_cast<size_t>(i / 2)], S[static_cast<size_t>(i / 2)]);
+}
+
+// Berlekamp–Massey exactly as FindLocator does it, on arrays of field values.
+void TBCHExCode::LocatorByTables() {
+  const int32_t t2 = 2 * ParamT;
+  int32_t L = 0, bDegree = 0;
+  std::fill(Sigma.begin(), Sigma.end(), 0);
+  std::fill(B.begin(), B.end(), 0);
+  Sigma[0] = 1;
+  B[0] = 1;
+  SigmaDegree = 0;
+  for (int32_t j = 1; j <= t2; ++j) {
+    uint32_t delta = 0;
+    if (j % 2 != 0) {
+      delta = S[static_cast<size_t>(j)];
+      for (int32_t l = 1; l <= L && l <= SigmaDegree; ++l)
+        delta ^= Mul(Sigma[static_cast<size_t>(l)], S[static_cast<size_t>(j - l)]);
+    }
+    if (delta == 0) {
+      for (int32_t l = bDegree; l >= 0; --l) B[static_cast<size_t>(l) + 1] = B[static_cast<size_t>(l)];
+      B[0] = 0;
+      ++bDegree;
+      continue;
+    }
+    int32_t tDegree = std::max(bDegree + 1, SigmaDegree);
+    std::fill(T.begin(), T.begin() + tDegree + 1, 0);
+    for (int32_t l = 0; l <= bDegree; ++l) T[static_cast<size_t>(l) + 1] = Mul(delta, B[static_cast<size_t>(l)]);
+    for (int32_t l = 0; l <= SigmaDegree; ++l) T[static_cast<size_t>(l)] ^= Sigma[static_cast<size_t>(l)];
+    while (tDegree > 0 && T[static_cast<size_t>(tDegree)] == 0) --tDegree;
+    if (2 * L > j - 1) {
+      for (int32_t l = bDegree; l >= 0; --l) B[static_cast<size_t>(l) + 1] = B[static_cast<size_t>(l)];
+      B[0] = 0;
+      ++bDegree;
+    } else {
+      const uint32_t inverse = Exp[static_cast<size_t>((N - Log[delta]) % N)];
+      std::fill(B.begin(), B.end(), 0);
+      for (int32_t l = 0; l <= SigmaDegree; ++l) B[static_cast<size_t>(l)] = Mul(inverse, Sigma[static_cast<size_t>(l)]);
+      bDegree = SigmaDegree;
+      L = j - L;
+    }
+    std::copy(T.begin(), T.begin() + tDegree + 1, Sigma.begin());
+    std::fill(Sigma.begin() + tDegree + 1, Sigma.end(), 0);
+    SigmaDegree = tDegree;
+  }
+}
+
+// Roots of a2·x^2 + a1·x + a0 (a0 != 0, a2 != 0) as positions: x = alpha^(-p), so the positions
+// are the logarithms of the roots z = 1/x of a0·z^2 + a1·z + a2. Returns false when there is none.
+bool TBCHExCode::SolveQuadratic(uint32_t b, uint32_t c) {
+  // Here b = a1/a0 and c = a2/a0: z^2 + b·z + c = 0.
+  if (b == 0) {
+    // z^2 = c: the one square root, c^(2^(m-1)).
+    const uint64_t half = (uint64_t{static_cast<uint32_t>(N)} + 1) / 2;
+    RootPositions.push_back(static_cast<int32_t>((uint64_t{Log[c]} * half) % static_cast<uint64_t>(N)));
+    return true;
+  }
+  // z = b·y with y^2 + y = c/b^2.
+  const uint32_t y = HalfTrace[Mul(c, Exp[static_cast<size_t>((2 * (N - Log[b])) % N)])];
+  if (y == NoRoot) return false;
+  RootPositions.push_back(Log[Mul(b, y)]);
+  RootPositions.push_back(Log[Mul(b, y ^ 1)]);
+  return true;
+}
+
+void TBCHExCode::ChienSearch() {
+  // sigma(alpha^i) = sum of sigma_l·alpha^(l·i); each term's exponent steps by l.
+  const int32_t d = SigmaDegree;
+  int32_t terms = 0;
+  uint32_t* exponents = ChienTerms.data();
+  uint32_t* step = ChienSteps.data();
+  for (int32_t l = 1; l <= d; ++l) {
+    if (Sigma[static_cast<size_t>(l)] == 0) continue;
+    exponents[terms] = Log[Sigma[static_cast<size_t>(l)]];
+    step[terms] = static_cast<uint32_t>(l % N);
+    ++terms;
+  }
+  // Stop once the distinct roots found leave a quadratic factor, whose roots are then solved.
+  const int32_t wanted = d - 2;
+  int32_t found = 0;
+  const uint32_t n = static_cast<uint32_t>(N);
+  for (int32_t i = 0; i < N; ++i) {
+    uint32_t value = 1;  // sigma_0
+    for (int32_t l = 0; l < terms; ++l) {
+      value ^= Exp[exponents[l]];
+      exponents[l] += step[l];
+      if (exponents[l] >= n) exponents[l] -= n;
+    }
+    if (value == 0) {
+      RootPositions.push_back(i == 0 ? 0 : N - i);
+      if (++found == wanted) break;
+    }
+  }
+  if (found < wanted) return;
+  // sigma = (prod of (x + root)) · Q: divide each root out (synthetic division, exact), then Q.
+  std::copy(Sigma.begin(), Sigma.begin() + d + 1, T.begin());
+  int32_t degree = d;
+  for (int32_t k = 0; k < found; ++k) {
+    const int32_t p = RootPositions[static_cast<size_t>(k)];
+    const uint32_t root = Exp[static_cast<size_t>((N - p) % N)];
+    // T := T / (x + root): coefficients from the top down.
+    uint32_t carry = 0;
+    for (int32_t l = degree; l >= 1; --l) {
+      const uint32_t q = T[static_cast<size_t>(l)] ^ carry;
+      T[static_cast<size_t>(l)] = q;
+      carry = Mul(q, root);
+    }
+    for (int32_t l = 0; l < degree; ++l) T[static_cast<size_t>(l)] = T[static_cast<size_t>(l) + 1];
+    T[static_cast<size_t>(degree)] = 0;
+    --degree;
+  }
+  // Q = T2·x^2 + T1·x + T0 with T0, T2 nonzero; its roots may repeat ones already found.
+  const size_t before = RootPositions.size();
+  const uint32_t invT0 = Exp[static_cast<size_t>((N - Log[T[0]]) % N)];
+  if (!SolveQuadratic(Mul(T[1], invT0), Mul(T[2], invT0))) return;
+  for (size_t a = before; a < RootPositions.size();) {
+    if (std::find(RootPositions.begin(), RootPositions.begin() + static_cast<std::ptrdiff_t>(before), RootPositions[a]) !=
+        RootPositions.begin() + static_cast<std::ptrdiff_t>(before))
+      RootPositions.erase(RootPositions.begin() + static_cast<std::ptrdiff_t>(a));
+    else
+      ++a;
+  }
+}
+
+// The positions of the distinct roots of sigma in GF(2^m); sigma(0) = 1, so none is 0.
+void TBCHExCode::FindRootPositions() {
+  RootPositions.clear();
+  const int32_t d = SigmaDegree;
+  if (d == 1) {
+    // 1 + sigma_1·x = 0 at x = 1/sigma_1, which names the position log sigma_1.
+    RootPositions.push_back(Log[Sigma[1]]);
+  } else if (d == 2) {
+    SolveQuadratic(Sigma[1], Sigma[2]);
+  } else {
+    ChienSearch();
+  }
+}
+
+void TBCHExCode::Decode(const TWord& received, TWord& information) {
+  if (received.BitCount() != GetCodeLength()) throw EBCHExCode(SBCHExInvalidWordLength);
+  // The literal form also raises the bit word's error for an information word below k bits.
+  if (!FastDecode || information.BitCount() < InfoLength) {
+    DecodeLiteral(received, information);
+    return;
+  }
+  const int32_t k = InfoLength, r = ParityBits;
+  const uint32_t* in = received.Data();
+  const int32_t inWords = received.WordCount();
+  uint32_t* out = information.Data();
+  const int32_t outWords = information.WordCount();
+  const int32_t infoWords = (k + 31) / 32;
+  for (int32_t q = 0; q < outWords; ++q) out[q] = q < infoWords ? Bits32(in, inWords, r + 32 * int64_t{q}) : 0;
+  if (k % 32 != 0) out[infoWords - 1] &= LowMask(k % 32);
+  if (r == 0) return;
+
+  // All syndromes are zero exactly when g divides r(x): then sigma = 1 and nothing changes.
+  RemainderOf(in, inWords);
+  bool clean = true;
+  for (const uint64_t w : Register) clean = clean && w == 0;
+  if (clean) return;
+  SyndromesOfRemainder();
+  LocatorByTables();
+  if (SigmaDegree == 0) return;
+  FindRootPositions();
+  // Only the flipped positions among the top k bits change the information.
+  for (const int32_t p : RootPositions)
+    if (p >= r) out[(p - r) / 32] ^= uint32_t{1} << ((p - r) % 32);
+}
+
+void InitializeBCHEx() { RegisterCode(&TBCHExCode::Class()); }
+void FinalizeBCHEx() { UnregisterCode(&TBCHExCode::Class()); }

@@ -1,0 +1,500 @@
+#include "codes/BCHEx.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/IniFiles.h"
+#include "platform/OsUtils.h"
+#include "platform/Streaming.h"
+#include "platform/Streams.h"
+
+namespace {
+
+std::string CachePath(const char* name) { return AppFilePath(name); }
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Field polynomials known in advance: x^4 + x + 1 and, for degree 8, x^8 + x^7 + x^3 + x + 1, in
+// which x has order 85 and the first primitive element is x^2 + x.
+const std::string KnownFields = "[Poly]\n4=10011\n8=110001011\n";
+
+// Every test starts from these field polynomials and no "BCH.cache", and leaves no cache behind.
+class BCHExTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Remove();
+    WriteFile(CachePath(SIrreducibleCacheName), KnownFields);
+  }
+  void TearDown() override { Remove(); }
+
+  static void Remove() {
+    std::filesystem::remove_all(CachePath(SBCHExCacheName));
+    std::filesystem::remove_all(CachePath(SIrreducibleCacheName));
+  }
+
+  static std::unique_ptr<TBCHExCode> Make(uint32_t m, uint32_t t) {
+    auto code = std::make_unique<TBCHExCode>(nullptr);
+    code->Build(m, t);
+    return code;
+  }
+
+  static std::string Raised(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return "(nothing raised)";
+  }
+};
+
+uint32_t EncodeValue(TBCHExCode& code, uint32_t information) {
+  TWord info(code.GetInfoLength()), word(code.GetCodeLength());
+  info.Data()[0] = information;
+  code.Encode(info, word);
+  return word.Data()[0];
+}
+
+uint32_t DecodeValue(TBCHExCode& code, uint32_t received, bool literal = false) {
+  TWord word(code.GetCodeLength()), info(code.GetInfoLength());
+  word.Data()[0] = received;
+  if (literal)
+    code.DecodeLiteral(word, info);
+  else
+    code.Decode(word, info);
+  return info.Data()[0];
+}
+
+void RandomBits(TWord& word, std::mt19937& rng) {
+  for (int32_t i = 0; i < word.BitCount(); ++i) word.SetBit(i, rng() & 1);
+}
+
+void FlipRandom(TWord& word, int count, std::mt19937& rng) {
+  std::vector<int32_t> positions(static_cast<size_t>(word.BitCount()));
+  for (int32_t i = 0; i < word.BitCount(); ++i) positions[static_cast<size_t>(i)] = i;
+  std::shuffle(positions.begin(), positions.end(), rng);
+  for (int e = 0; e < count && e < word.BitCount(); ++e)
+    word.SetBit(positions[static_cast<size_t>(e)], !word.GetBit(positions[static_cast<size_t>(e)]));
+}
+
+std::vector<uint8_t> ComponentBytes(TCode& code) {
+  TMemoryStream stream;
+  WriteCode(stream, code);
+  return stream.Bytes();
+}
+
+// A "Params" stream written by hand, for values no code would write.
+std::vector<uint8_t> ParamsStream(const std::string& g, const std::string& prime, const std::string& alpha, int32_t m,
+                                  int32_t t) {
+  TMemoryStream stream;
+  {
+    TWriter writer(stream);
+    writer.WriteSignature();
+    writer.WriteStr("TBCHExCode");
+    writer.WriteStr("");
+    writer.WriteStr("Params");
+    writer.WriteString(g);
+    writer.WriteString(prime);
+    writer.WriteString(alpha);
+    writer.WriteInteger(m);
+    writer.WriteInteger(t);
+    writer.WriteValue(TValueType::Null);
+    writer.WriteValue(TValueType::Null);
+    writer.FlushBuffer();
+  }
+  return stream.Bytes();
+}
+
+std::unique_ptr<TCode> ReadBack(const std::vector<uint8_t>& bytes) {
+  TMemoryStream stream(bytes);
+  return ReadCode(stream);
+}
+
+}  // namespace
+
+// ---- construction ----
+
+TEST_F(BCHExTest, NewCodeIsBCH15_5AndIsCached) {
+  TBCHExCode code(nullptr);
+  EXPECT_EQ(code.GetCodeLength(), 15);
+  EXPECT_EQ(code.GetInfoLength(), 5);
+  EXPECT_EQ(code.GeneratorPoly.ToString(), "10100110111");
+  EXPECT_EQ(code.Alpha.ToString(), "10");
+  EXPECT_EQ(code.ShiftPoly.ToString(), "10000000000");
+  EXPECT_EQ(code.PowerTable->Count(), 16);
+  EXPECT_EQ(code.PowerTable->Items(15).ToString(), "1");
+  EXPECT_EQ(code.GetDescription(),
+            "n = 15\r\nk = 5\r\nt = 3\r\nПорождающий многочлен = 10100110111\r\nНеприводимый многочлен = 10011\r\n"
+            "Примитивный элемент = 10");
+  EXPECT_EQ(code.GetFullName(), "Примитивный двоичный БЧХ-код с параметрами (m, t)");
+  EXPECT_EQ(TBCHExCode::GetName(), "Примитивный двоичный БЧХ-код");
+  EXPECT_TRUE(code.IsConfigurable());
+  EXPECT_EQ(code.GetMinDistance(), 0);
+  EXPECT_TRUE(code.HasFastDecoder());
+  EXPECT_EQ(Contents(CachePath(SBCHExCacheName)), "[4_3]\nG=10100110111\nAlpha=10\nPrimePoly=10011\n");
+}
+
+TEST_F(BCHExTest, GeneratorsOfSmallCodes) {
+  WriteFile(CachePath(SIrreducibleCacheName), KnownFields + "2=111\n3=1011\n");
+  struct Case {
+    uint32_t m, t;
+    std::string g;
+    int k;
+  };
+  const std::vector<Case> cases = {
+      {4, 1, "10011", 11},      {4, 2, "111010001", 7},   {4, 3, "10100110111", 5}, {4, 7, "111111111111111", 1},
+      {2, 1, "111", 1},         {3, 3, "1111111", 1},     {4, 0, "1", 15},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + "," + std::to_string(c.t));
+    auto code = Make(c.m, c.t);
+    EXPECT_EQ(code->GeneratorPoly.ToString(), c.g);
+    EXPECT_EQ(code->GetInfoLength(), c.k);
+    EXPECT_EQ(code->GetCodeLength(), (1 << c.m) - 1);
+    EXPECT_EQ(code->ShiftPoly.Degree(), code->GetCodeLength() - c.k);
+  }
+  // t = 0: the code word is the information word.
+  auto plain = Make(4, 0);
+  EXPECT_EQ(EncodeValue(*plain, 0x5A3C), 0x5A3Cu);
+  EXPECT_EQ(DecodeValue(*plain, 0x5A3C), 0x5A3Cu);
+}
+
+TEST_F(BCHExTest, DesignedDistanceBeyondTheCosetsGivesTheSameCode) {
+  // Exponents 9 and 10 lie in cosets already taken for t = 4.
+  auto four = Make(5, 4);
+  auto five = Make(5, 5);
+  EXPECT_EQ(four->GeneratorPoly.Degree(), 20);
+  EXPECT_EQ(four->GetInfoLength(), 11);
+  EXPECT_EQ(four->GeneratorPoly.ToString(), five->GeneratorPoly.ToString());
+  EXPECT_EQ(five->GetInfoLength(), 11);
+}
+
+TEST_F(BCHExTest, RefusedParametersLeaveTheCodeAsItWas) {
+  TBCHExCode code(nullptr);
+  struct Case {
+    uint32_t m, t;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {4, 8, "Неверное значение параметра t = 8 (2*t > 14)"},
+      {16, 1, "Неверное значение параметра m = 16"},
+      {1, 1, "Неверное значение параметра m = 1"},
+      {0xFFFFFFFFu, 1, "Неверное значение параметра m = 4294967295"},
+      {15, 0x80000000u, "Неверное значение параметра t = 2147483648 (2*t > 32766)"},
+      {2, 2, "Неверное значение параметра t = 2 (2*t > 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    EXPECT_EQ(Raised([&] { code.Build(c.m, c.t); }), c.message);
+    EXPECT_THROW(code.Build(c.m, c.t), EBCHExCode);
+    EXPECT_EQ(code.GetCodeLength(), 15);
+    EXPECT_EQ(code.GeneratorPoly.ToString(), "10100110111");
+  }
+}
+
+TEST_F(BCHExTest, PrimitiveElementIsSoughtWhenXIsNot) {
+  auto code = Make(8, 2);
+  EXPECT_EQ(code->PrimePoly.ToString(), "110001011");
+  EXPECT_EQ(code->Alpha.ToString(), "110");
+  EXPECT_TRUE(code->HasFastDecoder());
+  // Its powers: alpha^255 = 1 and no earlier one.
+  for (int32_t i = 1; i < 255; ++i) ASSERT_FALSE(code->PowerTable->Items(i).IsOne()) << i;
+  EXPECT_TRUE(code->PowerTable->Items(255).IsOne());
+}
+
+TEST_F(BCHExTest, ARingWithoutPrimitiveElementIsRefused) {
+  // (x^2 + x + 1)^2: its 12 units can have no element of order 15.
+  TBinaryPolynom ring;
+  ring.FromString("10101");
+  TGF2ItemTable powers(15, ring);
+  TGF2Item alpha;
+  try {
+    TBCHExCode::FindPrimitiveElement(ring, powers, alpha);
+    FAIL() << "accepted " << alpha.ToString();
+  } catch (const EBCHExCode& e) {
+    EXPECT_EQ(e.Message(), "Примитивный элемент не найден: многочлен 10101 не является неприводимым");
+  }
+  TBinaryPolynom field;
+  field.FromString("11001");
+  TGF2ItemTable fieldPowers(15, field);
+  TBCHExCode::FindPrimitiveElement(field, fieldPowers, alpha);
+  EXPECT_EQ(alpha.ToString(), "10");
+  EXPECT_EQ(fieldPowers.Items(3).ToString(), "1001");  // x^4 = x^3 + 1
+}
+
+TEST_F(BCHExTest, SecondBuildReadsTheCacheWhateverTheFieldSearchWouldGive) {
+  auto first = Make(6, 2);
+  const std::string g = first->GeneratorPoly.ToString(), f = first->PrimePoly.ToString();
+  const std::string other = f == "1000011" ? "1100001" : "1000011";
+  WriteFile(CachePath(SIrreducibleCacheName), "[Poly]\n4=10011\n6=" + other + "\n");
+  auto second = Make(6, 2);
+  EXPECT_EQ(second->GeneratorPoly.ToString(), g);
+  EXPECT_EQ(second->PrimePoly.ToString(), f);
+  EXPECT_EQ(second->Alpha.ToString(), first->Alpha.ToString());
+  // Without its section the pair is constructed again, on the new field polynomial.
+  std::filesystem::remove(CachePath(SBCHExCacheName));
+  auto third = Make(6, 2);
+  EXPECT_EQ(third->PrimePoly.ToString(), other);
+  EXPECT_EQ(TIniFile(CachePath(SBCHExCacheName)).ReadString("6_2", "PrimePoly", ""), other);
+}
+
+TEST_F(BCHExTest, CacheSectionsThatDoNotFitTheirPairAreBuiltAgain) {
+  struct Case {
+    std::string why, g, alpha, prime;
+  };
+  const std::vector<Case> cases = {
+      {"missing G", "", "10", "10011"},
+      {"G does not divide x^15 + 1", "10100110101", "10", "10011"},
+      {"G lacks the roots alpha^5, alpha^6", "111010001", "10", "10011"},
+      {"G too long", "1000000000000001", "10", "10011"},
+      {"G zero", "0", "10", "10011"},
+      {"alpha zero", "10100110111", "0", "10011"},
+      {"alpha of degree m", "10100110111", "10011", "10011"},
+      {"alpha of order 5", "10100110111", "1000", "10011"},
+      {"field polynomial of another degree", "10100110111", "10", "1011"},
+      {"reducible field polynomial", "10100110111", "10", "10101"},
+      {"not binary digits", "10100110111", "1x", "10011"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    WriteFile(CachePath(SBCHExCacheName), "[4_3]\nG=" + c.g + "\nAlpha=" + c.alpha + "\nPrimePoly=" + c.prime + "\n");
+    TBCHExCode code(nullptr);
+    EXPECT_EQ(code.GeneratorPoly.ToString(), "10100110111");
+    EXPECT_EQ(code.Alpha.ToString(), "10");
+    EXPECT_EQ(Contents(CachePath(SBCHExCacheName)), "[4_3]\nG=10100110111\nAlpha=10\nPrimePoly=10011\n");
+  }
+  // A valid section on another field polynomial (x^4 + x^3 + 1) is taken as it is.
+  WriteFile(CachePath(SBCHExCacheName), "[4_3]\nG=11101100101\nAlpha=10\nPrimePoly=11001\n");
+  TBCHExCode cached(nullptr);
+  EXPECT_EQ(cached.PrimePoly.ToString(), "11001");
+  EXPECT_EQ(cached.GeneratorPoly.ToString(), "11101100101");
+}
+
+TEST_F(BCHExTest, UnwritableCacheLeavesAWorkingCode) {
+  std::filesystem::create_directory(CachePath(SBCHExCacheName));
+  std::string debug;
+  TDebugSink old = SetDebugSink([&debug](const std::string& text) { debug += text; });
+  std::unique_ptr<TBCHExCode> code;
+  EXPECT_NO_THROW(code = Make(4, 2));
+  SetDebugSink(old);
+  EXPECT_EQ(debug, "Unable to write to " + CachePath(SBCHExCacheName) + "Unable to write to " + CachePath(SBCHExCacheName));
+  EXPECT_EQ(code->GeneratorPoly.ToString(), "111010001");
+  EXPECT_EQ(DecodeValue(*code, EncodeValue(*code, 0x55) ^ 0x4001), 0x55u);
+}
+
+// ---- encoding ----
+
+TEST_F(BCHExTest, EncodingIsSystematic) {
+  TBCHExCode code(nullptr);
+  EXPECT_EQ(EncodeValue(code, 1), 0x0537u);
+  EXPECT_EQ(EncodeValue(code, 2), 0x0A6Eu);
+  EXPECT_EQ(EncodeValue(code, 16), 0x429Bu);
+  EXPECT_EQ(EncodeValue(code, 31), 0x7FFFu);
+  TWord info(5), word(15), literal(15);
+  for (uint32_t i = 0; i < 32; ++i) {
+    info.Data()[0] = i;
+    code.Encode(info, word);
+    code.EncodeLiteral(info, literal);
+    EXPECT_EQ(word.Data()[0] >> 10, i);
+    EXPECT_TRUE(word.IsEqual(literal)) << i;
+  }
+}
+
+// ---- decoding ----
+
+TEST_F(BCHExTest, EveryPatternOfUpToThreeErrorsIsCorrected) {
+  TBCHExCode code(nullptr);
+  for (uint32_t info = 0; info < 32; ++info) {
+    const uint32_t sent = EncodeValue(code, info);
+    for (uint32_t error = 0; error < 0x8000; ++error) {
+      if (__builtin_popcount(error) > 3) continue;
+      ASSERT_EQ(DecodeValue(code, sent ^ error), info) << info << " " << error;
+    }
+  }
+  // The single error of the example, by both forms.
+  EXPECT_EQ(DecodeValue(code, 0x0537 ^ 0x20), 1u);
+  EXPECT_EQ(DecodeValue(code, 0x0537 ^ 0x20, true), 1u);
+  // Bits 0, 7 and 14 of the code word of 16.
+  EXPECT_EQ(DecodeValue(code, 0x021A), 16u);
+  EXPECT_EQ(DecodeValue(code, 0x021A, true), 16u);
+}
+
+TEST_F(BCHExTest, BeyondTErrorsTheDecoderGivesWhatItsLocatorNames) {
+  TBCHExCode code(nullptr);
+  int zeros[16] = {}, patterns[16] = {};
+  for (uint32_t error = 1; error < 0x8000; ++error) {
+    const int w = __builtin_popcount(error);
+    ++patterns[w];
+    const uint32_t fast = DecodeValue(code, error), literal = DecodeValue(code, error, true);
+    ASSERT_EQ(fast, literal) << error;
+    if (fast == 0) ++zeros[w];
+  }
+  EXPECT_EQ(zeros[1] + zeros[2] + zeros[3], 15 + 105 + 455);
+  EXPECT_EQ(patterns[4], 1365);
+  EXPECT_EQ(zeros[4], 139);
+  EXPECT_EQ(zeros[5], 153);
+  for (int w = 12; w <= 15; ++w) EXPECT_EQ(zeros[w], 0) << w;
+  EXPECT_EQ(DecodeValue(code, 0x000F), 0u);
+  EXPECT_EQ(DecodeValue(code, 0x0017), 1u);
+}
+
+TEST_F(BCHExTest, WrongWordLengthIsRefused) {
+  TBCHExCode code(nullptr);
+  TWord received(16), info(5);
+  info.Data()[0] = 0x15;
+  EXPECT_EQ(Raised([&] { code.Decode(received, info); }), "Неверная длина слова");
+  EXPECT_THROW(code.Decode(received, info), EBCHExCode);
+  EXPECT_THROW(code.DecodeLiteral(received, info), EBCHExCode);
+  EXPECT_EQ(info.Data()[0], 0x15u);
+}
+
+// The table-driven coding against the objects' step-by-step form, on random words with 0 … t + 3
+// errors, for every m from 2 to 10 and samples of larger fields.
+TEST_F(BCHExTest, FastCodingMatchesTheLiteralAlgorithm) {
+  struct Case {
+    uint32_t m;
+    std::vector<uint32_t> ts;
+    int words;
+  };
+  const std::vector<Case> cases = {
+      {2, {0, 1}, 200},           {3, {1, 2, 3}, 200},         {4, {1, 2, 3, 5, 7}, 200},
+      {5, {1, 2, 3, 6, 15}, 150}, {6, {1, 3, 5, 10, 31}, 120}, {7, {1, 4, 9, 20, 63}, 100},
+      {8, {1, 2, 5, 8, 30}, 80},  {9, {2, 6, 11, 40}, 50},     {10, {3, 10, 30}, 40},
+      {12, {4, 20}, 12},          {13, {4}, 10},               {15, {1, 3, 5}, 6},
+  };
+  std::mt19937 rng(20261215);
+  for (const Case& c : cases) {
+    for (const uint32_t t : c.ts) {
+      SCOPED_TRACE("m = " + std::to_string(c.m) + ", t = " + std::to_string(t));
+      auto code = Make(c.m, t);
+      ASSERT_TRUE(code->HasFastDecoder());
+      const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+      TWord info(k), word(n), literal(n), fastInfo(k), literalInfo(k);
+      for (int w = 0; w < c.words; ++w) {
+        RandomBits(info, rng);
+        code->Encode(info, word);
+        code->EncodeLiteral(info, literal);
+        ASSERT_TRUE(word.IsEqual(literal));
+        const int errors = static_cast<int>(static_cast<uint32_t>(w) % (t + 4));
+        FlipRandom(word, errors, rng);
+        code->Decode(word, fastInfo);
+        code->DecodeLiteral(word, literalInfo);
+        ASSERT_TRUE(fastInfo.IsEqual(literalInfo)) << "errors " << errors;
+        if (errors <= static_cast<int>(t)) {
+          ASSERT_TRUE(fastInfo.IsEqual(info)) << "errors " << errors;
+        }
+      }
+    }
+  }
+}
+
+// ---- the property "Params" ----
+
+TEST_F(BCHExTest, ParamsOfTheDefaultCodeByteByByte) {
+  TBCHExCode code(nullptr);
+  const std::vector<uint8_t> params = {0x06, 'P', 'a', 'r', 'a', 'm', 's', 0x06, 0x0B, '1', '0', '1', '0', '0', '1',
+                                       '1', '0', '1', '1', '1', 0x06, 0x05, '1', '0', '0', '1', '1', 0x06, 0x02,
+                                       '1', '0', 0x02, 0x04, 0x02, 0x03};
+  std::vector<uint8_t> expected = {'T', 'P', 'F', '0', 0x0A, 'T', 'B', 'C', 'H', 'E', 'x', 'C', 'o', 'd', 'e', 0x00};
+  expected.insert(expected.end(), params.begin(), params.end());
+  expected.insert(expected.end(), {0x00, 0x00});
+  EXPECT_EQ(ComponentBytes(code), expected);
+}
+
+TEST_F(BCHExTest, EncodedFilesCarryTheirCode) {
+  std::mt19937 rng(7);
+  for (const auto& [m, t] : std::vector<std::pair<uint32_t, uint32_t>>{{10, 30}, {5, 2}, {8, 1}}) {
+    SCOPED_TRACE(std::to_string(m) + "," + std::to_string(t));
+    auto code = Make(m, t);
+    if (m == 10) {
+      ASSERT_GT(code->GeneratorPoly.ToString().size(), 255u);
+    }
+    std::vector<uint8_t> source(3000);
+    for (auto& b : source) b = static_cast<uint8_t>(rng());
+    TMemoryStream in(source), encoded, decoded;
+    EncodeFile(&in, &encoded, code.get());
+    // The decoding installation would build other codes: its caches are gone.
+    std::filesystem::remove(CachePath(SBCHExCacheName));
+    WriteFile(CachePath(SIrreducibleCacheName), "[Poly]\n4=11001\n");
+    encoded.SetPosition(0);
+    DecodeFile(&encoded, &decoded);
+    EXPECT_EQ(decoded.Bytes(), source);
+
+    encoded.SetPosition(8);
+    auto back = ReadCode(encoded);
+    auto* bch = dynamic_cast<TBCHExCode*>(back.get());
+    ASSERT_NE(bch, nullptr);
+    EXPECT_EQ(bch->GeneratorPoly.ToString(), code->GeneratorPoly.ToString());
+    EXPECT_EQ(bch->PrimePoly.ToString(), code->PrimePoly.ToString());
+    EXPECT_EQ(bch->Alpha.ToString(), code->Alpha.ToString());
+    EXPECT_EQ(bch->GetInfoLength(), code->GetInfoLength());
+    EXPECT_EQ(bch->ParamTValue(), static_cast<int32_t>(t));
+    EXPECT_TRUE(bch->HasFastDecoder());
+    WriteFile(CachePath(SIrreducibleCacheName), KnownFields);
+  }
+}
+
+TEST_F(BCHExTest, HostileParamsAreRefusedWithAClearError) {
+  const std::string g = "10100110111", f = "10011";
+  struct Case {
+    std::string why;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"m = 40", ParamsStream(g, f, "10", 40, 3), "Неверное значение параметра m = 40"},
+      {"m = -1", ParamsStream(g, f, "10", -1, 3), "Неверное значение параметра m = 4294967295"},
+      {"t too large", ParamsStream(g, f, "10", 4, 8), "Неверное значение параметра t = 8 (2*t > 14)"},
+      {"t negative", ParamsStream(g, f, "10", 4, -1), "Неверное значение параметра t = 4294967295 (2*t > 14)"},
+      {"field polynomial of degree 5", ParamsStream(g, "100101", "10", 4, 3),
+       "Степень неприводимого многочлена (5) не равна m = 4"},
+      {"alpha zero", ParamsStream(g, f, "0", 4, 3),
+       "Примитивный элемент должен быть ненулевым многочленом степени меньше m = 4"},
+      {"alpha of degree m", ParamsStream(g, f, "10000", 4, 3),
+       "Примитивный элемент должен быть ненулевым многочленом степени меньше m = 4"},
+      {"G not dividing", ParamsStream("10100110101", f, "10", 4, 3), "Порождающий многочлен не делит x^n + 1 (n = 15)"},
+      {"G zero", ParamsStream("0", f, "10", 4, 3), "Порождающий многочлен не делит x^n + 1 (n = 15)"},
+      {"G of degree n", ParamsStream("1000000000000001", f, "10", 4, 3),
+       "Степень порождающего многочлена (15) должна быть меньше n = 15"},
+      {"G far too long", ParamsStream(std::string(40000, '1'), f, "10", 4, 3),
+       "Слишком длинная запись многочлена (40000 символов)"},
+      {"empty text", ParamsStream("", f, "10", 4, 3), "Пустая строка"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Raised([&] { ReadBack(c.bytes); }), c.message);
+  }
+  EXPECT_THROW(ReadBack(cases[0].bytes), EBCHExCode);
+  // Within a whole encoded file: the decoding stops with the same error.
+  std::vector<uint8_t> file = {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00};
+  file.insert(file.end(), cases[7].bytes.begin(), cases[7].bytes.end());
+  file.insert(file.end(), 4, 0);
+  TMemoryStream in(file), out;
+  EXPECT_EQ(Raised([&] { DecodeFile(&in, &out); }), "Порождающий многочлен не делит x^n + 1 (n = 15)");
+}
+
+TEST_F(BCHExTest, ParamsWithANonPrimitiveElementDecodeAsTheLiteralAlgorithm) {
+  // x^3 has order 5 in GF(16): accepted from a file, decoded without the tables.
+  auto read = ReadBack(ParamsStream("10100110111", "10011", "1000", 4, 3));
+  auto* code = dynamic_cast<TBCHExCode*>(read.get());
+  ASSERT_NE(code, nullptr);
+  EXPECT_FALSE(code->HasFastDecoder());
+  EXPECT_EQ(code->GetInfoLength(), 5);
+  for (uint32_t received = 0; received < 0x8000; received += 37)
+    ASSERT_EQ(DecodeValue(*code, received), DecodeValue(*code, received, true)) << received;
+}
