@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,38 @@ protected:
   fs::path dir;
 };
 
+// Where the block stream of an encoded BCH(m, t) file starts, and the code's G and m: after the
+// 8-byte header come "TPF0", the class and component names, "Params" with its three texts and two
+// integers, and two zero bytes.
+struct TBCHExHead {
+  size_t BlockStart = 0;
+  std::string G;
+  int M = 0;
+};
+
+TBCHExHead ParseBCHExHead(const std::vector<uint8_t>& file) {
+  size_t p = 8 + 4;
+  for (int name = 0; name < 3; ++name) p += 1 + file.at(p);
+  TBCHExHead head;
+  for (int text = 0; text < 3; ++text) {
+    size_t length = 0;
+    if (file.at(p++) == 0x06) {
+      length = file.at(p++);
+    } else {
+      for (int i = 0; i < 4; ++i) length |= size_t{file.at(p + i)} << (8 * i);
+      p += 4;
+    }
+    if (text == 0) head.G.assign(file.begin() + static_cast<std::ptrdiff_t>(p), file.begin() + static_cast<std::ptrdiff_t>(p + length));
+    p += length;
+  }
+  EXPECT_EQ(file.at(p), 0x02);  // m as an 8-bit integer
+  head.M = file.at(p + 1);
+  p += 2;
+  p += file.at(p) == 0x02 ? 2 : 3;  // t
+  head.BlockStart = p + 2;
+  return head;
+}
+
 }  // namespace
 
 TEST_F(CliTest, ListsAndDescribesCodes) {
@@ -93,6 +126,9 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
   const std::vector<Case> cases = {
       {"describe nosuchcode", "unknown code \"nosuchcode\""},
       {"describe bch15 --r 3", "takes no parameter R"},
+      {"describe bch --r 2", "takes no parameter r"},
+      {"describe bch --m 16", "Неверное значение параметра m = 16"},
+      {"describe bch --t 8", "Неверное значение параметра t = 8 (2*t > 14)"},
       {"decode " + File("garbage.enc") + " " + File("out.bin"), "Неизвестная версия кодека"},
       {"decode " + File("missing.enc") + " " + File("out.bin"), "Cannot open file"},
       {"encode bch15 " + File("source") + " " + File("source"), "Cannot create file"},
@@ -104,4 +140,52 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
     EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
   }
   EXPECT_EQ(fs::file_size(File("source")), 100u);  // never emptied by being chosen as the output
+}
+
+TEST_F(CliTest, DescribesBCHmtWithEitherParameterAlone) {
+  const auto t2 = Run("describe bch --t 2");
+  EXPECT_EQ(t2.Status, 0) << t2.Err;
+  EXPECT_EQ(t2.Out.rfind("Примитивный двоичный БЧХ-код с параметрами (m, t)\nn = 15\nk = 7\nt = 2\n", 0), 0u) << t2.Out;
+  const auto m5 = Run("describe bch --m 5");
+  EXPECT_EQ(m5.Status, 0) << m5.Err;
+  EXPECT_NE(m5.Out.find("n = 31\nk = 16\nt = 3\n"), std::string::npos) << m5.Out;
+}
+
+// Up to t bits flipped in every code word of the file are all corrected.
+TEST_F(CliTest, BCHmtFilesSurviveUpToTErrorsPerWord) {
+  for (const auto& [m, t] : std::vector<std::pair<int, int>>{{15, 3}, {8, 8}}) {
+    SCOPED_TRACE(std::to_string(m) + "," + std::to_string(t));
+    const size_t size = 60000;
+    const auto bytes = WriteRandom("source", size, static_cast<unsigned>(m));
+    const auto encode = Run("encode bch --m " + std::to_string(m) + " --t " + std::to_string(t) + " " + File("source") +
+                            " " + File("source.enc"));
+    ASSERT_EQ(encode.Status, 0) << encode.Err;
+    auto file = ReadBytes("source.enc");
+    const TBCHExHead head = ParseBCHExHead(file);
+    ASSERT_EQ(head.M, m);
+    const size_t n = (size_t{1} << m) - 1, k = n - (head.G.size() - 1);
+    const size_t blocks = (8 * size + k - 1) / k;
+    ASSERT_EQ(file.size(), head.BlockStart + 4 * ((n * blocks + 31) / 32));
+
+    const auto clean = Run("decode " + File("source.enc") + " " + File("restored"));
+    ASSERT_EQ(clean.Status, 0) << clean.Err;
+    EXPECT_EQ(clean.Err, "Примитивный двоичный БЧХ-код с параметрами (m, t)\n");
+    EXPECT_EQ(ReadBytes("restored"), bytes);
+
+    std::mt19937 random(static_cast<unsigned>(t));
+    std::vector<size_t> positions(n);
+    for (size_t b = 0; b < blocks; ++b) {
+      for (size_t i = 0; i < n; ++i) positions[i] = i;
+      std::shuffle(positions.begin(), positions.end(), random);
+      const size_t errors = b % static_cast<size_t>(t + 1);
+      for (size_t e = 0; e < errors; ++e) {
+        const size_t bit = 8 * head.BlockStart + b * n + positions[e];
+        file[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+      }
+    }
+    std::ofstream(File("noisy.enc"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    const auto noisy = Run("decode " + File("noisy.enc") + " " + File("corrected"));
+    ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+    EXPECT_EQ(ReadBytes("corrected"), bytes);
+  }
 }
