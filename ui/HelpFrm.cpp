@@ -2,14 +2,16 @@
 
 #include <chm_lib.h>
 
+#include <map>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStringDecoder>
-#include <QMap>
 #include <QTreeWidgetItem>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
@@ -29,7 +31,7 @@ constexpr int SystemTitle = 3;
 QString ArchivePath(const QString& path) {
   QString clean = QDir::cleanPath(QLatin1Char('/') + path);
   // cleanPath leaves a leading "/.." for a path that climbs above the root.
-  while (clean.startsWith(QLatin1String("/..")))
+  while (clean == QLatin1String("/..") || clean.startsWith(QLatin1String("/../")))
     clean.remove(0, 3);
   return clean.isEmpty() ? QStringLiteral("/") : clean;
 }
@@ -52,8 +54,12 @@ QString RecordText(const QByteArray& data) {
   return QString::fromUtf8(end < 0 ? data : data.left(end)).trimmed();
 }
 
-QString DecodeEntities(QString text) {
-  static const QRegularExpression entity(QStringLiteral("&(#x[0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
+QString DecodeEntities(const QString& text) {
+  static const QRegularExpression entity(QStringLiteral("&(#[xX][0-9a-fA-F]+|#[0-9]+|[a-zA-Z]+);"));
+  static const std::map<QString, char32_t> Named = {
+      {QStringLiteral("amp"), U'&'},   {QStringLiteral("lt"), U'<'},
+      {QStringLiteral("gt"), U'>'},    {QStringLiteral("quot"), U'"'},
+      {QStringLiteral("apos"), U'\''}, {QStringLiteral("nbsp"), U'\u00A0'}};
   QString result;
   qsizetype last = 0;
   for (auto it = entity.globalMatch(text); it.hasNext();) {
@@ -66,18 +72,8 @@ QString DecodeEntities(QString text) {
       code = name.mid(2).toUInt(&ok, 16);
     else if (name.startsWith(QLatin1Char('#')))
       code = name.mid(1).toUInt(&ok, 10);
-    else if (name == QLatin1String("amp"))
-      code = '&', ok = true;
-    else if (name == QLatin1String("lt"))
-      code = '<', ok = true;
-    else if (name == QLatin1String("gt"))
-      code = '>', ok = true;
-    else if (name == QLatin1String("quot"))
-      code = '"', ok = true;
-    else if (name == QLatin1String("apos"))
-      code = '\'', ok = true;
-    else if (name == QLatin1String("nbsp"))
-      code = 0xA0, ok = true;
+    else if (const auto known = Named.find(name); known != Named.end())
+      code = known->second, ok = true;
     if (ok && code != 0 && code <= 0x10FFFF)
       result += QString::fromUcs4(&code, 1);
     else

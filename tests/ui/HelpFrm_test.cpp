@@ -311,7 +311,7 @@ private slots:
       <HTML><BODY>
       <OBJECT type="text/site properties"><param name="Name" value="not a topic"></OBJECT>
       <UL>
-        <LI><OBJECT type="text/sitemap"><param name="Name" value="A &amp; B &#1041;">
+        <LI><OBJECT type="text/sitemap"><param name="Name" value="A &amp; B &#1041;&#X0418; &bogus;">
             <param name="Local" value="a.html#x"><param name="Local" value="second.html"></OBJECT>
         <ul>
           <li><object TYPE='text/sitemap'><PARAM NAME=name VALUE='Heading'></object>
@@ -324,7 +324,7 @@ private slots:
     )");
     const std::vector<THelpTopic> topics = ParseSitemap(sitemap);
     QCOMPARE(topics.size(), size_t(2));
-    QCOMPARE(topics[0].Name, QStringLiteral("A & B Б"));
+    QCOMPARE(topics[0].Name, QStringLiteral("A & B БИ &bogus;"));
     QCOMPARE(topics[0].Local, QStringLiteral("a.html#x"));
     QCOMPARE(topics[0].Children.size(), size_t(1));
     const THelpTopic& heading = topics[0].Children[0];
