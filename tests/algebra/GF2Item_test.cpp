@@ -216,3 +216,20 @@ TEST(GF2ItemFastPathTest, MatchesTheStraightforwardForms) {
     }
   }
 }
+
+// Storage follows the degree: an element of GF(2^15) keeps its value inside the object, so the
+// table of all 32,768 powers of a code with m = 15 stays a few megabytes.
+TEST(GF2ItemTableTest, PowerTableOfGF32768StaysSmall) {
+  EXPECT_LE(sizeof(TGF2Item), 96u);
+  TBinaryPolynom f;
+  f.FromString("1000000000000011");
+  TGF2Item alpha(&f);
+  alpha.FromString("10");
+  TGF2ItemTable table(32768, f);
+  table.FillPowers(alpha);
+  EXPECT_TRUE(table.Items(32767).IsOne());
+  for (int i = 1; i < 32767; ++i) ASSERT_FALSE(table.Items(i).IsOne()) << i;  // x is primitive
+  const auto* item = reinterpret_cast<const char*>(&table.Items(20000));
+  const auto* limbs = reinterpret_cast<const char*>(table.Items(20000).Limbs());
+  EXPECT_TRUE(limbs >= item && limbs < item + sizeof(TGF2Item));
+}
