@@ -208,6 +208,20 @@ void TInBuf::Refill(int64_t count) {
 // first one is at position 0; a word left partly filled is shifted down once at the end.
 bool TInBuf::ReadWord(TWord& word) {
   const auto total = static_cast<uint32_t>(word.BitCount());
+  // Most words of most codes lie inside the current buffer word: one run, the same as the loop's.
+  if (total <= WordBits) {
+    uint32_t& source = *Current;
+    if (total == 32) {
+      word.Data()[0] = source;
+      source = 0;
+    } else {
+      word.Data()[0] = source & ((uint32_t{1} << total) - 1);
+      source >>= total;
+    }
+    WordBits -= total;
+    BufferBits -= total;
+    return true;
+  }
   uint32_t r = total;
   uint32_t* t = word.Data();
   uint32_t* const end = t + word.WordCount();
@@ -271,6 +285,13 @@ TOutBuf::~TOutBuf() noexcept(false) {
 
 void TOutBuf::WriteWord(const TWord& word) {
   uint32_t r = static_cast<uint32_t>(word.BitCount());
+  // The word fits the free bits of the current buffer word: one run, the same as the loop's.
+  if (r <= WordFreeBits) {
+    *Current = r == 32 ? word.Data()[0] : (*Current >> r) | (word.Data()[0] << (32 - r));
+    WordFreeBits -= r;
+    FreeBits -= static_cast<int32_t>(r);
+    return;
+  }
   const uint32_t* s = word.Data();
   uint32_t given = *s;  // what is left of the storage word *s
   uint32_t c = std::min<uint32_t>(r, 32);
