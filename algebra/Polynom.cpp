@@ -429,12 +429,10 @@ const TProductTable& ProductTable() { return ProductTableData; }
 void IncrementLowWord(TBinaryPolynom& p) {
   const auto low = static_cast<uint32_t>(p.Limbs()[0]);
   if (low == 0xFFFFFFFFu) throw EIntOverflow();
-  // Only c0 … c31 change, and they lie in the first word.
-  for (int k = 0; k < 32; ++k) {
-    const bool before = (low >> k) & 1;
-    const bool after = ((low + 1) >> k) & 1;
-    if (before != after) p.SetCoefficient(static_cast<uint32_t>(k), after);
-  }
+  // Adding one clears the trailing ones and sets the zero above them.
+  const auto carry = static_cast<uint32_t>(std::countr_zero(low + 1));
+  for (uint32_t k = 0; k < carry; ++k) p.SetCoefficient(k, false);
+  p.SetCoefficient(carry, true);
 }
 
 // ---------------------------------------------------------------------------------------------

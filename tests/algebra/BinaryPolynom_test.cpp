@@ -225,6 +225,11 @@ TEST(BinaryPolynomTest, IncrementLowWordStepsThroughCandidates) {
   EXPECT_EQ(p->Degree(), 2);
   IncrementLowWord(*p);
   EXPECT_EQ(p->ToString(), "101");
+  TBinaryPolynom counter;
+  for (uint32_t v = 1; v < 5000; ++v) {
+    IncrementLowWord(counter);
+    ASSERT_EQ(counter.ToString(), reference::WordText(v));
+  }
   p->FromString(std::string(32, '1'));
   EXPECT_THROW(IncrementLowWord(*p), EIntOverflow);
   // Only c0 … c31 take part: x^40 + (2^32 - 2) steps to x^40 + (2^32 - 1).
