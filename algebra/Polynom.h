@@ -5,7 +5,7 @@
 // - the randomised Berlekamp irreducibility test and the search for an irreducible polynomial,
 //   cached by degree in "Irreducible.cache" next to the executable;
 // - TGF2Item: an element of GF(2^m), a binary polynomial reduced modulo the field polynomial f;
-//   for m <= 15 products are two lookups in the byte product table and a table reduction;
+//   for m <= 15 a product is four lookups in the byte product table and a two-table reduction;
 // - TGF2ItemTable, a table of field elements (powers of a primitive element), and
 //   TGF2MPolynom, polynomials with coefficients in GF(2^m).
 // The arithmetic keeps per-thread scratch objects, created when the module starts (for the
