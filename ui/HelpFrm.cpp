@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTreeWidgetItem>
@@ -356,6 +358,13 @@ THelpWnd::THelpWnd(QWidget* parent)
   connect(Ui->BackButton, &QToolButton::clicked, Ui->Browser, &QTextBrowser::backward);
   connect(Ui->ForwardButton, &QToolButton::clicked, Ui->Browser, &QTextBrowser::forward);
   connect(Ui->HomeButton, &QToolButton::clicked, this, &THelpWnd::HomeButtonClick);
+
+  // Centred on the screen of the window that asked for help, and never larger than it.
+  if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect room = screen->availableGeometry();
+    resize(size().boundedTo(room.size() * 0.9));
+    move(room.center() - rect().center());
+  }
 }
 
 THelpWnd::~THelpWnd() {
