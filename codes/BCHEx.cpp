@@ -628,24 +628,122 @@ void TBCHExCode::LocatorByTables() {
   }
 }
 
-// Roots of a2·x^2 + a1·x + a0 (a0 != 0, a2 != 0) as positions: x = alpha^(-p), so the positions
-// are the logarithms of the roots z = 1/x of a0·z^2 + a1·z + a2. Returns false when there is none.
-bool TBCHExCode::SolveQuadratic(uint32_t b, uint32_t c) {
-  // Here b = a1/a0 and c = a2/a0: z^2 + b·z + c = 0.
+// The roots z of z^2 + b·z + c (c != 0), as positions log z.
+void TBCHExCode::SolveQuadratic(uint32_t b, uint32_t c) {
   if (b == 0) {
     // z^2 = c: the one square root, c^(2^(m-1)).
     const uint64_t half = (uint64_t{static_cast<uint32_t>(N)} + 1) / 2;
     RootPositions.push_back(static_cast<int32_t>((uint64_t{Log[c]} * half) % static_cast<uint64_t>(N)));
-    return true;
+    return;
   }
-  // z = b·y with y^2 + y = c/b^2.
+  // z = b·y with y^2 + y = c/b^2, whose solutions are y and y + 1 or none.
   const uint32_t y = HalfTrace[Mul(c, Exp[static_cast<size_t>((2 * (N - Log[b])) % N)])];
-  if (y == NoRoot) return false;
+  if (y == NoRoot) return;
   RootPositions.push_back(Log[Mul(b, y)]);
   RootPositions.push_back(Log[Mul(b, y ^ 1)]);
-  return true;
 }
 
+// The solutions z of z^4 + A·z^2 + B·z = C. The left side is GF(2)-linear in z, so they are a
+// particular solution plus the kernel of the m × m matrix of its images of 1, x, …, x^(m-1):
+// at most four of them, since the polynomial has degree 4. Returns their number.
+int TBCHExCode::SolveAffine(uint32_t A, uint32_t Bc, uint32_t C, uint32_t* solutions) const {
+  const int m = ParamM;
+  uint32_t pivot[16] = {}, pivotCombination[16] = {};
+  uint32_t kernel[16];
+  int kernelSize = 0;
+  for (int i = 0; i < m; ++i) {
+    const uint32_t z = uint32_t{1} << i;
+    const uint32_t z2 = Mul(z, z);
+    uint32_t v = Mul(z2, z2) ^ Mul(A, z2) ^ Mul(Bc, z), combination = z;
+    while (v != 0) {
+      const int h = std::bit_width(v) - 1;
+      if (pivot[h] == 0) {
+        pivot[h] = v;
+        pivotCombination[h] = combination;
+        break;
+      }
+      v ^= pivot[h];
+      combination ^= pivotCombination[h];
+    }
+    if (v == 0) kernel[kernelSize++] = combination;
+  }
+  uint32_t particular = 0;
+  for (uint32_t v = C; v != 0;) {
+    const int h = std::bit_width(v) - 1;
+    if (pivot[h] == 0) return 0;
+    v ^= pivot[h];
+    particular ^= pivotCombination[h];
+  }
+  if (kernelSize > 2) kernelSize = 2;  // cannot happen for a nonzero polynomial of degree 4
+  int count = 0;
+  for (uint32_t subset = 0; subset < (uint32_t{1} << kernelSize); ++subset) {
+    uint32_t z = particular;
+    for (int j = 0; j < kernelSize; ++j)
+      if ((subset >> j) & 1) z ^= kernel[j];
+    solutions[count++] = z;
+  }
+  return count;
+}
+
+// The roots z of z^deg + a[1]·z^(deg-1) + … + a[deg] (deg <= 4, a[deg] != 0), as positions log z.
+void TBCHExCode::SolveLowDegree(const uint32_t* a, int32_t deg) {
+  if (deg == 1) {
+    RootPositions.push_back(Log[a[1]]);
+    return;
+  }
+  if (deg == 2) {
+    SolveQuadratic(a[1], a[2]);
+    return;
+  }
+  uint32_t candidates[4];
+  int count = 0;
+  if (deg == 3) {
+    // (z + a1)·P(z) = z^4 + (a1^2 + a2)·z^2 + (a1·a2 + a3)·z + a1·a3: every root of P is a root of
+    // this affine polynomial, which may add a1.
+    count = SolveAffine(Mul(a[1], a[1]) ^ a[2], Mul(a[1], a[2]) ^ a[3], Mul(a[1], a[3]), candidates);
+  } else if (a[1] == 0) {
+    count = SolveAffine(a[2], a[3], a[4], candidates);
+  } else {
+    // z = w + e with e^2 = a3/a1 removes the linear term: P(w + e) = w^4 + a1·w^3 + (a1·e + a2)·w^2 + P(e).
+    const uint64_t half = (uint64_t{static_cast<uint32_t>(N)} + 1) / 2;
+    const uint32_t ratio = Mul(a[3], Exp[static_cast<size_t>(N - Log[a[1]])]);
+    const uint32_t e = ratio == 0 ? 0 : Exp[static_cast<size_t>((uint64_t{Log[ratio]} * half) % static_cast<uint64_t>(N))];
+    const uint32_t e2 = Mul(e, e);
+    const uint32_t k = Mul(e2, e2) ^ Mul(a[1], Mul(e2, e)) ^ Mul(a[2], e2) ^ Mul(a[3], e) ^ a[4];
+    const uint32_t c2 = Mul(a[1], e) ^ a[2];
+    if (k == 0) {
+      // w^2·(w^2 + a1·w + c2): w = 0, and w = a1·y with y^2 + y = c2/a1^2.
+      candidates[count++] = e;
+      const uint32_t y = HalfTrace[Mul(c2, Exp[static_cast<size_t>((2 * (N - Log[a[1]])) % N)])];
+      if (y != NoRoot) {
+        candidates[count++] = Mul(a[1], y) ^ e;
+        candidates[count++] = Mul(a[1], y ^ 1) ^ e;
+      }
+    } else {
+      // w != 0; v = 1/w solves v^4 + (c2/K)·v^2 + (a1/K)·v = 1/K.
+      const uint32_t inverseK = Exp[static_cast<size_t>(N - Log[k])];
+      count = SolveAffine(Mul(c2, inverseK), Mul(a[1], inverseK), inverseK, candidates);
+      for (int j = 0; j < count; ++j)
+        candidates[j] = candidates[j] == 0 ? e : Exp[static_cast<size_t>(N - Log[candidates[j]])] ^ e;
+    }
+  }
+  // Keep the candidates that are roots of P, once each.
+  const size_t before = RootPositions.size();
+  for (int j = 0; j < count; ++j) {
+    const uint32_t z = candidates[j];
+    if (z == 0) continue;
+    uint32_t value = 1;
+    for (int32_t l = 1; l <= deg; ++l) value = Mul(value, z) ^ a[l];
+    if (value != 0) continue;
+    const int32_t p = Log[z];
+    if (std::find(RootPositions.begin() + static_cast<std::ptrdiff_t>(before), RootPositions.end(), p) ==
+        RootPositions.end())
+      RootPositions.push_back(p);
+  }
+}
+
+// The roots of sigma by a Chien search, until the distinct roots found leave a factor of degree 4
+// whose roots are solved in closed form.
 void TBCHExCode::ChienSearch() {
   // sigma(alpha^i) = sum of sigma_l·alpha^(l·i); each term's exponent steps by l.
   const int32_t d = SigmaDegree;
@@ -658,8 +756,7 @@ void TBCHExCode::ChienSearch() {
     step[terms] = static_cast<uint32_t>(l % N);
     ++terms;
   }
-  // Stop once the distinct roots found leave a quadratic factor, whose roots are then solved.
-  const int32_t wanted = d - 2;
+  const int32_t wanted = d - 4;
   int32_t found = 0;
   const uint32_t n = static_cast<uint32_t>(N);
   for (int32_t i = 0; i < N; ++i) {
@@ -675,13 +772,12 @@ void TBCHExCode::ChienSearch() {
     }
   }
   if (found < wanted) return;
-  // sigma = (prod of (x + root)) · Q: divide each root out (synthetic division, exact), then Q.
+  // sigma = (product of (x + root)) · Q: divide each root out (synthetic division, exact).
   std::copy(Sigma.begin(), Sigma.begin() + d + 1, T.begin());
   int32_t degree = d;
   for (int32_t k = 0; k < found; ++k) {
     const int32_t p = RootPositions[static_cast<size_t>(k)];
     const uint32_t root = Exp[static_cast<size_t>((N - p) % N)];
-    // T := T / (x + root): coefficients from the top down.
     uint32_t carry = 0;
     for (int32_t l = degree; l >= 1; --l) {
       const uint32_t q = T[static_cast<size_t>(l)] ^ carry;
@@ -692,31 +788,30 @@ void TBCHExCode::ChienSearch() {
     T[static_cast<size_t>(degree)] = 0;
     --degree;
   }
-  // Q = T2·x^2 + T1·x + T0 with T0, T2 nonzero; its roots may repeat ones already found.
+  // The roots of Q (T0 != 0 as sigma(0) = 1) may repeat ones already found.
+  const uint32_t inverseT0 = Exp[static_cast<size_t>((N - Log[T[0]]) % N)];
+  uint32_t a[5] = {1, 0, 0, 0, 0};
+  for (int32_t l = 1; l <= degree; ++l) a[l] = Mul(T[static_cast<size_t>(l)], inverseT0);
   const size_t before = RootPositions.size();
-  const uint32_t invT0 = Exp[static_cast<size_t>((N - Log[T[0]]) % N)];
-  if (!SolveQuadratic(Mul(T[1], invT0), Mul(T[2], invT0))) return;
-  for (size_t a = before; a < RootPositions.size();) {
-    if (std::find(RootPositions.begin(), RootPositions.begin() + static_cast<std::ptrdiff_t>(before), RootPositions[a]) !=
-        RootPositions.begin() + static_cast<std::ptrdiff_t>(before))
-      RootPositions.erase(RootPositions.begin() + static_cast<std::ptrdiff_t>(a));
+  SolveLowDegree(a, degree);
+  for (size_t j = before; j < RootPositions.size();) {
+    const auto last = RootPositions.begin() + static_cast<std::ptrdiff_t>(before);
+    if (std::find(RootPositions.begin(), last, RootPositions[j]) != last)
+      RootPositions.erase(RootPositions.begin() + static_cast<std::ptrdiff_t>(j));
     else
-      ++a;
+      ++j;
   }
 }
 
-// The positions of the distinct roots of sigma in GF(2^m); sigma(0) = 1, so none is 0.
+// The positions of the distinct roots of sigma in GF(2^m). A root x names the position log(1/x),
+// and the inverses of the roots are the roots of the reciprocal z^d·sigma(1/z), monic as
+// sigma(0) = 1.
 void TBCHExCode::FindRootPositions() {
   RootPositions.clear();
-  const int32_t d = SigmaDegree;
-  if (d == 1) {
-    // 1 + sigma_1·x = 0 at x = 1/sigma_1, which names the position log sigma_1.
-    RootPositions.push_back(Log[Sigma[1]]);
-  } else if (d == 2) {
-    SolveQuadratic(Sigma[1], Sigma[2]);
-  } else {
+  if (SigmaDegree <= 4)
+    SolveLowDegree(Sigma.data(), SigmaDegree);
+  else
     ChienSearch();
-  }
 }
 
 void TBCHExCode::Decode(const TWord& received, TWord& information) {

@@ -10,8 +10,9 @@
 // Two forms of the coding: EncodeLiteral/DecodeLiteral do the arithmetic on the algebra's objects
 // step by step and document the behaviour; Encode/Decode give the same words with machine
 // integers: remainders by g 32 bits at a time through tables, syndromes from the remainder,
-// log/antilog tables taken from PowerTable, and roots of the locator in closed form for degrees 1
-// and 2 and by a Chien search otherwise.
+// log/antilog tables taken from PowerTable, and the roots of the locator in closed form up to
+// degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above that by a
+// Chien search down to a factor of degree 4.
 #pragma once
 
 #include <cstdint>
@@ -137,7 +138,9 @@ private:
   // Positions of the distinct roots of Sigma in the field, into RootPositions.
   void FindRootPositions();
   void ChienSearch();
-  bool SolveQuadratic(uint32_t b, uint32_t c);
+  void SolveQuadratic(uint32_t b, uint32_t c);
+  int SolveAffine(uint32_t A, uint32_t B, uint32_t C, uint32_t* solutions) const;
+  void SolveLowDegree(const uint32_t* a, int32_t deg);
 
   uint32_t Mul(uint32_t a, uint32_t b) const {
     return (a == 0 || b == 0) ? 0 : Exp[static_cast<size_t>(Log[a]) + Log[b]];

@@ -403,6 +403,26 @@ TEST_F(BCHExTest, FastCodingMatchesTheLiteralAlgorithm) {
   }
 }
 
+// Words far from every code word give locators of every shape: no roots in the field, some, or
+// repeated ones; the closed forms for degrees 3 and 4 and the Chien search must name the same
+// positions as the literal search.
+TEST_F(BCHExTest, RandomWordsDecodeAsTheLiteralAlgorithm) {
+  std::mt19937 rng(4242);
+  for (uint32_t m = 5; m <= 11; ++m) {
+    for (const uint32_t t : {3u, 4u, 5u, 6u}) {
+      SCOPED_TRACE("m = " + std::to_string(m) + ", t = " + std::to_string(t));
+      auto code = Make(m, t);
+      TWord word(code->GetCodeLength()), fast(code->GetInfoLength()), literal(code->GetInfoLength());
+      for (int w = 0; w < 60; ++w) {
+        RandomBits(word, rng);
+        code->Decode(word, fast);
+        code->DecodeLiteral(word, literal);
+        ASSERT_TRUE(fast.IsEqual(literal)) << word.ToString();
+      }
+    }
+  }
+}
+
 // ---- the property "Params" ----
 
 TEST_F(BCHExTest, ParamsOfTheDefaultCodeByteByByte) {
