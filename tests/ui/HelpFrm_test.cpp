@@ -210,6 +210,11 @@ private slots:
 
     QTest::mouseClick(back, Qt::LeftButton);
     QCOMPARE(browser->documentTitle(), QStringLiteral("Коды и их параметры"));
+    // The same way by keyboard in the page, as the buttons' hints say.
+    QTest::keyClick(browser, Qt::Key_Right, Qt::AltModifier);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Код Рида-Маллера"));
+    QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+    QCOMPARE(browser->documentTitle(), QStringLiteral("Коды и их параметры"));
 
     // Home goes to the start page, also from further down the start page itself.
     auto* home = HelpWindow()->findChild<QToolButton*>(QStringLiteral("HomeButton"));
