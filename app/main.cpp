@@ -28,6 +28,7 @@ int main(int argc, char* argv[]) {
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
       QApplication::installTranslator(&toolkitTexts);
     application.setFont(FormFont());
+    application.setStyleSheet(FormStyleSheet());
     SetHelpFile(QString::fromStdString(AppFilePath("Tessarin.chm")));
 
     auto mainWnd = std::make_unique<TMainWnd>();

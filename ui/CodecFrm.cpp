@@ -13,9 +13,7 @@ std::string LocalName(const QString& fileName) { return QFile::encodeName(fileNa
 
 // The button face behind read-only edits, so they read as labels whose text can be copied.
 void LookLikeLabel(QLineEdit* edit) {
-  QPalette palette = edit->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-  edit->setPalette(palette);
+  edit->setStyleSheet(QStringLiteral("QLineEdit { background-color: palette(window); }"));
 }
 }  // namespace
 

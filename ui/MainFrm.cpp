@@ -98,9 +98,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   ui.ClientArea->setFixedSize(369, 258);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   layout()->activate();
-  QPalette memo = ui.DescriptionMemo->palette();
-  memo.setColor(QPalette::Base, memo.color(QPalette::Window));
-  ui.DescriptionMemo->setPalette(memo);
+  ui.DescriptionMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { background-color: palette(window); }"));
   ui.CodeParamsButton->installEventFilter(this);
   ui.CodeComboBox->installEventFilter(this);
   SetupDialogs();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMetaObject>
 
@@ -74,9 +75,22 @@ QString LongTimeToText(TDateTime span) {
 }
 
 QFont FormFont() {
-  QFont font(QStringLiteral("DejaVu Sans"));
+  // The condensed face keeps the Russian captions inside the forms' fixed places; the regular one
+  // is up to a tenth wider.
+  static const QString family = QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Condensed"))
+                                    ? QStringLiteral("DejaVu Sans Condensed")
+                                    : QStringLiteral("DejaVu Sans");
+  QFont font(family);
   font.setPixelSize(11);
   return font;
+}
+
+QString FormStyleSheet() {
+  // Group box captions sit on the frame line, the contents' coordinates count from the box's top.
+  return QStringLiteral(
+      "QGroupBox { border: 1px solid palette(mid); border-radius: 2px; margin-top: 6px; }"
+      "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+      " top: 0px; padding: 0px 2px; background-color: palette(window); }");
 }
 
 namespace {

@@ -46,6 +46,8 @@ QString LongTimeToText(TDateTime span);
 
 // The windows' font: 11 pixels high, a sans face with Cyrillic.
 QFont FormFont();
+// The program's look of the controls that the forms share (group boxes).
+QString FormStyleSheet();
 
 // A message box owned by the owner window; returns the button pressed. Tests replace the box
 // through SetMessageBoxHook.
