@@ -55,14 +55,16 @@ void TCodeWordWnd::SetCode(TCode* code) {
 void TCodeWordWnd::WordEditChange() {
   // An encoding error shows as the word "0", the mask filling the other positions with zeros.
   const QString failed = QStringLiteral("0");
-  // Words of other lengths than the code's would be coded past their ends.
+  const std::string text = ui.WordEdit->displayText().toStdString();
+  // Words of other lengths than the code's would be coded past their ends; a text of another length
+  // (while the mask is being replaced) would resize the information word.
   if (CurrentCode == nullptr || InfoWord == nullptr || InfoWord->BitCount() != CurrentCode->GetInfoLength() ||
-      CodeWord->BitCount() != CurrentCode->GetCodeLength()) {
+      CodeWord->BitCount() != CurrentCode->GetCodeLength() || std::ssize(text) != InfoWord->BitCount()) {
     ui.CodeWordEdit->setText(failed);
     return;
   }
   try {
-    InfoWord->FromString(ui.WordEdit->displayText().toStdString());
+    InfoWord->FromString(text);
     CurrentCode->Encode(*InfoWord, *CodeWord);
     ui.CodeWordEdit->setText(QString::fromStdString(CodeWord->ToString()));
   } catch (...) {

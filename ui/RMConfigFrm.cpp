@@ -15,9 +15,9 @@ constexpr int MaxM = RMMaxM;
 TRMConfigForm::TRMConfigForm(QWidget* parent) : QDialog(parent) {
   ui.setupUi(this);
   setFont(FormFont());
-  setFixedSize(size());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5}) label->adjustSize();
+  setFixedSize(size());
   PlaceValueLabels();
 
   // The arrows start with the toolkit's range and the form's positions.
@@ -51,10 +51,14 @@ void TRMConfigForm::PlaceValueLabels() {
   // the captions need it in this font.
   int left = 176;
   for (const QLabel* caption : {ui.Label3, ui.Label4, ui.Label5}) left = std::max(left, caption->geometry().right() + 6);
-  for (QLabel* value : {ui.NLabel, ui.KLabel, ui.TLabel}) {
-    value->move(left, value->y());
-    value->adjustSize();
-  }
+  for (QLabel* value : {ui.NLabel, ui.KLabel, ui.TLabel}) value->move(left, value->y());
+  // The box, and the form with it, widen by what the widest figure (n of m = 15) would lack; the
+  // cancel button keeps its place under the box's right edge.
+  const int needed = left + fontMetrics().horizontalAdvance(QString::number(1 << MaxM)) + 8;
+  const int extra = std::max(0, needed - ui.GroupBox1->width());
+  ui.GroupBox1->resize(ui.GroupBox1->width() + extra, ui.GroupBox1->height());
+  ui.CancelButton->move(ui.CancelButton->x() + extra, ui.CancelButton->y());
+  setFixedSize(width() + extra, height());
 }
 
 bool TRMConfigForm::Execute(TRMCode& code, QWidget* parent) {

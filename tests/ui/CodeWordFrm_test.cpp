@@ -1,0 +1,185 @@
+// The code word window: the fields' masks and widths after SetCode, typed words re-encoded at every
+// keystroke (2 … 9 entering as 1), "0" on an encoding error, and its place beside the main window.
+#include "UiTestSupport.h"
+#include "DialogTestSupport.h"
+
+#include "codes/BCH.h"
+#include "ui/CodeWordFrm.h"
+#include "ui/MainFrm.h"
+
+namespace {
+
+// A code of any lengths: code bit i repeats information bit i mod k; it can be told to fail.
+class TRepeatCode : public TCode {
+public:
+  explicit TRepeatCode(TComponent* owner, int k = 3, int n = 7) : TCode(owner), K(k), N(n) {}
+  static const TCodeClassInfo& Class() {
+    static const TCodeClassInfo info = MakeCodeClassInfo<TRepeatCode>("TRepeatCode", TCode::Class());
+    return info;
+  }
+  const TClassInfo& ClassType() const override { return Class(); }
+  static std::string GetName() { return "Repeat"; }
+  int GetInfoLength() override { return K; }
+  int GetCodeLength() override { return N; }
+  void Encode(const TWord& information, TWord& codeWord) override {
+    if (Fail) throw EEncoder("encoder failed");
+    for (int i = 0; i < N; ++i) codeWord.SetBit(i, information.GetBit(i % K));
+  }
+
+  int K, N;
+  bool Fail = false;
+};
+
+// Types into the information field from its first position, as the user does.
+void Type(TCodeWordWnd& wnd, const QString& keys) {
+  wnd.ui.WordEdit->setFocus();
+  wnd.ui.WordEdit->setCursorPosition(0);
+  QTest::keyClicks(wnd.ui.WordEdit, keys);
+}
+
+// The width in pixels of the digits in the window's font, plus one: the text area of a field.
+int DigitsWidth(const TCodeWordWnd& wnd, int digits) {
+  return wnd.fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 1;
+}
+
+}  // namespace
+
+class TCodeWordFrmTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void FormAsDesigned() {
+    TCodeWordWnd wnd;
+    QVERIFY(wnd.isWindow());
+    QVERIFY(wnd.windowTitle().isEmpty());
+    QVERIFY(!(wnd.windowFlags() & Qt::WindowCloseButtonHint));
+    QVERIFY(!(wnd.windowFlags() & Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(wnd.ui.Label1->text(), QString("Информационное слово:"));
+    QCOMPARE(wnd.ui.Label2->text(), QString("Кодовое слово:"));
+    QCOMPARE(wnd.ui.WordEdit->geometry(), QRect(16, 24, 188, 14));
+    QCOMPARE(wnd.ui.CodeWordEdit->pos(), QPoint(16, 64));
+    QVERIFY(!wnd.ui.WordEdit->hasFrame());
+    QVERIFY(wnd.ui.CodeWordEdit->isReadOnly());
+    QCOMPARE(wnd.height(), 87);
+  }
+
+  void SetCodeFitsTheFieldsToKAndN() {
+    TBCHCode code(nullptr);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    wnd.show();
+    QCOMPARE(wnd.ui.WordEdit->inputMask(), QString("99999;0"));
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString("00000"));
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString(15, '0'));
+    QCOMPARE(wnd.InfoWord->BitCount(), 5);
+    QCOMPARE(wnd.CodeWord->BitCount(), 15);
+    // Each field's text area is exactly as wide as its digits plus one pixel, so every digit shows.
+    for (auto [edit, digits] : {std::pair{wnd.ui.WordEdit, 5}, std::pair{wnd.ui.CodeWordEdit, 15}}) {
+      const int textArea = edit->width() - 4 - edit->textMargins().left() - edit->textMargins().right();
+      QCOMPARE(textArea, DigitsWidth(wnd, digits));
+    }
+    QCOMPARE(wnd.width(), std::max(16 + wnd.ui.CodeWordEdit->width() + 6, 8 + wnd.ui.Label1->width() + 6));
+    VerifyTextsFit(wnd);
+  }
+
+  void FormWidthFollowsTheWiderOfCodeWordAndLabel() {
+    TCodeWordWnd wnd;
+    TRepeatCode narrow(nullptr, 1, 2);
+    wnd.SetCode(&narrow);
+    QCOMPARE(wnd.width(), 8 + wnd.ui.Label1->width() + 6);
+    TRepeatCode wide(nullptr, 11, 60);
+    wnd.SetCode(&wide);
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString(11, '0'));
+    QCOMPARE(wnd.width(), 16 + wnd.ui.CodeWordEdit->width() + 6);
+    QVERIFY(wnd.width() > 8 + wnd.ui.Label1->width() + 6);
+  }
+
+  void TypingReencodesEveryChange() {
+    TBCHCode code(nullptr);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    wnd.show();
+    const std::vector<std::tuple<QString, QString, QString>> cases = {
+        {"00001", "00001", "000010100110111"},
+        {"11001", "11001", QString(15, '1')},
+        {"00007", "00001", "000010100110111"},  // 2 … 9 enter as 1
+        {"98765", "11111", "110000101001101"},
+        {"1", "10000", "101001101110000"},  // the rest of the field stays 0
+    };
+    for (const auto& [keys, info, codeWord] : cases) {
+      wnd.SetCode(&code);
+      Type(wnd, keys);
+      QCOMPARE(wnd.ui.WordEdit->displayText(), info);
+      QCOMPARE(wnd.ui.CodeWordEdit->displayText(), codeWord);
+    }
+    // Each keystroke, not only a whole word, re-encodes.
+    wnd.SetCode(&code);
+    Type(wnd, "0000");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString(15, '0'));
+    QTest::keyClicks(wnd.ui.WordEdit, "1");
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString("00001"));
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("000010100110111"));
+    // Letters do not enter, and the code word field takes no typing.
+    Type(wnd, "a");
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString("00001"));
+    wnd.ui.CodeWordEdit->setCursorPosition(0);
+    QTest::keyClicks(wnd.ui.CodeWordEdit, "1");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("000010100110111"));
+  }
+
+  void EncodingErrorShowsZero() {
+    TRepeatCode code(nullptr, 3, 7);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    Type(wnd, "101");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("1101101"));
+    code.Fail = true;
+    Type(wnd, "0");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString(7, '0'));
+  }
+
+  void WordsOfOldLengthsAreNotEncoded() {
+    // The code's lengths change under the window (a parameter dialog): "0", never a word coded past
+    // its end, until the window is bound again.
+    TRepeatCode code(nullptr, 3, 7);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    code.K = 4;
+    code.N = 9;
+    Type(wnd, "111");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString(7, '0'));
+    wnd.SetCode(&code);
+    Type(wnd, "1001");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("110011001"));
+  }
+
+  void MainWindowCreatesItHiddenBelowAndBindsEachNewCode() {
+    TMainWnd main;
+    main.show();
+    TCodeWordWnd* wnd = main.CodeWordWnd;
+    QVERIFY(wnd != nullptr);
+    QCOMPARE(wnd->parent(), &main);  // owned by the main window
+    QVERIFY(wnd->isWindow());
+    QVERIFY(!wnd->isVisible());
+    QCOMPARE(wnd->x(), main.frameGeometry().left());
+    QCOMPARE(wnd->y(), main.frameGeometry().top() + main.frameGeometry().height());
+    QCOMPARE(wnd->CurrentCode, main.CurrentCode);
+    QCOMPARE(wnd->ui.CodeWordEdit->displayText().size(), 15);
+
+    main.ui.CodeComboBox->setCurrentIndex(1);
+    main.CodeComboBoxSelect();
+    QCOMPARE(wnd->CurrentCode, main.CurrentCode);
+    QCOMPARE(wnd->ui.WordEdit->displayText(), QString(16, '0'));
+    QCOMPARE(wnd->ui.CodeWordEdit->displayText(), QString(32, '0'));
+
+    // Only the invisible Button1 toggles it.
+    QVERIFY(!main.ui.Button1->isVisible());
+    main.Button1Click();
+    QVERIFY(wnd->isVisible());
+    main.Button1Click();
+    QVERIFY(!wnd->isVisible());
+  }
+};
+
+TESSARIN_QTEST_MAIN(TCodeWordFrmTest)
+#include "CodeWordFrm_test.moc"

@@ -1,0 +1,48 @@
+// What the tests of the parameter dialogs share: working a modal dialog that a code's Configure
+// shows, and checking that a form's captions are not cut off in the form's font.
+#pragma once
+
+#include <functional>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+// Calls act with the modal dialog of class T as soon as it shows (the caller then runs the code that
+// shows it); act closes it.
+template <class T>
+void WhenModalShows(std::function<void(T&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*dialog);
+  });
+  timer->start();
+}
+
+// Every label and button of the form shows its whole text inside its parent, and no two labels of
+// one parent overlap.
+inline void VerifyTextsFit(const QWidget& form) {
+  for (const QLabel* label : form.findChildren<QLabel*>()) {
+    const QString name = label->objectName();
+    const QWidget* parent = label->parentWidget();
+    QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
+    QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(name));
+    QVERIFY2(parent->rect().contains(label->geometry()), qPrintable(name));
+    for (const QLabel* other : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+      if (other != label)
+        QVERIFY2(!label->geometry().intersects(other->geometry()), qPrintable(name + " / " + other->objectName()));
+  }
+  for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty()) continue;
+    // A push button keeps a margin of a few pixels on either side of its text.
+    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
+             qPrintable(button->objectName()));
+  }
+}
