@@ -247,7 +247,6 @@ void TBCHExCode::Build(uint32_t m, uint32_t t) {
 
   PrimePoly.CopyValue(prime);
   Alpha.CopyValue(alpha);
-  Alpha.SetModulus(&PrimePoly);
   GeneratorPoly.CopyValue(g);
   SetParams(mi, ti);
   // The code is complete without its cache entry; it is only built again next time.

@@ -212,6 +212,11 @@ TEST_F(BCHExTest, PrimitiveElementIsSoughtWhenXIsNot) {
   EXPECT_EQ(code->PrimePoly.ToString(), "110001011");
   EXPECT_EQ(code->Alpha.ToString(), "110");
   EXPECT_TRUE(code->HasFastDecoder());
+  // Every element lives in the code's own field, none in the search's temporary table.
+  EXPECT_EQ(code->Alpha.Modulus(), &code->PrimePoly);
+  EXPECT_EQ(code->PowerTable->Items(7).Modulus(), &code->PrimePoly);
+  EXPECT_EQ(code->PowerTable->Items(0).Modulus(), &code->PowerTable->Modulus());
+  EXPECT_EQ(code->PowerTable->Modulus().ToString(), "110001011");
   // Its powers: alpha^255 = 1 and no earlier one.
   for (int32_t i = 1; i < 255; ++i) ASSERT_FALSE(code->PowerTable->Items(i).IsOne()) << i;
   EXPECT_TRUE(code->PowerTable->Items(255).IsOne());

@@ -1,0 +1,194 @@
+// Throughput of BCH(m, t) in information Mbit/s: encoding, decoding of error-free words and of
+// words with exactly t errors, beside the BCH class of IT++ on the same (n, t); a table of the
+// ratios ours / IT++ follows the benchmark lines.
+//
+// IT++ runs in non-systematic mode: its systematic mode misbehaves on all-zero information words
+// and encodes in about n^2 steps per word. Its decoder is given the all-zero code word with t
+// errors (decoding does not depend on which code word was sent).
+#include <benchmark/benchmark.h>
+
+#include <itpp/comm/bch.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "codes/BCHEx.h"
+#include "codes/Startup.h"
+
+namespace {
+
+struct TRow {
+  int M, T;
+};
+const TRow Rows[] = {{4, 3}, {5, 2}, {6, 5}, {8, 8}, {10, 10}, {13, 4}, {15, 3}};
+
+constexpr const char* Rate = "info_Mbit/s";
+
+std::string Name(const char* what, const TRow& row) {
+  return std::string(what) + "/m:" + std::to_string(row.M) + "/t:" + std::to_string(row.T);
+}
+
+// Enough words per pool that one pass is not served from a single word in cache.
+int PoolSize(int n) { return std::max(4, (1 << 19) / n); }
+
+void FlipDistinct(std::vector<uint8_t>& flipped, int n, int count, std::mt19937& rng, const std::function<void(int)>& flip) {
+  std::fill(flipped.begin(), flipped.end(), 0);
+  for (int e = 0; e < count;) {
+    const int x = static_cast<int>(rng() % static_cast<unsigned>(n));
+    if (flipped[static_cast<size_t>(x)]) continue;
+    flipped[static_cast<size_t>(x)] = 1;
+    flip(x);
+    ++e;
+  }
+}
+
+struct TOurs {
+  std::unique_ptr<TBCHExCode> Code;
+  std::vector<std::unique_ptr<TWord>> Info, Clean, Noisy;
+};
+
+TOurs MakeOurs(const TRow& row) {
+  TOurs f;
+  f.Code = std::make_unique<TBCHExCode>(nullptr);
+  f.Code->Build(static_cast<uint32_t>(row.M), static_cast<uint32_t>(row.T));
+  const int n = f.Code->GetCodeLength(), k = f.Code->GetInfoLength();
+  std::mt19937 rng(42);
+  std::vector<uint8_t> flipped(static_cast<size_t>(n));
+  for (int i = 0; i < PoolSize(n); ++i) {
+    auto u = std::make_unique<TWord>(k);
+    for (int b = 0; b < k; ++b) u->SetBit(b, rng() & 1);
+    auto c = std::make_unique<TWord>(n);
+    f.Code->Encode(*u, *c);
+    auto y = std::make_unique<TWord>(n);
+    y->Assign(*c);
+    FlipDistinct(flipped, n, row.T, rng, [&](int x) { y->SetBit(x, !y->GetBit(x)); });
+    f.Info.push_back(std::move(u));
+    f.Clean.push_back(std::move(c));
+    f.Noisy.push_back(std::move(y));
+  }
+  return f;
+}
+
+void OursEncode(benchmark::State& state, const TRow row) {
+  TOurs f = MakeOurs(row);
+  TWord out(f.Code->GetCodeLength());
+  for (auto _ : state)
+    for (auto& u : f.Info) {
+      f.Code->Encode(*u, out);
+      benchmark::DoNotOptimize(out.Data());
+    }
+  state.counters[Rate] = benchmark::Counter(f.Info.size() * f.Code->GetInfoLength() / 1e6,
+                                            benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void OursDecode(benchmark::State& state, const TRow row, bool noisy) {
+  TOurs f = MakeOurs(row);
+  TWord out(f.Code->GetInfoLength());
+  auto& words = noisy ? f.Noisy : f.Clean;
+  for (auto _ : state)
+    for (auto& y : words) {
+      f.Code->Decode(*y, out);
+      benchmark::DoNotOptimize(out.Data());
+    }
+  // The run checks itself: every word must come back.
+  for (size_t i = 0; i < words.size(); ++i) {
+    f.Code->Decode(*words[i], out);
+    if (!out.IsEqual(*f.Info[i])) state.SkipWithError("a word was not corrected");
+  }
+  state.counters[Rate] = benchmark::Counter(words.size() * f.Code->GetInfoLength() / 1e6,
+                                            benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void ItppEncode(benchmark::State& state, const TRow row) {
+  const int n = (1 << row.M) - 1;
+  itpp::BCH bch(n, row.T, false);
+  const int k = bch.get_k();
+  const int words = std::max(1, PoolSize(n) / 16);
+  std::mt19937 rng(42);
+  itpp::bvec message(words * k);
+  for (int i = 0; i < message.size(); ++i) message(i) = rng() & 1;
+  itpp::bvec coded;
+  for (auto _ : state) {
+    bch.encode(message, coded);
+    benchmark::DoNotOptimize(coded._data());
+  }
+  state.counters[Rate] = benchmark::Counter(double(words) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void ItppDecode(benchmark::State& state, const TRow row) {
+  const int n = (1 << row.M) - 1;
+  itpp::BCH bch(n, row.T, false);
+  const int k = bch.get_k();
+  const int words = std::max(1, PoolSize(n) / 16);
+  std::mt19937 rng(42);
+  std::vector<uint8_t> flipped(static_cast<size_t>(n));
+  itpp::bvec received(words * n);
+  received.zeros();
+  for (int w = 0; w < words; ++w)
+    FlipDistinct(flipped, n, row.T, rng, [&](int x) { received(w * n + x) = 1; });
+  itpp::bvec decoded, valid;
+  for (auto _ : state) {
+    bch.decode(received, decoded, valid);
+    benchmark::DoNotOptimize(decoded._data());
+  }
+  for (int i = 0; i < decoded.size(); ++i)
+    if (decoded(i) != 0) {
+      state.SkipWithError("IT++ did not correct a word");
+      break;
+    }
+  state.counters[Rate] = benchmark::Counter(double(words) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Keeps the rate of every run for the table at the end.
+class TTableReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const auto found = run.counters.find(Rate);
+      if (found != run.counters.end() && !run.error_occurred) Rates[run.run_name.function_name] = found->second.value;
+    }
+  }
+  double Get(const std::string& name) const {
+    const auto found = Rates.find(name);
+    return found == Rates.end() ? 0 : found->second;
+  }
+
+private:
+  std::map<std::string, double> Rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartModules();
+  for (const TRow& row : Rows) {
+    benchmark::RegisterBenchmark(Name("ours_encode", row).c_str(), OursEncode, row)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("ours_decode_clean", row).c_str(), OursDecode, row, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("ours_decode_t", row).c_str(), OursDecode, row, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("itpp_encode", row).c_str(), ItppEncode, row)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(Name("itpp_decode_t", row).c_str(), ItppDecode, row)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  TTableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\ninformation Mbit/s       encode                     decode, t errors            decode, no errors\n");
+  std::printf(" m  t      n      k      ours      IT++    ratio      ours      IT++    ratio      ours\n");
+  for (const TRow& row : Rows) {
+    TBCHExCode code(nullptr);
+    code.Build(static_cast<uint32_t>(row.M), static_cast<uint32_t>(row.T));
+    const double oe = reporter.Get(Name("ours_encode", row)), ie = reporter.Get(Name("itpp_encode", row));
+    const double od = reporter.Get(Name("ours_decode_t", row)), id = reporter.Get(Name("itpp_decode_t", row));
+    const double oc = reporter.Get(Name("ours_decode_clean", row));
+    std::printf("%2d %2d %6d %6d %9.1f %9.3f %8.0f %9.1f %9.2f %8.0f %9.1f\n", row.M, row.T, code.GetCodeLength(),
+                code.GetInfoLength(), oe, ie, ie > 0 ? oe / ie : 0.0, od, id, id > 0 ? od / id : 0.0, oc);
+  }
+  benchmark::Shutdown();
+  StopModules();
+  return 0;
+}
