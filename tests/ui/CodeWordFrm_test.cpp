@@ -4,6 +4,9 @@
 #include "DialogTestSupport.h"
 
 #include "codes/BCH.h"
+#include "codes/BCHEx.h"
+#include "platform/IniFiles.h"
+#include "platform/OsUtils.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/MainFrm.h"
 
@@ -125,6 +128,27 @@ private slots:
     wnd.ui.CodeWordEdit->setCursorPosition(0);
     QTest::keyClicks(wnd.ui.CodeWordEdit, "1");
     QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("000010100110111"));
+  }
+
+  void SystematicCodeRepeatsTheWordOnTop() {
+    // The default BCH(m, t) code on x^4 + x + 1, whatever field polynomial a construction would pick.
+    TIniFile cache(AppFilePath("BCH.cache"));
+    cache.WriteString("4_3", "G", "10100110111");
+    cache.WriteString("4_3", "Alpha", "10");
+    cache.WriteString("4_3", "PrimePoly", "10011");
+    TBCHExCode code(nullptr);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    Type(wnd, "10000");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("100001010011011"));
+    Type(wnd, "00001");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("000010100110111"));
+    // k = 11, n = 15: the information field is 11 digits wide.
+    code.Build(4, 1);
+    wnd.SetCode(&code);
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString(11, '0'));
+    QCOMPARE(wnd.ui.WordEdit->width(), DigitsWidth(wnd, 11) + 4);
+    QCOMPARE(wnd.width(), std::max(16 + wnd.ui.CodeWordEdit->width() + 6, 8 + wnd.ui.Label1->width() + 6));
   }
 
   void EncodingErrorShowsZero() {
