@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "platform/SysUtils.h"
+#include "ui/BCHConfigFrm.h"
 #include "ui/CodecFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/MiscUtils.h"
@@ -157,7 +158,9 @@ void TMainWnd::Bind(QAction* action, void (TMainWnd::*handler)()) {
 }
 
 void TMainWnd::FormCreate() {
+  // The codes show their parameter dialogs from Configure.
   InstallRMConfigDialog();
+  InstallBCHConfigDialog();
 #ifdef TESSARIN_HAS_CODE_WORD_WND
   CodeWordWnd = new TCodeWordWnd(this);
   PlaceCodeWordWnd();
