@@ -149,6 +149,21 @@ TEST_F(BCHExTest, NewCodeIsBCH15_5AndIsCached) {
   EXPECT_EQ(Contents(CachePath(SBCHExCacheName)), "[4_3]\nG=10100110111\nAlpha=10\nPrimePoly=10011\n");
 }
 
+TEST_F(BCHExTest, RegisteredThirdAndConfiguredByItsDialog) {
+  TCodeListViewer viewer;
+  EXPECT_EQ(viewer.IndexOfClassName("TBCHExCode"), 2);
+  EXPECT_EQ(viewer.CodeNameAt(2), "Примитивный двоичный БЧХ-код");
+  TBCHExCode code(nullptr);
+  TCode* shown = nullptr;
+  SetConfigDialog(TBCHExCode::Class(), [&shown](TCode& c, TWindowHandle) {
+    shown = &c;
+    return true;
+  });
+  EXPECT_TRUE(code.Configure(nullptr));
+  SetConfigDialog(TBCHExCode::Class(), {});
+  EXPECT_EQ(shown, &code);
+}
+
 TEST_F(BCHExTest, GeneratorsOfSmallCodes) {
   WriteFile(CachePath(SIrreducibleCacheName), KnownFields + "2=111\n3=1011\n");
   struct Case {
