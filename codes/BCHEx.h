@@ -104,8 +104,8 @@ public:
 
   int32_t ParamMValue() const { return ParamM; }
   int32_t ParamTValue() const { return ParamT; }
-  // True when Decode works on tables (the field and generator are those of a constructed code);
-  // otherwise it runs the literal algorithm.
+  // True when Decode works on tables: alpha has order n (so f is irreducible) and g vanishes at
+  // alpha^1 … alpha^(2t), as for every constructed code; otherwise it runs the literal algorithm.
   bool HasFastDecoder() const { return FastDecode; }
 
   TGF2Item Alpha;
@@ -129,8 +129,8 @@ public:
 
 private:
   void BuildFastTables();
-  // rem := x^r·w(x) mod g for the polynomial w given by its 32-bit words, highest first; the
-  // result is left in Register, aligned so that its top coefficient is bit 63 of the top word.
+  // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
+  // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
   void RemainderOf(const uint32_t* words, int32_t wordCount);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
   void SyndromesOfRemainder();
