@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
