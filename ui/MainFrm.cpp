@@ -7,15 +7,11 @@
 
 #include "platform/SysUtils.h"
 #include "ui/BCHConfigFrm.h"
+#include "ui/CodeWordFrm.h"
 #include "ui/CodecFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/MiscUtils.h"
 #include "ui/RMConfigFrm.h"
-
-#if __has_include("ui/CodeWordFrm.h")
-#include "ui/CodeWordFrm.h"
-#define TESSARIN_HAS_CODE_WORD_WND 1
-#endif
 
 QStringList NameFilters(const QString& filter) {
   QStringList result;
@@ -161,10 +157,8 @@ void TMainWnd::FormCreate() {
   // The codes show their parameter dialogs from Configure.
   InstallRMConfigDialog();
   InstallBCHConfigDialog();
-#ifdef TESSARIN_HAS_CODE_WORD_WND
   CodeWordWnd = new TCodeWordWnd(this);
   PlaceCodeWordWnd();
-#endif
   Viewer = new TCodeListViewer;
   FillCodeList();
 }
@@ -216,9 +210,7 @@ void TMainWnd::SelectCode() {
       CurrentCode = code;
       try {
         ui.CodeParamsButton->setEnabled(CurrentCode->IsConfigurable());
-#ifdef TESSARIN_HAS_CODE_WORD_WND
         CodeWordWnd->SetCode(CurrentCode);
-#endif
       } catch (...) {
         delete CurrentCode;
         CurrentCode = nullptr;
@@ -250,19 +242,15 @@ void TMainWnd::CodeParamsButtonClick() {
 }
 
 void TMainWnd::ParamsChanged() {
-#ifdef TESSARIN_HAS_CODE_WORD_WND
   // The words of the code word window have the lengths of the old parameters.
   CodeWordWnd->SetCode(CurrentCode);
-#endif
   SelectCode();
 }
 
 void TMainWnd::PlaceCodeWordWnd() {
-#ifdef TESSARIN_HAS_CODE_WORD_WND
   // Directly below the main window, left edges aligned.
   const QRect frame = frameGeometry();
   CodeWordWnd->move(frame.left(), frame.top() + frame.height());
-#endif
 }
 
 void TMainWnd::EncodeActionExecute() {
@@ -286,9 +274,7 @@ void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }
 void TMainWnd::ExitActionExecute() { close(); }
 
 void TMainWnd::Button1Click() {
-#ifdef TESSARIN_HAS_CODE_WORD_WND
   CodeWordWnd->setVisible(!CodeWordWnd->isVisible());
-#endif
 }
 
 void TMainWnd::ApplicationEvents1Exception(const std::exception& error) {

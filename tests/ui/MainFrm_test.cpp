@@ -2,10 +2,12 @@
 // with their dialogs stood in for, the dialogs' settings and questions, and errors of handlers.
 #include "UiTestSupport.h"
 
+#include <QAbstractItemView>
 #include <QSignalSpy>
 
 #include "coding/Code.h"
 #include "platform/Streams.h"
+#include "ui/CodeWordFrm.h"
 #include "ui/MainFrm.h"
 
 namespace {
@@ -127,6 +129,22 @@ private slots:
     QVERIFY(!wnd.ui.CodeParamsButton->isEnabled());
     QCOMPARE(wnd.ui.DescriptionMemo->toPlainText(), Description(*wnd.CurrentCode));
     QVERIFY(!wnd.ui.DescriptionMemo->toPlainText().isEmpty());
+    // The code word window exists from the start, hidden, bound to the current code.
+    QVERIFY(wnd.CodeWordWnd != nullptr);
+    QVERIFY(!wnd.CodeWordWnd->isVisible());
+    QCOMPARE(wnd.CodeWordWnd->CurrentCode, wnd.CurrentCode);
+  }
+
+  void Button1TogglesTheCodeWordWindowBelow() {
+    TMainWnd wnd;
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    wnd.Button1Click();
+    QVERIFY(wnd.CodeWordWnd->isVisible());
+    const QRect frame = wnd.frameGeometry();
+    QCOMPARE(wnd.CodeWordWnd->pos(), QPoint(frame.left(), frame.top() + frame.height()));
+    wnd.Button1Click();
+    QVERIFY(!wnd.CodeWordWnd->isVisible());
   }
 
   void ChoosingACodeCreatesItOnce() {
@@ -141,6 +159,7 @@ private slots:
       QVERIFY2(code->Owner() != nullptr, name);
       QVERIFY2(wnd.ui.CodeParamsButton->isEnabled() == code->IsConfigurable(), name);
       QVERIFY2(wnd.ui.DescriptionMemo->toPlainText() == Description(*code), name);
+      QVERIFY2(wnd.CodeWordWnd->CurrentCode == code, name);
       // A fresh instance has its class's defaults.
       const std::unique_ptr<TCode> fresh(code->CodeClass().CreateCode(nullptr));
       QVERIFY2(code->GetFullName() == fresh->GetFullName(), name);
@@ -271,6 +290,10 @@ private slots:
     QCOMPARE(encode.count(), 1);
     QCOMPARE(decode.count(), 1);
     QCOMPARE(help.count(), 1);
+    // Typing into the list drops it down.
+    QTest::keyClick(wnd.ui.CodeComboBox, Qt::Key_K);
+    QVERIFY(wnd.ui.CodeComboBox->view()->isVisible());
+    wnd.ui.CodeComboBox->hidePopup();
     QTest::keyClick(&wnd, Qt::Key_X, Qt::AltModifier);
     QVERIFY(!wnd.isVisible());
     QCOMPARE(analysis.count(), 0);
