@@ -10,7 +10,8 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libcli11-dev
-  qt6-base-dev qt6-image-formats-plugins libgl-dev libchm-dev fonts-dejavu-core
+  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
+  fonts-dejavu-core fonts-dejavu-extra
 )
 # The help compiler pulls a large source package when recommends are allowed.
 norecommends=(fp-utils-3.2.2)
@@ -33,7 +34,7 @@ if [ ${#need[@]} -gt 0 ] || [ ${#need_nr[@]} -gt 0 ]; then
   [ ${#need_nr[@]} -gt 0 ] && $sudo apt-get install -y -q --no-install-recommends "${need_nr[@]}"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
 case "$mode" in
