@@ -1,6 +1,7 @@
 #include "platform/Threads.h"
 
 #include <chrono>
+#include <ctime>
 #include <deque>
 
 #include "platform/SysUtils.h"
@@ -142,7 +143,10 @@ void TThread::Synchronize(const std::function<void()>& fn) {
   if (request.Error) std::rethrow_exception(request.Error);
 }
 
+// The coarse monotonic clock is read without a system call and still ticks every few
+// milliseconds, as fine as the counter it stands in for; the block loops read it once per word.
 uint32_t GetTickCount() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
 }
