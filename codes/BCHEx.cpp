@@ -10,6 +10,12 @@
 namespace {
 
 constexpr uint16_t NoRoot = 0xFFFF;
+// Upper bound of each optional table of the fast decoder; larger ones are not built.
+constexpr size_t MaxTableBytes = size_t{1} << 20;
+// The decoder's table by remainder is built for n - k up to this.
+constexpr int32_t MaxDecodeTableBits = 16;
+// Points of one block of the Chien search.
+constexpr int32_t ChienBlock = 64;
 // Longest text a binary polynomial can take (degree 32,767).
 constexpr size_t MaxPolynomText = 32768;
 
@@ -520,11 +526,68 @@ void TBCHExCode::BuildFastTables() {
   Sigma.assign(static_cast<size_t>(t2) + 2, 0);
   B.assign(static_cast<size_t>(t2) + 2, 0);
   T.assign(static_cast<size_t>(t2) + 2, 0);
+  Quotient.assign(static_cast<size_t>(t2) + 2, 0);
   ChienTerms.assign(static_cast<size_t>(t2) + 2, 0);
   ChienSteps.assign(static_cast<size_t>(t2) + 2, 0);
   InfoScratch.assign(static_cast<size_t>((InfoLength + 31) / 32), 0);
   RootPositions.clear();
   RootPositions.reserve(static_cast<size_t>(t2) + 2);
+  BuildSyndromeTables();
+  BuildDecodeTable();
+}
+
+void TBCHExCode::BuildSyndromeTables() {
+  const int32_t t = ParamT;
+  OddSyndromes.assign(static_cast<size_t>(t), 0);
+  SyndromeTables.clear();
+  SyndromeFirstByte = SyndromeBytes = 0;
+  if (!FastDecode || RegWords == 0 || t == 0) return;
+  // Bits below 64R - r of the register are always zero: only the bytes from there on count.
+  SyndromeFirstByte = (64 * RegWords - ParityBits) / 8;
+  SyndromeBytes = 8 * RegWords - SyndromeFirstByte;
+  const size_t rowsPerByte = 256 * static_cast<size_t>(t);
+  if (static_cast<size_t>(SyndromeBytes) * rowsPerByte * sizeof(uint16_t) > MaxTableBytes) {
+    SyndromeBytes = 0;
+    return;
+  }
+  SyndromeTables.assign(static_cast<size_t>(SyndromeBytes) * rowsPerByte, 0);
+  const auto n = static_cast<int64_t>(N);
+  for (int32_t j = 0; j < SyndromeBytes; ++j) {
+    uint16_t* table = &SyndromeTables[static_cast<size_t>(j) * rowsPerByte];
+    // Bit b of the register enters S_i with alpha^(i·e), e = (b - 64R) mod n (as in
+    // SyndromesOfRemainder); a byte value's row is the sum of the rows of its bits.
+    for (uint32_t v = 1; v < 256; ++v) {
+      const int32_t c = std::countr_zero(v);
+      const int64_t b = 8 * int64_t{SyndromeFirstByte + j} + c;
+      const int64_t e = ((b - 64 * int64_t{RegWords}) % n + n) % n;
+      const uint16_t* rest = &table[(v & (v - 1)) * static_cast<size_t>(t)];
+      uint16_t* row = &table[v * static_cast<size_t>(t)];
+      for (int32_t u = 0; u < t; ++u)
+        row[u] = static_cast<uint16_t>(rest[u] ^ Exp[static_cast<size_t>(((2 * u + 1) * e) % n)]);
+    }
+  }
+}
+
+// The literal decoder's result depends on the received word only through its syndromes, i.e.
+// through r(x) mod g, and so through the register rem = x^r·r(x) mod g (x^r is invertible
+// modulo g as g(0) = 1). For short remainders the flipped information bits are tabulated for
+// every rem once.
+void TBCHExCode::BuildDecodeTable() {
+  DecodeTable.clear();
+  if (!FastDecode || ParityBits == 0 || ParityBits > MaxDecodeTableBits || InfoLength > 64) return;
+  const uint32_t count = uint32_t{1} << ParityBits;
+  if (count * sizeof(uint64_t) > MaxTableBytes) return;
+  std::vector<uint64_t> table(count, 0);
+  for (uint32_t rem = 1; rem < count; ++rem) {
+    Register[0] = uint64_t{rem} << (64 - ParityBits);
+    RootsOfRemainder();
+    uint64_t flips = 0;
+    for (const int32_t p : RootPositions)
+      if (p >= ParityBits) flips |= uint64_t{1} << (p - ParityBits);
+    table[rem] = flips;
+  }
+  Register[0] = 0;
+  DecodeTable = std::move(table);
 }
 
 void TBCHExCode::RemainderOf(const uint32_t* words, int32_t wordCount) {
@@ -575,55 +638,84 @@ void TBCHExCode::Encode(const TWord& information, TWord& codeWord) {
 }
 
 void TBCHExCode::SyndromesOfRemainder() {
-  std::fill(S.begin(), S.end(), 0);
   // rem = x^r·r(x) mod g, so rem(alpha^i) = alpha^(ir)·S_i: bit b of the register is the
   // coefficient of x^(b - 64R + r), and it enters S_i with the exponent i·(b - 64R) mod n.
-  AddOddPowerSums(Register.data(), RegWords, int64_t{N} - 64 * int64_t{RegWords}, N, ParamT, Exp.data(), S.data());
-  for (int32_t i = 2; i <= 2 * ParamT; i += 2) S[static_cast<size_t>(i)] = Mul(S[static_cast<size_t>(i / 2)], S[static_cast<size_t>(i / 2)]);
+  const int32_t t = ParamT;
+  if (SyndromeBytes > 0) {
+    uint16_t* odd = OddSyndromes.data();
+    std::fill(odd, odd + t, 0);
+    const uint64_t* reg = Register.data();
+    const size_t rowsPerByte = 256 * static_cast<size_t>(t);
+    for (int32_t j = 0; j < SyndromeBytes; ++j) {
+      const int32_t byte = SyndromeFirstByte + j;
+      const auto v = static_cast<uint32_t>((reg[byte >> 3] >> (8 * (byte & 7))) & 255);
+      if (v == 0) continue;
+      const uint16_t* row = &SyndromeTables[static_cast<size_t>(j) * rowsPerByte + v * static_cast<size_t>(t)];
+      for (int32_t u = 0; u < t; ++u) odd[u] ^= row[u];
+    }
+    for (int32_t u = 0; u < t; ++u) S[static_cast<size_t>(2 * u + 1)] = odd[u];
+  } else {
+    std::fill(S.begin(), S.end(), 0);
+    AddOddPowerSums(Register.data(), RegWords, int64_t{N} - 64 * int64_t{RegWords}, N, t, Exp.data(), S.data());
+  }
+  for (int32_t i = 2; i <= 2 * t; i += 2) S[static_cast<size_t>(i)] = Mul(S[static_cast<size_t>(i / 2)], S[static_cast<size_t>(i / 2)]);
 }
 
-// Berlekamp–Massey exactly as FindLocator does it, on arrays of field values.
+// Berlekamp–Massey exactly as FindLocator does it, on arrays of field values. B is kept as
+// x^shift·(b_0 + … + b_bd·x^bd), so its multiplications by x cost nothing, and the three
+// polynomials change places instead of being copied.
 void TBCHExCode::LocatorByTables() {
   const int32_t t2 = 2 * ParamT;
-  int32_t L = 0, bDegree = 0;
-  std::fill(Sigma.begin(), Sigma.end(), 0);
-  std::fill(B.begin(), B.end(), 0);
-  Sigma[0] = 1;
-  B[0] = 1;
-  SigmaDegree = 0;
-  for (int32_t j = 1; j <= t2; ++j) {
-    uint32_t delta = 0;
-    if (j % 2 != 0) {
-      delta = S[static_cast<size_t>(j)];
-      for (int32_t l = 1; l <= L && l <= SigmaDegree; ++l)
-        delta ^= Mul(Sigma[static_cast<size_t>(l)], S[static_cast<size_t>(j - l)]);
+  const uint32_t n = static_cast<uint32_t>(N);
+  uint32_t* sigma = Sigma.data();
+  uint32_t* b = B.data();
+  uint32_t* next = T.data();
+  const uint16_t* exp = Exp.data();
+  const uint16_t* log = Log.data();
+  sigma[0] = 1;
+  b[0] = 1;
+  int32_t L = 0, sd = 0, bd = 0, shift = 0;
+  // Odd steps only: at each even step the discrepancy is 0 and B := x·B.
+  for (int32_t j = 1; j <= t2; j += 2, ++shift) {
+    uint32_t delta = S[static_cast<size_t>(j)];
+    const int32_t top = std::min(L, sd);
+    for (int32_t l = 1; l <= top; ++l) {
+      const uint32_t a = sigma[l], c = S[static_cast<size_t>(j - l)];
+      if (a != 0 && c != 0) delta ^= exp[log[a] + log[c]];
     }
     if (delta == 0) {
-      for (int32_t l = bDegree; l >= 0; --l) B[static_cast<size_t>(l) + 1] = B[static_cast<size_t>(l)];
-      B[0] = 0;
-      ++bDegree;
+      ++shift;
       continue;
     }
-    int32_t tDegree = std::max(bDegree + 1, SigmaDegree);
-    std::fill(T.begin(), T.begin() + tDegree + 1, 0);
-    for (int32_t l = 0; l <= bDegree; ++l) T[static_cast<size_t>(l) + 1] = Mul(delta, B[static_cast<size_t>(l)]);
-    for (int32_t l = 0; l <= SigmaDegree; ++l) T[static_cast<size_t>(l)] ^= Sigma[static_cast<size_t>(l)];
-    while (tDegree > 0 && T[static_cast<size_t>(tDegree)] == 0) --tDegree;
+    // T := sigma + Delta·x^(shift+1)·b
+    const int32_t offset = shift + 1;
+    int32_t td = std::max(sd, bd + offset);
+    for (int32_t l = 0; l <= sd; ++l) next[l] = sigma[l];
+    for (int32_t l = sd + 1; l <= td; ++l) next[l] = 0;
+    const uint32_t logDelta = log[delta];
+    for (int32_t l = 0; l <= bd; ++l)
+      if (b[l] != 0) next[l + offset] ^= exp[log[b[l]] + logDelta];
+    while (td > 0 && next[td] == 0) --td;
     if (2 * L > j - 1) {
-      for (int32_t l = bDegree; l >= 0; --l) B[static_cast<size_t>(l) + 1] = B[static_cast<size_t>(l)];
-      B[0] = 0;
-      ++bDegree;
+      std::swap(sigma, next);
+      ++shift;
     } else {
-      const uint32_t inverse = Exp[static_cast<size_t>((N - Log[delta]) % N)];
-      std::fill(B.begin(), B.end(), 0);
-      for (int32_t l = 0; l <= SigmaDegree; ++l) B[static_cast<size_t>(l)] = Mul(inverse, Sigma[static_cast<size_t>(l)]);
-      bDegree = SigmaDegree;
+      // B := Delta^(-1)·sigma, in sigma's own storage, which T then takes over.
+      const uint32_t inverse = (n - logDelta) % n;
+      for (int32_t l = 0; l <= sd; ++l)
+        if (sigma[l] != 0) sigma[l] = exp[log[sigma[l]] + inverse];
+      uint32_t* freed = b;
+      b = sigma;
+      bd = sd;
+      shift = 0;
+      sigma = next;
+      next = freed;
       L = j - L;
     }
-    std::copy(T.begin(), T.begin() + tDegree + 1, Sigma.begin());
-    std::fill(Sigma.begin() + tDegree + 1, Sigma.end(), 0);
-    SigmaDegree = tDegree;
+    sd = td;
   }
+  if (sigma != Sigma.data()) std::copy(sigma, sigma + sd + 1, Sigma.data());
+  SigmaDegree = sd;
 }
 
 // The roots z of z^2 + b·z + c (c != 0), as positions log z.
@@ -741,64 +833,90 @@ void TBCHExCode::SolveLowDegree(const uint32_t* a, int32_t deg) {
 }
 
 // The roots of sigma by a Chien search, until the distinct roots found leave a factor of degree 4
-// whose roots are solved in closed form.
+// whose roots are solved in closed form. Each root found is divided out at once, so the search
+// goes on with a polynomial of ever lower degree; its roots beyond the current point are exactly
+// those of sigma that have not been found yet.
 void TBCHExCode::ChienSearch() {
-  // sigma(alpha^i) = sum of sigma_l·alpha^(l·i); each term's exponent steps by l.
-  const int32_t d = SigmaDegree;
-  int32_t terms = 0;
-  uint32_t* exponents = ChienTerms.data();
-  uint32_t* step = ChienSteps.data();
-  for (int32_t l = 1; l <= d; ++l) {
-    if (Sigma[static_cast<size_t>(l)] == 0) continue;
-    exponents[terms] = Log[Sigma[static_cast<size_t>(l)]];
-    step[terms] = static_cast<uint32_t>(l % N);
-    ++terms;
-  }
-  const int32_t wanted = d - 4;
-  int32_t found = 0;
+  int32_t degree = SigmaDegree;
+  uint32_t* q = Quotient.data();
+  std::copy(Sigma.begin(), Sigma.begin() + degree + 1, q);
   const uint32_t n = static_cast<uint32_t>(N);
-  for (int32_t i = 0; i < N; ++i) {
-    uint32_t value = 1;  // sigma_0
+  const uint16_t* exp = Exp.data();
+  uint32_t* exponents = ChienTerms.data();
+  uint32_t* steps = ChienSteps.data();
+  int32_t terms = 0;
+  bool changed = true;
+  uint32_t values[ChienBlock];
+  for (uint32_t i0 = 0; i0 < n && degree > 4;) {
+    if (changed) {
+      // q(alpha^i) = q_0 + sum of alpha^(log q_l + l·i): each exponent steps by l as i steps by 1.
+      terms = 0;
+      uint32_t li = 0;
+      for (int32_t l = 1; l <= degree; ++l) {
+        li += i0;
+        if (li >= n) li -= n;
+        if (q[l] == 0) continue;
+        uint32_t e = Log[q[l]] + li;
+        if (e >= n) e -= n;
+        exponents[terms] = e;
+        steps[terms] = static_cast<uint32_t>(l);
+        ++terms;
+      }
+      changed = false;
+    }
+    // A block of points alpha^i0 … alpha^(i0+len-1), term by term; an exponent below n grows by
+    // less than len·degree <= n within the block, so it stays inside the doubled table.
+    const uint32_t len = std::min({static_cast<uint32_t>(ChienBlock), n / static_cast<uint32_t>(degree), n - i0});
+    for (uint32_t j = 0; j < len; ++j) values[j] = q[0];
     for (int32_t l = 0; l < terms; ++l) {
-      value ^= Exp[exponents[l]];
-      exponents[l] += step[l];
-      if (exponents[l] >= n) exponents[l] -= n;
+      uint32_t e = exponents[l];
+      const uint32_t step = steps[l];
+      for (uint32_t j = 0; j < len; ++j) {
+        values[j] ^= exp[e];
+        e += step;
+      }
+      exponents[l] = e >= n ? e - n : e;
     }
-    if (value == 0) {
-      RootPositions.push_back(i == 0 ? 0 : N - i);
-      if (++found == wanted) break;
+    for (uint32_t j = 0; j < len && degree > 4; ++j) {
+      if (values[j] != 0) continue;
+      const uint32_t i = i0 + j;
+      RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
+      // q := q / (x + alpha^i), by synthetic division (exact, as alpha^i is a root).
+      const uint32_t root = exp[i];
+      uint32_t carry = 0;
+      for (int32_t l = degree; l >= 1; --l) {
+        const uint32_t c = q[l] ^ carry;
+        q[l] = c;
+        carry = Mul(c, root);
+      }
+      for (int32_t l = 0; l < degree; ++l) q[l] = q[l + 1];
+      q[degree] = 0;
+      --degree;
+      changed = true;
     }
+    i0 += len;
   }
-  if (found < wanted) return;
-  // sigma = (product of (x + root)) · Q: divide each root out (synthetic division, exact).
-  std::copy(Sigma.begin(), Sigma.begin() + d + 1, T.begin());
-  int32_t degree = d;
-  for (int32_t k = 0; k < found; ++k) {
-    const int32_t p = RootPositions[static_cast<size_t>(k)];
-    const uint32_t root = Exp[static_cast<size_t>((N - p) % N)];
-    uint32_t carry = 0;
-    for (int32_t l = degree; l >= 1; --l) {
-      const uint32_t q = T[static_cast<size_t>(l)] ^ carry;
-      T[static_cast<size_t>(l)] = q;
-      carry = Mul(q, root);
-    }
-    for (int32_t l = 0; l < degree; ++l) T[static_cast<size_t>(l)] = T[static_cast<size_t>(l) + 1];
-    T[static_cast<size_t>(degree)] = 0;
-    --degree;
-  }
-  // The roots of Q (T0 != 0 as sigma(0) = 1) may repeat ones already found.
-  const uint32_t inverseT0 = Exp[static_cast<size_t>((N - Log[T[0]]) % N)];
+  if (degree > 4) return;
+  // The roots of the quotient (q_0 != 0 as sigma(0) = 1) may repeat ones already found.
+  const size_t found = RootPositions.size();
+  const uint32_t inverseQ0 = exp[(n - Log[q[0]]) % n];
   uint32_t a[5] = {1, 0, 0, 0, 0};
-  for (int32_t l = 1; l <= degree; ++l) a[l] = Mul(T[static_cast<size_t>(l)], inverseT0);
-  const size_t before = RootPositions.size();
+  for (int32_t l = 1; l <= degree; ++l) a[l] = Mul(q[l], inverseQ0);
   SolveLowDegree(a, degree);
-  for (size_t j = before; j < RootPositions.size();) {
-    const auto last = RootPositions.begin() + static_cast<std::ptrdiff_t>(before);
+  for (size_t j = found; j < RootPositions.size();) {
+    const auto last = RootPositions.begin() + static_cast<std::ptrdiff_t>(found);
     if (std::find(RootPositions.begin(), last, RootPositions[j]) != last)
       RootPositions.erase(RootPositions.begin() + static_cast<std::ptrdiff_t>(j));
     else
       ++j;
   }
+}
+
+void TBCHExCode::RootsOfRemainder() {
+  SyndromesOfRemainder();
+  LocatorByTables();
+  RootPositions.clear();
+  if (SigmaDegree > 0) FindRootPositions();
 }
 
 // The positions of the distinct roots of sigma in GF(2^m). A root x names the position log(1/x),
@@ -831,13 +949,16 @@ void TBCHExCode::Decode(const TWord& received, TWord& information) {
 
   // All syndromes are zero exactly when g divides r(x): then sigma = 1 and nothing changes.
   RemainderOf(in, inWords);
+  if (!DecodeTable.empty()) {
+    const uint64_t flips = DecodeTable[Register[0] >> (64 - r)];
+    out[0] ^= static_cast<uint32_t>(flips);
+    if (infoWords > 1) out[1] ^= static_cast<uint32_t>(flips >> 32);
+    return;
+  }
   bool clean = true;
   for (const uint64_t w : Register) clean = clean && w == 0;
   if (clean) return;
-  SyndromesOfRemainder();
-  LocatorByTables();
-  if (SigmaDegree == 0) return;
-  FindRootPositions();
+  RootsOfRemainder();
   // Only the flipped positions among the top k bits change the information.
   for (const int32_t p : RootPositions)
     if (p >= r) out[(p - r) / 32] ^= uint32_t{1} << ((p - r) % 32);

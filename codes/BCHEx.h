@@ -107,6 +107,9 @@ public:
   // True when Decode works on tables: alpha has order n (so f is irreducible) and g vanishes at
   // alpha^1 … alpha^(2t), as for every constructed code; otherwise it runs the literal algorithm.
   bool HasFastDecoder() const { return FastDecode; }
+  // True when Decode reads the information flips from one table indexed by the remainder (codes
+  // with n - k <= 16 and k <= 64 that have the fast decoder).
+  bool HasDecodeTable() const { return !DecodeTable.empty(); }
 
   TGF2Item Alpha;
   TBinaryPolynom GeneratorPoly;
@@ -134,6 +137,10 @@ private:
   void RemainderOf(const uint32_t* words, int32_t wordCount);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
   void SyndromesOfRemainder();
+  // The positions that the literal decoder flips for a word whose remainder is in Register.
+  void RootsOfRemainder();
+  void BuildSyndromeTables();
+  void BuildDecodeTable();
   void LocatorByTables();
   // Positions of the distinct roots of Sigma in the field, into RootPositions.
   void FindRootPositions();
@@ -152,11 +159,21 @@ private:
   int32_t RegWords = 0;     // 64-bit words of the remainder register
   std::vector<uint64_t> ShiftTables;  // 4 × 256 entries of RegWords words: (v·x^(8j)·x^r mod g)
   std::vector<uint64_t> Register;
+  // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
+  // S_1, S_3, …, S_(2t-1). Empty when larger than the bound; the syndromes are then summed bit by bit.
+  std::vector<uint16_t> SyndromeTables;
+  int32_t SyndromeFirstByte = 0;
+  int32_t SyndromeBytes = 0;
+  std::vector<uint16_t> OddSyndromes;
+  // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
+  // rem (n - k <= 16, k <= 64); empty otherwise.
+  std::vector<uint64_t> DecodeTable;
   std::vector<uint16_t> Exp;    // alpha^i for i = 0 … 2n - 1
   std::vector<uint16_t> Log;    // Log[alpha^i] = i; Log[0] unused
   std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
   std::vector<uint32_t> S;      // S[1 … 2t]
   std::vector<uint32_t> Sigma, B, T;
+  std::vector<uint32_t> Quotient;    // sigma with the roots found so far divided out
   int32_t SigmaDegree = 0;
   std::vector<int32_t> RootPositions;
   std::vector<uint32_t> ChienTerms;  // exponents of sigma_l·alpha^(l·i)

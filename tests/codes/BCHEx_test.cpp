@@ -443,6 +443,66 @@ TEST_F(BCHExTest, RandomWordsDecodeAsTheLiteralAlgorithm) {
   }
 }
 
+// The fast decoder's result depends on the received word only through its remainder by g; for
+// n - k <= 16 it is a table by remainder. One received word of every remainder (a random code
+// word plus each pattern of the n - k parity bits) must decode as the literal algorithm does.
+TEST_F(BCHExTest, DecodeTableAgreesWithTheLiteralAlgorithmForEveryRemainder) {
+  std::mt19937 rng(1612);
+  for (uint32_t m = 2; m <= 6; ++m) {
+    for (uint32_t t = 1; 2 * t <= (1u << m) - 2; ++t) {
+      SCOPED_TRACE("m = " + std::to_string(m) + ", t = " + std::to_string(t));
+      auto code = Make(m, t);
+      const int32_t n = code->GetCodeLength(), k = code->GetInfoLength(), r = n - k;
+      ASSERT_EQ(code->HasDecodeTable(), r >= 1 && r <= 16 && k <= 64);
+      if (!code->HasDecodeTable()) continue;
+      TWord info(k), received(n), fast(k), literal(k);
+      for (uint32_t v = 0; v < (1u << r); ++v) {
+        RandomBits(info, rng);
+        code->Encode(info, received);
+        received.Data()[0] ^= v;
+        code->Decode(received, fast);
+        code->DecodeLiteral(received, literal);
+        ASSERT_TRUE(fast.IsEqual(literal)) << received.ToString();
+      }
+    }
+  }
+  // The codes of the benchmark rows with short remainders take the table.
+  EXPECT_TRUE(Make(4, 3)->HasDecodeTable());
+  EXPECT_TRUE(Make(5, 2)->HasDecodeTable());
+}
+
+// Locators of high degree: the Chien search divides each root out as it finds it and solves the
+// last factor of degree 4 in closed form; words with t - 2 … t + 3 errors and random words.
+TEST_F(BCHExTest, HighDegreeLocatorsDecodeAsTheLiteralAlgorithm) {
+  struct Case {
+    uint32_t m, t;
+    int words;
+  };
+  const std::vector<Case> cases = {{5, 7, 60}, {6, 9, 60}, {7, 13, 40}, {8, 8, 40}, {8, 20, 30}, {10, 10, 20}};
+  std::mt19937 rng(777);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("m = " + std::to_string(c.m) + ", t = " + std::to_string(c.t));
+    auto code = Make(c.m, c.t);
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+    TWord info(k), word(n), fast(k), literal(k);
+    for (int w = 0; w < c.words; ++w) {
+      const int errors = static_cast<int>(c.t) - 2 + w % 7;
+      RandomBits(info, rng);
+      code->Encode(info, word);
+      if (errors > static_cast<int>(c.t) + 3)
+        RandomBits(word, rng);
+      else
+        FlipRandom(word, errors, rng);
+      code->Decode(word, fast);
+      code->DecodeLiteral(word, literal);
+      ASSERT_TRUE(fast.IsEqual(literal)) << "errors " << errors;
+      if (errors <= static_cast<int>(c.t)) {
+        ASSERT_TRUE(fast.IsEqual(info)) << "errors " << errors;
+      }
+    }
+  }
+}
+
 // ---- the property "Params" ----
 
 TEST_F(BCHExTest, ParamsOfTheDefaultCodeByteByByte) {
