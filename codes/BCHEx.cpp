@@ -16,6 +16,8 @@ constexpr size_t MaxTableBytes = size_t{1} << 20;
 constexpr int32_t MaxDecodeTableBits = 16;
 // Points of one block of the Chien search.
 constexpr int32_t ChienBlock = 64;
+// Words of four points each in one block of the packed Chien search.
+constexpr int32_t ChienPackedBlock = 16;
 // Longest text a binary polynomial can take (degree 32,767).
 constexpr size_t MaxPolynomText = 32768;
 
@@ -533,7 +535,26 @@ void TBCHExCode::BuildFastTables() {
   RootPositions.clear();
   RootPositions.reserve(static_cast<size_t>(t2) + 2);
   BuildSyndromeTables();
+  BuildChienTables();
   BuildDecodeTable();
+}
+
+void TBCHExCode::BuildChienTables() {
+  PackedPowers.clear();
+  PackedSteps = 0;
+  // sigma has degree at most L <= 2t - 1.
+  const int32_t steps = 2 * ParamT - 1;
+  if (!FastDecode || steps < 5 || static_cast<size_t>(steps) * static_cast<size_t>(N) * sizeof(uint64_t) > MaxTableBytes)
+    return;
+  PackedSteps = steps;
+  PackedPowers.assign(static_cast<size_t>(steps) * static_cast<size_t>(N), 0);
+  const auto n = static_cast<uint32_t>(N);
+  for (uint32_t l = 1; l <= static_cast<uint32_t>(steps); ++l) {
+    uint64_t* table = &PackedPowers[(l - 1) * static_cast<size_t>(n)];
+    for (uint32_t e = 0; e < n; ++e)
+      for (uint32_t lane = 0; lane < 4; ++lane)
+        table[e] |= uint64_t{Exp[(e + lane * l) % n]} << (16 * lane);
+  }
 }
 
 void TBCHExCode::BuildSyndromeTables() {
@@ -847,6 +868,22 @@ void TBCHExCode::ChienSearch() {
   int32_t terms = 0;
   bool changed = true;
   uint32_t values[ChienBlock];
+  uint64_t packed[ChienPackedBlock];
+  // Records the root alpha^i and sets q := q / (x + alpha^i), by synthetic division (exact).
+  const auto divideOut = [&](uint32_t i) {
+    RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
+    const uint32_t root = exp[i];
+    uint32_t carry = 0;
+    for (int32_t l = degree; l >= 1; --l) {
+      const uint32_t c = q[l] ^ carry;
+      q[l] = c;
+      carry = Mul(c, root);
+    }
+    for (int32_t l = 0; l < degree; ++l) q[l] = q[l + 1];
+    q[degree] = 0;
+    --degree;
+    changed = true;
+  };
   for (uint32_t i0 = 0; i0 < n && degree > 4;) {
     if (changed) {
       // q(alpha^i) = q_0 + sum of alpha^(log q_l + l·i): each exponent steps by l as i steps by 1.
@@ -864,6 +901,34 @@ void TBCHExCode::ChienSearch() {
       }
       changed = false;
     }
+    if (degree <= PackedSteps) {
+      // A block of points, four at a time in the lanes of a word: about as many points as lie
+      // between two roots on average, so that little is evaluated beyond the last root needed.
+      constexpr uint64_t Lanes = 0x0001000100010001u;
+      const uint32_t gap = n / static_cast<uint32_t>(degree + 1);
+      const uint32_t words = std::min({static_cast<uint32_t>(ChienPackedBlock), std::max(2u, (gap + 3) / 4), (n - i0 + 3) / 4});
+      for (uint32_t w = 0; w < words; ++w) packed[w] = q[0] * Lanes;
+      for (int32_t l = 0; l < terms; ++l) {
+        const uint64_t* table = &PackedPowers[(steps[l] - 1) * static_cast<size_t>(n)];
+        const uint32_t step = (4 * steps[l]) % n;
+        uint32_t e = exponents[l];
+        for (uint32_t w = 0; w < words; ++w) {
+          packed[w] ^= table[e];
+          e += step;
+          if (e >= n) e -= n;
+        }
+        exponents[l] = e;
+      }
+      // Lanes are below 2^15: a zero lane leaves its top bit set in (v - 1·lanes) & ~v.
+      for (uint32_t w = 0; w < words && degree > 4; ++w) {
+        const uint64_t v = packed[w];
+        if (((v - Lanes) & ~v & (Lanes << 15)) == 0) continue;
+        for (uint32_t lane = 0; lane < 4 && degree > 4; ++lane)
+          if (((v >> (16 * lane)) & 0xFFFF) == 0 && i0 + 4 * w + lane < n) divideOut(i0 + 4 * w + lane);
+      }
+      i0 += 4 * words;
+      continue;
+    }
     // A block of points alpha^i0 … alpha^(i0+len-1), term by term; an exponent below n grows by
     // less than len·degree <= n within the block, so it stays inside the doubled table.
     const uint32_t len = std::min({static_cast<uint32_t>(ChienBlock), n / static_cast<uint32_t>(degree), n - i0});
@@ -877,23 +942,8 @@ void TBCHExCode::ChienSearch() {
       }
       exponents[l] = e >= n ? e - n : e;
     }
-    for (uint32_t j = 0; j < len && degree > 4; ++j) {
-      if (values[j] != 0) continue;
-      const uint32_t i = i0 + j;
-      RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
-      // q := q / (x + alpha^i), by synthetic division (exact, as alpha^i is a root).
-      const uint32_t root = exp[i];
-      uint32_t carry = 0;
-      for (int32_t l = degree; l >= 1; --l) {
-        const uint32_t c = q[l] ^ carry;
-        q[l] = c;
-        carry = Mul(c, root);
-      }
-      for (int32_t l = 0; l < degree; ++l) q[l] = q[l + 1];
-      q[degree] = 0;
-      --degree;
-      changed = true;
-    }
+    for (uint32_t j = 0; j < len && degree > 4; ++j)
+      if (values[j] == 0) divideOut(i0 + j);
     i0 += len;
   }
   if (degree > 4) return;

@@ -140,6 +140,7 @@ private:
   // The positions that the literal decoder flips for a word whose remainder is in Register.
   void RootsOfRemainder();
   void BuildSyndromeTables();
+  void BuildChienTables();
   void BuildDecodeTable();
   void LocatorByTables();
   // Positions of the distinct roots of Sigma in the field, into RootPositions.
@@ -178,6 +179,11 @@ private:
   std::vector<int32_t> RootPositions;
   std::vector<uint32_t> ChienTerms;  // exponents of sigma_l·alpha^(l·i)
   std::vector<uint32_t> ChienSteps;  // their steps l
+  // PackedPowers[(l - 1)·n + e]: alpha^e, alpha^(e+l), alpha^(e+2l), alpha^(e+3l) in four 16-bit
+  // lanes, for l = 1 … PackedSteps: one term of the Chien search at four points at once. Empty
+  // (PackedSteps = 0) when larger than the bound.
+  std::vector<uint64_t> PackedPowers;
+  int32_t PackedSteps = 0;
   std::vector<uint32_t> InfoScratch;  // the information bits being encoded
 };
 
