@@ -16,8 +16,10 @@ constexpr size_t MaxTableBytes = size_t{1} << 20;
 constexpr int32_t MaxDecodeTableBits = 16;
 // Points of one block of the Chien search.
 constexpr int32_t ChienBlock = 64;
-// Words of four points each in one block of the packed Chien search.
+// Words of packed points in one block of the Chien search.
 constexpr int32_t ChienPackedBlock = 16;
+// Codes up to this length search all roots point by point, without the closed forms.
+constexpr int32_t CompleteChienMaxN = 255;
 // Longest text a binary polynomial can take (degree 32,767).
 constexpr size_t MaxPolynomText = 32768;
 
@@ -544,16 +546,20 @@ void TBCHExCode::BuildChienTables() {
   PackedSteps = 0;
   // sigma has degree at most L <= 2t - 1.
   const int32_t steps = 2 * ParamT - 1;
-  if (!FastDecode || steps < 5 || static_cast<size_t>(steps) * static_cast<size_t>(N) * sizeof(uint64_t) > MaxTableBytes)
+  if (!FastDecode || steps < 3 || static_cast<size_t>(steps) * static_cast<size_t>(N) * sizeof(uint64_t) > MaxTableBytes)
     return;
   PackedSteps = steps;
+  // Elements of GF(2^m) for m <= 8 fit a byte: eight points a word, otherwise four.
+  LaneBits = ParamM <= 8 ? 8 : 16;
+  LaneCount = 64 / LaneBits;
+  LaneOnes = ~uint64_t{0} / ((uint64_t{1} << LaneBits) - 1);  // 1 in every lane
   PackedPowers.assign(static_cast<size_t>(steps) * static_cast<size_t>(N), 0);
   const auto n = static_cast<uint32_t>(N);
   for (uint32_t l = 1; l <= static_cast<uint32_t>(steps); ++l) {
     uint64_t* table = &PackedPowers[(l - 1) * static_cast<size_t>(n)];
     for (uint32_t e = 0; e < n; ++e)
-      for (uint32_t lane = 0; lane < 4; ++lane)
-        table[e] |= uint64_t{Exp[(e + lane * l) % n]} << (16 * lane);
+      for (uint32_t lane = 0; lane < static_cast<uint32_t>(LaneCount); ++lane)
+        table[e] |= uint64_t{Exp[(e + lane * l) % n]} << (LaneBits * lane);
   }
 }
 
@@ -902,15 +908,16 @@ void TBCHExCode::ChienSearch() {
       changed = false;
     }
     if (degree <= PackedSteps) {
-      // A block of points, four at a time in the lanes of a word: about as many points as lie
-      // between two roots on average, so that little is evaluated beyond the last root needed.
-      constexpr uint64_t Lanes = 0x0001000100010001u;
+      // A block of points, LaneCount at a time in the lanes of a word: about as many points as
+      // lie between two roots on average, so that little is evaluated beyond the last root needed.
+      const uint32_t lanes = static_cast<uint32_t>(LaneCount);
       const uint32_t gap = n / static_cast<uint32_t>(degree + 1);
-      const uint32_t words = std::min({static_cast<uint32_t>(ChienPackedBlock), std::max(2u, (gap + 3) / 4), (n - i0 + 3) / 4});
-      for (uint32_t w = 0; w < words; ++w) packed[w] = q[0] * Lanes;
+      const uint32_t words = std::min({static_cast<uint32_t>(ChienPackedBlock), std::max(2u, (gap + lanes - 1) / lanes),
+                                       (n - i0 + lanes - 1) / lanes});
+      for (uint32_t w = 0; w < words; ++w) packed[w] = q[0] * LaneOnes;
       for (int32_t l = 0; l < terms; ++l) {
         const uint64_t* table = &PackedPowers[(steps[l] - 1) * static_cast<size_t>(n)];
-        const uint32_t step = (4 * steps[l]) % n;
+        const uint32_t step = (lanes * steps[l]) % n;
         uint32_t e = exponents[l];
         for (uint32_t w = 0; w < words; ++w) {
           packed[w] ^= table[e];
@@ -919,14 +926,13 @@ void TBCHExCode::ChienSearch() {
         }
         exponents[l] = e;
       }
-      // Lanes are below 2^15: a zero lane leaves its top bit set in (v - 1·lanes) & ~v.
       for (uint32_t w = 0; w < words && degree > 4; ++w) {
         const uint64_t v = packed[w];
-        if (((v - Lanes) & ~v & (Lanes << 15)) == 0) continue;
-        for (uint32_t lane = 0; lane < 4 && degree > 4; ++lane)
-          if (((v >> (16 * lane)) & 0xFFFF) == 0 && i0 + 4 * w + lane < n) divideOut(i0 + 4 * w + lane);
+        if (!HasZeroLane(v)) continue;
+        for (uint32_t lane = 0; lane < lanes && degree > 4; ++lane)
+          if (LaneOf(v, lane) == 0 && i0 + lanes * w + lane < n) divideOut(i0 + lanes * w + lane);
       }
-      i0 += 4 * words;
+      i0 += lanes * words;
       continue;
     }
     // A block of points alpha^i0 … alpha^(i0+len-1), term by term; an exponent below n grows by
@@ -974,10 +980,46 @@ void TBCHExCode::RootsOfRemainder() {
 // sigma(0) = 1.
 void TBCHExCode::FindRootPositions() {
   RootPositions.clear();
-  if (SigmaDegree <= 4)
+  if (SigmaDegree > 2 && N <= CompleteChienMaxN && SigmaDegree <= PackedSteps)
+    CompleteChienSearch();
+  else if (SigmaDegree <= 4)
     SolveLowDegree(Sigma.data(), SigmaDegree);
   else
     ChienSearch();
+}
+
+// In short codes every point is cheaper to try than the closed forms: sigma at all alpha^i, a word
+// of points at a time, until as many roots as its degree are found.
+void TBCHExCode::CompleteChienSearch() {
+  const int32_t d = SigmaDegree;
+  const uint32_t n = static_cast<uint32_t>(N);
+  const uint32_t* sigma = Sigma.data();
+  const uint32_t lanes = static_cast<uint32_t>(LaneCount);
+  const uint64_t* tables[CompleteChienMaxN];
+  uint32_t exponents[CompleteChienMaxN], steps[CompleteChienMaxN];
+  int32_t terms = 0;
+  for (int32_t l = 1; l <= d; ++l) {
+    if (sigma[l] == 0) continue;
+    tables[terms] = &PackedPowers[static_cast<size_t>(l - 1) * n];
+    exponents[terms] = Log[sigma[l]];
+    steps[terms] = (lanes * static_cast<uint32_t>(l)) % n;
+    ++terms;
+  }
+  int32_t found = 0;
+  for (uint32_t i = 0; i < n; i += lanes) {
+    uint64_t v = LaneOnes;  // sigma_0 = 1
+    for (int32_t l = 0; l < terms; ++l) {
+      v ^= tables[l][exponents[l]];
+      exponents[l] += steps[l];
+      if (exponents[l] >= n) exponents[l] -= n;
+    }
+    if (!HasZeroLane(v)) continue;
+    for (uint32_t lane = 0; lane < lanes; ++lane) {
+      if (LaneOf(v, lane) != 0 || i + lane >= n) continue;
+      RootPositions.push_back(i + lane == 0 ? 0 : static_cast<int32_t>(n - i - lane));
+      if (++found == d) return;
+    }
+  }
 }
 
 void TBCHExCode::Decode(const TWord& received, TWord& information) {

@@ -146,6 +146,7 @@ private:
   // Positions of the distinct roots of Sigma in the field, into RootPositions.
   void FindRootPositions();
   void ChienSearch();
+  void CompleteChienSearch();
   void SolveQuadratic(uint32_t b, uint32_t c);
   int SolveAffine(uint32_t A, uint32_t B, uint32_t C, uint32_t* solutions) const;
   void SolveLowDegree(const uint32_t* a, int32_t deg);
@@ -179,11 +180,20 @@ private:
   std::vector<int32_t> RootPositions;
   std::vector<uint32_t> ChienTerms;  // exponents of sigma_l·alpha^(l·i)
   std::vector<uint32_t> ChienSteps;  // their steps l
-  // PackedPowers[(l - 1)·n + e]: alpha^e, alpha^(e+l), alpha^(e+2l), alpha^(e+3l) in four 16-bit
-  // lanes, for l = 1 … PackedSteps: one term of the Chien search at four points at once. Empty
-  // (PackedSteps = 0) when larger than the bound.
+  // PackedPowers[(l - 1)·n + e]: alpha^e, alpha^(e+l), alpha^(e+2l), … in the LaneCount lanes of
+  // LaneBits bits, for l = 1 … PackedSteps: one term of the Chien search at LaneCount points at
+  // once. Empty (PackedSteps = 0) when larger than the bound.
   std::vector<uint64_t> PackedPowers;
   int32_t PackedSteps = 0;
+  int32_t LaneBits = 16;
+  int32_t LaneCount = 4;
+  uint64_t LaneOnes = 0;
+  // True when a lane of v is zero: only a zero lane borrows in v - LaneOnes, and the lowest zero
+  // lane then has its top bit set there and in ~v (lanes above it may be flagged too).
+  bool HasZeroLane(uint64_t v) const { return ((v - LaneOnes) & ~v & (LaneOnes << (LaneBits - 1))) != 0; }
+  uint32_t LaneOf(uint64_t v, uint32_t lane) const {
+    return static_cast<uint32_t>((v >> (LaneBits * lane)) & ((uint64_t{1} << LaneBits) - 1));
+  }
   std::vector<uint32_t> InfoScratch;  // the information bits being encoded
 };
 
