@@ -16,8 +16,8 @@ constexpr size_t MaxTableBytes = size_t{1} << 20;
 constexpr int32_t MaxDecodeTableBits = 16;
 // Points of one block of the Chien search.
 constexpr int32_t ChienBlock = 64;
-// Words of packed points in one block of the Chien search.
-constexpr int32_t ChienPackedBlock = 16;
+// Points of one block of the packed Chien search.
+constexpr uint32_t ChienBlockPoints = 64;
 // Codes up to this length search all roots point by point, without the closed forms.
 constexpr int32_t CompleteChienMaxN = 255;
 // Longest text a binary polynomial can take (degree 32,767).
@@ -543,23 +543,56 @@ void TBCHExCode::BuildFastTables() {
 
 void TBCHExCode::BuildChienTables() {
   PackedPowers.clear();
+  PackedOffsets.clear();
   PackedSteps = 0;
   // sigma has degree at most L <= 2t - 1.
   const int32_t steps = 2 * ParamT - 1;
-  if (!FastDecode || steps < 3 || static_cast<size_t>(steps) * static_cast<size_t>(N) * sizeof(uint64_t) > MaxTableBytes)
-    return;
-  PackedSteps = steps;
+  if (!FastDecode || steps < 3) return;
+  // Term l's table runs ChienBlockPoints·l entries past n, so that a whole block of points is read
+  // at a fixed stride without reducing the exponent modulo n.
+  const auto n = static_cast<size_t>(N);
+  std::vector<size_t> offsets(static_cast<size_t>(steps) + 1, 0);
+  size_t entries = 0;
+  for (size_t l = 1; l <= static_cast<size_t>(steps); ++l) {
+    offsets[l] = entries;
+    entries += n + ChienBlockPoints * l;
+  }
+  if (entries * sizeof(uint64_t) > MaxTableBytes) return;
   // Elements of GF(2^m) for m <= 8 fit a byte: eight points a word, otherwise four.
   LaneBits = ParamM <= 8 ? 8 : 16;
   LaneCount = 64 / LaneBits;
   LaneOnes = ~uint64_t{0} / ((uint64_t{1} << LaneBits) - 1);  // 1 in every lane
-  PackedPowers.assign(static_cast<size_t>(steps) * static_cast<size_t>(N), 0);
-  const auto n = static_cast<uint32_t>(N);
-  for (uint32_t l = 1; l <= static_cast<uint32_t>(steps); ++l) {
-    uint64_t* table = &PackedPowers[(l - 1) * static_cast<size_t>(n)];
-    for (uint32_t e = 0; e < n; ++e)
-      for (uint32_t lane = 0; lane < static_cast<uint32_t>(LaneCount); ++lane)
+  PackedPowers.assign(entries, 0);
+  for (size_t l = 1; l <= static_cast<size_t>(steps); ++l) {
+    uint64_t* table = &PackedPowers[offsets[l]];
+    for (size_t e = 0; e < n + ChienBlockPoints * l; ++e)
+      for (size_t lane = 0; lane < static_cast<size_t>(LaneCount); ++lane)
         table[e] |= uint64_t{Exp[(e + lane * l) % n]} << (LaneBits * lane);
+  }
+  PackedOffsets = std::move(offsets);
+  PackedSteps = steps;
+}
+
+// values[w] := q_0 + the terms at the LaneCount points of word w, for `words` words of points from
+// the terms' current point on; then the terms move on past those points.
+void TBCHExCode::EvaluatePacked(uint32_t q0, uint32_t* exponents, const uint32_t* steps, int32_t terms, uint32_t words,
+                                uint64_t* values) const {
+  const uint32_t n = static_cast<uint32_t>(N), lanes = static_cast<uint32_t>(LaneCount);
+  for (uint32_t w = 0; w < words; ++w) values[w] = q0 * LaneOnes;
+  int32_t l = 0;
+  for (; l + 1 < terms; l += 2) {
+    const uint32_t stride1 = lanes * steps[l], stride2 = lanes * steps[l + 1];
+    const uint64_t* p1 = &PackedPowers[PackedOffsets[steps[l]] + exponents[l]];
+    const uint64_t* p2 = &PackedPowers[PackedOffsets[steps[l + 1]] + exponents[l + 1]];
+    for (uint32_t w = 0; w < words; ++w) values[w] ^= p1[w * stride1] ^ p2[w * stride2];
+    exponents[l] = (exponents[l] + words * stride1) % n;
+    exponents[l + 1] = (exponents[l + 1] + words * stride2) % n;
+  }
+  if (l < terms) {
+    const uint32_t stride = lanes * steps[l];
+    const uint64_t* p = &PackedPowers[PackedOffsets[steps[l]] + exponents[l]];
+    for (uint32_t w = 0; w < words; ++w) values[w] ^= p[w * stride];
+    exponents[l] = (exponents[l] + words * stride) % n;
   }
 }
 
@@ -874,7 +907,7 @@ void TBCHExCode::ChienSearch() {
   int32_t terms = 0;
   bool changed = true;
   uint32_t values[ChienBlock];
-  uint64_t packed[ChienPackedBlock];
+  uint64_t packed[ChienBlockPoints / 4];
   // Records the root alpha^i and sets q := q / (x + alpha^i), by synthetic division (exact).
   const auto divideOut = [&](uint32_t i) {
     RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
@@ -912,20 +945,9 @@ void TBCHExCode::ChienSearch() {
       // lie between two roots on average, so that little is evaluated beyond the last root needed.
       const uint32_t lanes = static_cast<uint32_t>(LaneCount);
       const uint32_t gap = n / static_cast<uint32_t>(degree + 1);
-      const uint32_t words = std::min({static_cast<uint32_t>(ChienPackedBlock), std::max(2u, (gap + lanes - 1) / lanes),
+      const uint32_t words = std::min({ChienBlockPoints / lanes, std::max(2u, (gap + lanes - 1) / lanes),
                                        (n - i0 + lanes - 1) / lanes});
-      for (uint32_t w = 0; w < words; ++w) packed[w] = q[0] * LaneOnes;
-      for (int32_t l = 0; l < terms; ++l) {
-        const uint64_t* table = &PackedPowers[(steps[l] - 1) * static_cast<size_t>(n)];
-        const uint32_t step = (lanes * steps[l]) % n;
-        uint32_t e = exponents[l];
-        for (uint32_t w = 0; w < words; ++w) {
-          packed[w] ^= table[e];
-          e += step;
-          if (e >= n) e -= n;
-        }
-        exponents[l] = e;
-      }
+      EvaluatePacked(q[0], exponents, steps, terms, words, packed);
       for (uint32_t w = 0; w < words && degree > 4; ++w) {
         const uint64_t v = packed[w];
         if (!HasZeroLane(v)) continue;
@@ -992,32 +1014,30 @@ void TBCHExCode::FindRootPositions() {
 // of points at a time, until as many roots as its degree are found.
 void TBCHExCode::CompleteChienSearch() {
   const int32_t d = SigmaDegree;
-  const uint32_t n = static_cast<uint32_t>(N);
-  const uint32_t* sigma = Sigma.data();
-  const uint32_t lanes = static_cast<uint32_t>(LaneCount);
-  const uint64_t* tables[CompleteChienMaxN];
-  uint32_t exponents[CompleteChienMaxN], steps[CompleteChienMaxN];
+  const uint32_t n = static_cast<uint32_t>(N), lanes = static_cast<uint32_t>(LaneCount);
+  uint32_t* exponents = ChienTerms.data();
+  uint32_t* steps = ChienSteps.data();
   int32_t terms = 0;
   for (int32_t l = 1; l <= d; ++l) {
-    if (sigma[l] == 0) continue;
-    tables[terms] = &PackedPowers[static_cast<size_t>(l - 1) * n];
-    exponents[terms] = Log[sigma[l]];
-    steps[terms] = (lanes * static_cast<uint32_t>(l)) % n;
+    if (Sigma[static_cast<size_t>(l)] == 0) continue;
+    exponents[terms] = Log[Sigma[static_cast<size_t>(l)]];
+    steps[terms] = static_cast<uint32_t>(l);
     ++terms;
   }
   int32_t found = 0;
-  for (uint32_t i = 0; i < n; i += lanes) {
-    uint64_t v = LaneOnes;  // sigma_0 = 1
-    for (int32_t l = 0; l < terms; ++l) {
-      v ^= tables[l][exponents[l]];
-      exponents[l] += steps[l];
-      if (exponents[l] >= n) exponents[l] -= n;
-    }
-    if (!HasZeroLane(v)) continue;
-    for (uint32_t lane = 0; lane < lanes; ++lane) {
-      if (LaneOf(v, lane) != 0 || i + lane >= n) continue;
-      RootPositions.push_back(i + lane == 0 ? 0 : static_cast<int32_t>(n - i - lane));
-      if (++found == d) return;
+  uint64_t packed[ChienBlockPoints / 4];
+  for (uint32_t i0 = 0; i0 < n; i0 += ChienBlockPoints) {
+    const uint32_t words = std::min(ChienBlockPoints, n - i0 + lanes - 1) / lanes;
+    EvaluatePacked(1, exponents, steps, terms, words, packed);  // sigma_0 = 1
+    for (uint32_t w = 0; w < words; ++w) {
+      const uint64_t v = packed[w];
+      if (!HasZeroLane(v)) continue;
+      for (uint32_t lane = 0; lane < lanes; ++lane) {
+        const uint32_t i = i0 + lanes * w + lane;
+        if (LaneOf(v, lane) != 0 || i >= n) continue;
+        RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
+        if (++found == d) return;
+      }
     }
   }
 }

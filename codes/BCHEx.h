@@ -147,6 +147,8 @@ private:
   void FindRootPositions();
   void ChienSearch();
   void CompleteChienSearch();
+  void EvaluatePacked(uint32_t q0, uint32_t* exponents, const uint32_t* steps, int32_t terms, uint32_t words,
+                      uint64_t* values) const;
   void SolveQuadratic(uint32_t b, uint32_t c);
   int SolveAffine(uint32_t A, uint32_t B, uint32_t C, uint32_t* solutions) const;
   void SolveLowDegree(const uint32_t* a, int32_t deg);
@@ -180,10 +182,11 @@ private:
   std::vector<int32_t> RootPositions;
   std::vector<uint32_t> ChienTerms;  // exponents of sigma_l·alpha^(l·i)
   std::vector<uint32_t> ChienSteps;  // their steps l
-  // PackedPowers[(l - 1)·n + e]: alpha^e, alpha^(e+l), alpha^(e+2l), … in the LaneCount lanes of
-  // LaneBits bits, for l = 1 … PackedSteps: one term of the Chien search at LaneCount points at
-  // once. Empty (PackedSteps = 0) when larger than the bound.
+  // PackedPowers[PackedOffsets[l] + e]: alpha^e, alpha^(e+l), alpha^(e+2l), … (exponents mod n)
+  // in the LaneCount lanes of LaneBits bits, for l = 1 … PackedSteps: one term of the Chien search
+  // at LaneCount points at once. Empty (PackedSteps = 0) when larger than the bound.
   std::vector<uint64_t> PackedPowers;
+  std::vector<size_t> PackedOffsets;  // where the table of step l begins
   int32_t PackedSteps = 0;
   int32_t LaneBits = 16;
   int32_t LaneCount = 4;
