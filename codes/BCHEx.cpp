@@ -498,8 +498,10 @@ void TBCHExCode::BuildFastTables() {
   // The field by its power table: valid when alpha^0 … alpha^(n-1) are n distinct nonzero
   // elements and alpha^n = 1, i.e. alpha is primitive in a field.
   const uint32_t size = uint32_t{1} << ParamM;
-  Exp.assign(2 * static_cast<size_t>(N), 0);
-  Log.assign(size, 0);
+  // Log[0] = 2n points into the zero half of Exp, so that Exp[Log[a] + Log[b]] = a·b for every
+  // a and b, zero included.
+  Exp.assign(4 * static_cast<size_t>(N) + 1, 0);
+  Log.assign(size, static_cast<uint16_t>(2 * N));
   std::vector<uint8_t> seen(size, 0);
   bool field = LowValue(PowerTable->Items(N)) == 1 && PowerTable->Items(N).Degree() == 0;
   for (int32_t i = 0; i < N && field; ++i) {
@@ -739,10 +741,7 @@ void TBCHExCode::LocatorByTables() {
   for (int32_t j = 1; j <= t2; j += 2, ++shift) {
     uint32_t delta = S[static_cast<size_t>(j)];
     const int32_t top = std::min(L, sd);
-    for (int32_t l = 1; l <= top; ++l) {
-      const uint32_t a = sigma[l], c = S[static_cast<size_t>(j - l)];
-      if (a != 0 && c != 0) delta ^= exp[log[a] + log[c]];
-    }
+    for (int32_t l = 1; l <= top; ++l) delta ^= exp[log[sigma[l]] + log[S[static_cast<size_t>(j - l)]]];
     if (delta == 0) {
       ++shift;
       continue;
@@ -750,11 +749,9 @@ void TBCHExCode::LocatorByTables() {
     // T := sigma + Delta·x^(shift+1)·b
     const int32_t offset = shift + 1;
     int32_t td = std::max(sd, bd + offset);
-    for (int32_t l = 0; l <= sd; ++l) next[l] = sigma[l];
-    for (int32_t l = sd + 1; l <= td; ++l) next[l] = 0;
+    for (int32_t l = 0; l <= td; ++l) next[l] = l <= sd ? sigma[l] : 0;
     const uint32_t logDelta = log[delta];
-    for (int32_t l = 0; l <= bd; ++l)
-      if (b[l] != 0) next[l + offset] ^= exp[log[b[l]] + logDelta];
+    for (int32_t l = 0; l <= bd; ++l) next[l + offset] ^= exp[log[b[l]] + logDelta];
     while (td > 0 && next[td] == 0) --td;
     if (2 * L > j - 1) {
       std::swap(sigma, next);
@@ -762,8 +759,7 @@ void TBCHExCode::LocatorByTables() {
     } else {
       // B := Delta^(-1)·sigma, in sigma's own storage, which T then takes over.
       const uint32_t inverse = (n - logDelta) % n;
-      for (int32_t l = 0; l <= sd; ++l)
-        if (sigma[l] != 0) sigma[l] = exp[log[sigma[l]] + inverse];
+      for (int32_t l = 0; l <= sd; ++l) sigma[l] = exp[log[sigma[l]] + inverse];
       uint32_t* freed = b;
       b = sigma;
       bd = sd;
@@ -948,12 +944,11 @@ void TBCHExCode::ChienSearch() {
       const uint32_t words = std::min({ChienBlockPoints / lanes, std::max(2u, (gap + lanes - 1) / lanes),
                                        (n - i0 + lanes - 1) / lanes});
       EvaluatePacked(q[0], exponents, steps, terms, words, packed);
-      for (uint32_t w = 0; w < words && degree > 4; ++w) {
-        const uint64_t v = packed[w];
-        if (!HasZeroLane(v)) continue;
-        for (uint32_t lane = 0; lane < lanes && degree > 4; ++lane)
-          if (LaneOf(v, lane) == 0 && i0 + lanes * w + lane < n) divideOut(i0 + lanes * w + lane);
-      }
+      for (uint32_t w = 0; w < words && degree > 4; ++w)
+        for (uint64_t zero = ZeroLanes(packed[w]); zero != 0 && degree > 4; zero &= zero - 1) {
+          const uint32_t i = i0 + lanes * w + static_cast<uint32_t>(std::countr_zero(zero)) / LaneBits;
+          if (i < n) divideOut(i);
+        }
       i0 += lanes * words;
       continue;
     }
@@ -1029,16 +1024,13 @@ void TBCHExCode::CompleteChienSearch() {
   for (uint32_t i0 = 0; i0 < n; i0 += ChienBlockPoints) {
     const uint32_t words = std::min(ChienBlockPoints, n - i0 + lanes - 1) / lanes;
     EvaluatePacked(1, exponents, steps, terms, words, packed);  // sigma_0 = 1
-    for (uint32_t w = 0; w < words; ++w) {
-      const uint64_t v = packed[w];
-      if (!HasZeroLane(v)) continue;
-      for (uint32_t lane = 0; lane < lanes; ++lane) {
-        const uint32_t i = i0 + lanes * w + lane;
-        if (LaneOf(v, lane) != 0 || i >= n) continue;
+    for (uint32_t w = 0; w < words; ++w)
+      for (uint64_t zero = ZeroLanes(packed[w]); zero != 0; zero &= zero - 1) {
+        const uint32_t i = i0 + lanes * w + static_cast<uint32_t>(std::countr_zero(zero)) / LaneBits;
+        if (i >= n) break;
         RootPositions.push_back(i == 0 ? 0 : static_cast<int32_t>(n - i));
         if (++found == d) return;
       }
-    }
   }
 }
 

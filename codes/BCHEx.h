@@ -154,7 +154,7 @@ private:
   void SolveLowDegree(const uint32_t* a, int32_t deg);
 
   uint32_t Mul(uint32_t a, uint32_t b) const {
-    return (a == 0 || b == 0) ? 0 : Exp[static_cast<size_t>(Log[a]) + Log[b]];
+    return Exp[static_cast<size_t>(Log[a]) + Log[b]];
   }
 
   bool FastDecode = false;
@@ -172,8 +172,8 @@ private:
   // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
   // rem (n - k <= 16, k <= 64); empty otherwise.
   std::vector<uint64_t> DecodeTable;
-  std::vector<uint16_t> Exp;    // alpha^i for i = 0 … 2n - 1
-  std::vector<uint16_t> Log;    // Log[alpha^i] = i; Log[0] unused
+  std::vector<uint16_t> Exp;    // alpha^i for i = 0 … 2n - 1, then 2n + 1 zeros
+  std::vector<uint16_t> Log;    // Log[alpha^i] = i; Log[0] = 2n
   std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
   std::vector<uint32_t> S;      // S[1 … 2t]
   std::vector<uint32_t> Sigma, B, T;
@@ -191,11 +191,11 @@ private:
   int32_t LaneBits = 16;
   int32_t LaneCount = 4;
   uint64_t LaneOnes = 0;
-  // True when a lane of v is zero: only a zero lane borrows in v - LaneOnes, and the lowest zero
-  // lane then has its top bit set there and in ~v (lanes above it may be flagged too).
-  bool HasZeroLane(uint64_t v) const { return ((v - LaneOnes) & ~v & (LaneOnes << (LaneBits - 1))) != 0; }
-  uint32_t LaneOf(uint64_t v, uint32_t lane) const {
-    return static_cast<uint32_t>((v >> (LaneBits * lane)) & ((uint64_t{1} << LaneBits) - 1));
+  // The top bit of every zero lane of v: adding 2^(b-1) - 1 to the low b - 1 bits of a lane
+  // carries into its top bit exactly when they are not all zero, and its own top bit is ORed in.
+  uint64_t ZeroLanes(uint64_t v) const {
+    const uint64_t top = LaneOnes << (LaneBits - 1), low = ~top;
+    return ~(((v & low) + low) | v) & top;
   }
   std::vector<uint32_t> InfoScratch;  // the information bits being encoded
 };
