@@ -1047,7 +1047,18 @@ void TBCHExCode::Decode(const TWord& received, TWord& information) {
   uint32_t* out = information.Data();
   const int32_t outWords = information.WordCount();
   const int32_t infoWords = (k + 31) / 32;
-  for (int32_t q = 0; q < outWords; ++q) out[q] = q < infoWords ? Bits32(in, inWords, r + 32 * int64_t{q}) : 0;
+  // The information bits r … n - 1, shifted down by r; the received word has n > r + 32·(q - 1)
+  // bits, so word base + q exists for every information word q.
+  const int32_t base = r / 32, shift = r % 32;
+  int32_t q = 0;
+  if (shift == 0) {
+    for (; q < infoWords; ++q) out[q] = in[base + q];
+  } else {
+    const int32_t paired = std::min(infoWords, inWords - base - 1);
+    for (; q < paired; ++q) out[q] = (in[base + q] >> shift) | (in[base + q + 1] << (32 - shift));
+    for (; q < infoWords; ++q) out[q] = in[base + q] >> shift;
+  }
+  for (; q < outWords; ++q) out[q] = 0;
   if (k % 32 != 0) out[infoWords - 1] &= LowMask(k % 32);
   if (r == 0) return;
 
