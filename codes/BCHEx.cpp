@@ -581,19 +581,19 @@ void TBCHExCode::EvaluatePacked(uint32_t q0, uint32_t* exponents, const uint32_t
                                 uint64_t* values) const {
   const uint32_t n = static_cast<uint32_t>(N), lanes = static_cast<uint32_t>(LaneCount);
   for (uint32_t w = 0; w < words; ++w) values[w] = q0 * LaneOnes;
+  const uint64_t* table = PackedPowers.data();
   int32_t l = 0;
   for (; l + 1 < terms; l += 2) {
     const uint32_t stride1 = lanes * steps[l], stride2 = lanes * steps[l + 1];
-    const uint64_t* p1 = &PackedPowers[PackedOffsets[steps[l]] + exponents[l]];
-    const uint64_t* p2 = &PackedPowers[PackedOffsets[steps[l + 1]] + exponents[l + 1]];
-    for (uint32_t w = 0; w < words; ++w) values[w] ^= p1[w * stride1] ^ p2[w * stride2];
+    size_t at1 = PackedOffsets[steps[l]] + exponents[l], at2 = PackedOffsets[steps[l + 1]] + exponents[l + 1];
+    for (uint32_t w = 0; w < words; ++w, at1 += stride1, at2 += stride2) values[w] ^= table[at1] ^ table[at2];
     exponents[l] = (exponents[l] + words * stride1) % n;
     exponents[l + 1] = (exponents[l + 1] + words * stride2) % n;
   }
   if (l < terms) {
     const uint32_t stride = lanes * steps[l];
-    const uint64_t* p = &PackedPowers[PackedOffsets[steps[l]] + exponents[l]];
-    for (uint32_t w = 0; w < words; ++w) values[w] ^= p[w * stride];
+    size_t at = PackedOffsets[steps[l]] + exponents[l];
+    for (uint32_t w = 0; w < words; ++w, at += stride) values[w] ^= table[at];
     exponents[l] = (exponents[l] + words * stride) % n;
   }
 }
