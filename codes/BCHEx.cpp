@@ -600,32 +600,36 @@ void TBCHExCode::EvaluatePacked(uint32_t q0, uint32_t* exponents, const uint32_t
 
 void TBCHExCode::BuildSyndromeTables() {
   const int32_t t = ParamT;
-  OddSyndromes.assign(static_cast<size_t>(t), 0);
+  SyndromeRowWords = (t + 3) / 4;
+  OddSyndromes.assign(static_cast<size_t>(SyndromeRowWords), 0);
   SyndromeTables.clear();
   SyndromeFirstByte = SyndromeBytes = 0;
   if (!FastDecode || RegWords == 0 || t == 0) return;
   // Bits below 64R - r of the register are always zero: only the bytes from there on count.
   SyndromeFirstByte = (64 * RegWords - ParityBits) / 8;
   SyndromeBytes = 8 * RegWords - SyndromeFirstByte;
-  const size_t rowsPerByte = 256 * static_cast<size_t>(t);
-  if (static_cast<size_t>(SyndromeBytes) * rowsPerByte * sizeof(uint16_t) > MaxTableBytes) {
+  const size_t rowWords = static_cast<size_t>(SyndromeRowWords);
+  const size_t perByte = 256 * rowWords;
+  if (static_cast<size_t>(SyndromeBytes) * perByte * sizeof(uint64_t) > MaxTableBytes) {
     SyndromeBytes = 0;
     return;
   }
-  SyndromeTables.assign(static_cast<size_t>(SyndromeBytes) * rowsPerByte, 0);
+  SyndromeTables.assign(static_cast<size_t>(SyndromeBytes) * perByte, 0);
   const auto n = static_cast<int64_t>(N);
   for (int32_t j = 0; j < SyndromeBytes; ++j) {
-    uint16_t* table = &SyndromeTables[static_cast<size_t>(j) * rowsPerByte];
+    uint64_t* table = &SyndromeTables[static_cast<size_t>(j) * perByte];
     // Bit b of the register enters S_i with alpha^(i·e), e = (b - 64R) mod n (as in
-    // SyndromesOfRemainder); a byte value's row is the sum of the rows of its bits.
+    // SyndromesOfRemainder); a byte value's row is the sum of the rows of its bits. S_(2u+1)
+    // is lane u mod 4 (16 bits) of word u div 4 of a row.
     for (uint32_t v = 1; v < 256; ++v) {
       const int32_t c = std::countr_zero(v);
       const int64_t b = 8 * int64_t{SyndromeFirstByte + j} + c;
       const int64_t e = ((b - 64 * int64_t{RegWords}) % n + n) % n;
-      const uint16_t* rest = &table[(v & (v - 1)) * static_cast<size_t>(t)];
-      uint16_t* row = &table[v * static_cast<size_t>(t)];
+      const uint64_t* rest = &table[(v & (v - 1)) * rowWords];
+      uint64_t* row = &table[v * rowWords];
+      for (size_t w = 0; w < rowWords; ++w) row[w] = rest[w];
       for (int32_t u = 0; u < t; ++u)
-        row[u] = static_cast<uint16_t>(rest[u] ^ Exp[static_cast<size_t>(((2 * u + 1) * e) % n)]);
+        row[u / 4] ^= uint64_t{Exp[static_cast<size_t>(((2 * u + 1) * e) % n)]} << (16 * (u % 4));
     }
   }
 }
@@ -704,18 +708,29 @@ void TBCHExCode::SyndromesOfRemainder() {
   // coefficient of x^(b - 64R + r), and it enters S_i with the exponent i·(b - 64R) mod n.
   const int32_t t = ParamT;
   if (SyndromeBytes > 0) {
-    uint16_t* odd = OddSyndromes.data();
-    std::fill(odd, odd + t, 0);
     const uint64_t* reg = Register.data();
-    const size_t rowsPerByte = 256 * static_cast<size_t>(t);
-    for (int32_t j = 0; j < SyndromeBytes; ++j) {
-      const int32_t byte = SyndromeFirstByte + j;
-      const auto v = static_cast<uint32_t>((reg[byte >> 3] >> (8 * (byte & 7))) & 255);
-      if (v == 0) continue;
-      const uint16_t* row = &SyndromeTables[static_cast<size_t>(j) * rowsPerByte + v * static_cast<size_t>(t)];
-      for (int32_t u = 0; u < t; ++u) odd[u] ^= row[u];
+    const size_t rowWords = static_cast<size_t>(SyndromeRowWords);
+    const uint64_t* table = SyndromeTables.data();
+    if (rowWords == 1) {
+      // t <= 4: all odd syndromes in one word.
+      uint64_t odd = 0;
+      for (int32_t j = 0; j < SyndromeBytes; ++j) {
+        const int32_t byte = SyndromeFirstByte + j;
+        odd ^= table[256 * static_cast<size_t>(j) + ((reg[byte >> 3] >> (8 * (byte & 7))) & 255)];
+      }
+      OddSyndromes[0] = odd;
+    } else {
+      uint64_t* odd = OddSyndromes.data();
+      std::fill(odd, odd + rowWords, 0);
+      for (int32_t j = 0; j < SyndromeBytes; ++j) {
+        const int32_t byte = SyndromeFirstByte + j;
+        const auto v = static_cast<size_t>((reg[byte >> 3] >> (8 * (byte & 7))) & 255);
+        const uint64_t* row = &table[(256 * static_cast<size_t>(j) + v) * rowWords];
+        for (size_t w = 0; w < rowWords; ++w) odd[w] ^= row[w];
+      }
     }
-    for (int32_t u = 0; u < t; ++u) S[static_cast<size_t>(2 * u + 1)] = odd[u];
+    for (int32_t u = 0; u < t; ++u)
+      S[static_cast<size_t>(2 * u + 1)] = static_cast<uint32_t>((OddSyndromes[static_cast<size_t>(u / 4)] >> (16 * (u % 4))) & 0xFFFF);
   } else {
     std::fill(S.begin(), S.end(), 0);
     AddOddPowerSums(Register.data(), RegWords, int64_t{N} - 64 * int64_t{RegWords}, N, t, Exp.data(), S.data());

@@ -164,11 +164,13 @@ private:
   std::vector<uint64_t> ShiftTables;  // 4 × 256 entries of RegWords words: (v·x^(8j)·x^r mod g)
   std::vector<uint64_t> Register;
   // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
-  // S_1, S_3, …, S_(2t-1). Empty when larger than the bound; the syndromes are then summed bit by bit.
-  std::vector<uint16_t> SyndromeTables;
+  // S_1, S_3, …, S_(2t-1), four to a word. Empty when larger than the bound; the syndromes are
+  // then summed bit by bit.
+  std::vector<uint64_t> SyndromeTables;
   int32_t SyndromeFirstByte = 0;
   int32_t SyndromeBytes = 0;
-  std::vector<uint16_t> OddSyndromes;
+  int32_t SyndromeRowWords = 0;       // words of a row: S_(2u+1) in 16-bit lane u mod 4 of word u div 4
+  std::vector<uint64_t> OddSyndromes;
   // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
   // rem (n - k <= 16, k <= 64); empty otherwise.
   std::vector<uint64_t> DecodeTable;
