@@ -473,12 +473,13 @@ TEST_F(BCHExTest, DecodeTableAgreesWithTheLiteralAlgorithmForEveryRemainder) {
 
 // Locators of high degree: the Chien search divides each root out as it finds it and solves the
 // last factor of degree 4 in closed form; words with t - 2 … t + 3 errors and random words.
+// BCH(10, 50) has syndrome and Chien tables beyond their size bound and works without them.
 TEST_F(BCHExTest, HighDegreeLocatorsDecodeAsTheLiteralAlgorithm) {
   struct Case {
     uint32_t m, t;
     int words;
   };
-  const std::vector<Case> cases = {{5, 7, 60}, {6, 9, 60}, {7, 13, 40}, {8, 8, 40}, {8, 20, 30}, {10, 10, 20}};
+  const std::vector<Case> cases = {{5, 7, 60}, {6, 9, 60}, {7, 13, 40}, {8, 8, 40}, {8, 20, 30}, {10, 10, 20}, {10, 50, 8}};
   std::mt19937 rng(777);
   for (const Case& c : cases) {
     SCOPED_TRACE("m = " + std::to_string(c.m) + ", t = " + std::to_string(c.t));
