@@ -9,10 +9,13 @@
 //
 // Two forms of the coding: EncodeLiteral/DecodeLiteral do the arithmetic on the algebra's objects
 // step by step and document the behaviour; Encode/Decode give the same words with machine
-// integers: remainders by g 32 bits at a time through tables, syndromes from the remainder,
-// log/antilog tables taken from PowerTable, and the roots of the locator in closed form up to
-// degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above that by a
-// Chien search down to a factor of degree 4.
+// integers: remainders by g 32 bits at a time through tables, syndromes from the remainder by
+// byte tables, log/antilog tables taken from PowerTable, and the roots of the locator in closed
+// form up to degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above
+// that by a Chien search (several points per machine word) that divides out each root found down
+// to a factor of degree 4; codes up to length 255 try every point instead of the cubic and
+// quartic forms. Codes with n - k <= 16 and k <= 64 read the flipped information bits from one
+// table indexed by the remainder.
 #pragma once
 
 #include <cstdint>
