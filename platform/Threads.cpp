@@ -145,8 +145,10 @@ void TThread::Synchronize(const std::function<void()>& fn) {
 
 // The coarse monotonic clock is read without a system call and still ticks every few
 // milliseconds, as fine as the counter it stands in for; the block loops read it once per word.
-uint32_t GetTickCount() {
+uint64_t MonotonicMilliseconds() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+  return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
 }
+
+uint32_t GetTickCount() { return static_cast<uint32_t>(MonotonicMilliseconds()); }

@@ -1,6 +1,5 @@
 #include "ui/MiscUtils.h"
 
-#include <chrono>
 #include <cmath>
 
 #include <QApplication>
@@ -55,11 +54,7 @@ QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width)
   return result;
 }
 
-TDateTime MonotonicNow() {
-  const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) /
-         MSecsPerDay;
-}
+TDateTime MonotonicNow() { return static_cast<double>(MonotonicMilliseconds()) / MSecsPerDay; }
 
 int64_t WholeSecondsBetween(TDateTime a, TDateTime b) {
   return std::llround(std::fabs(a - b) * MSecsPerDay) / 1000;
