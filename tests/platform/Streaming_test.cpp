@@ -6,16 +6,9 @@
 
 #include "platform/Streaming.h"
 
+#include "ByteUtils.h"
+
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 // Records the size of every write it is given.
 class TRecordingStream : public TMemoryStream {
