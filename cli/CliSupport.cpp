@@ -1,0 +1,104 @@
+#include "cli/CliSupport.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+#include "codes/BCHEx.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+std::atomic<bool> InterruptFlag{false};
+
+extern "C" void OnInterrupt(int) { InterruptFlag = true; }
+
+// Class names by the short names a script would rather type.
+std::string ResolveCodeName(const std::string& name) {
+  if (name == "bch15") return "TBCHCode";
+  if (name == "rm") return "TRMCode";
+  if (name == "bch") return "TBCHExCode";
+  return name;
+}
+
+void SetProperty(TCode& code, const char* name, int value) {
+  const TPropInfo* property = code.ClassType().FindProperty(name);
+  if (property == nullptr)
+    throw std::runtime_error(Format("%s takes no parameter %s", code.ClassName().c_str(), name));
+  property->Set(code, value);
+}
+
+// Applies parameters as the parameter dialogs do: BCH(m, t) builds the pair at once, the one
+// not given keeping its present value; Reed–Muller M then R.
+void ApplyParams(TCode& code, const TCodeParams& params) {
+  if (auto* bch = dynamic_cast<TBCHExCode*>(&code)) {
+    if (params.R) throw std::runtime_error(Format("%s takes no parameter r", code.ClassName().c_str()));
+    if (params.M || params.T)
+      bch->Build(static_cast<uint32_t>(params.M.value_or(bch->ParamMValue())),
+                 static_cast<uint32_t>(params.T.value_or(bch->ParamTValue())));
+    return;
+  }
+  if (params.T) throw std::runtime_error(Format("%s takes no parameter t", code.ClassName().c_str()));
+  if (params.M) SetProperty(code, "M", *params.M);
+  if (params.R) SetProperty(code, "R", *params.R);
+}
+
+}  // namespace
+
+void AddParamOptions(CLI::App* command, TCodeParams& params) {
+  command->add_option("--m", params.M, "m of BCH(m, t) or RM(r, m)");
+  command->add_option("--t", params.T, "t of BCH(m, t)");
+  command->add_option("--r", params.R, "r of RM(r, m)");
+}
+
+std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params) {
+  const std::string className = ResolveCodeName(name);
+  const int index = TCodeListViewer().IndexOfClassName(className);
+  if (index < 0) {
+    std::ostringstream known;
+    for (int i = 0; i < CodeList->Count(); ++i) known << (i ? ", " : "") << CodeList->ClassNameAt(i);
+    throw std::runtime_error("unknown code \"" + name + "\"; the codes are " + known.str());
+  }
+  std::unique_ptr<TCode> code(CodeList->ClassAt(index)->CreateCode(nullptr));
+  ApplyParams(*code, params);
+  return code;
+}
+
+std::string SizeText(double bytes) {
+  const char* units[] = {"B", "KiB", "MiB", "GiB"};
+  int unit = 0;
+  while (bytes >= 1024 && unit < 3) {
+    bytes /= 1024;
+    ++unit;
+  }
+  return Format(unit == 0 ? "%.0f %s" : "%.1f %s", bytes, units[unit]);
+}
+
+TInterruptGuard::TInterruptGuard() {
+  InterruptFlag = false;
+  std::signal(SIGINT, OnInterrupt);
+}
+
+TInterruptGuard::~TInterruptGuard() { std::signal(SIGINT, SIG_DFL); }
+
+bool TInterruptGuard::Interrupted() { return InterruptFlag; }
+
+TProgressLine::TProgressLine() : Enabled(isatty(STDERR_FILENO) != 0) {}
+
+TProgressLine::~TProgressLine() { Finish(); }
+
+void TProgressLine::Show(const std::string& text) {
+  if (!Enabled) return;
+  std::fprintf(stderr, "\r%s   ", text.c_str());
+  std::fflush(stderr);
+  Shown = true;
+}
+
+void TProgressLine::Finish() {
+  if (Shown) std::fprintf(stderr, "\n");
+  Shown = false;
+}

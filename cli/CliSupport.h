@@ -1,0 +1,49 @@
+// Pieces every tessarin-cli command shares: codes by name with their parameters, sizes as text,
+// Ctrl+C as a stop request, and a progress line shown only on a terminal.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "coding/Code.h"
+
+struct TCodeParams {
+  std::optional<int> M, T, R;
+};
+
+// --m, --t and --r on a command that takes a code.
+void AddParamOptions(CLI::App* command, TCodeParams& params);
+
+// A registered code by class name or alias (bch15, rm, bch), with its parameters applied as the
+// parameter dialogs apply them.
+std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params);
+
+// "512 B", "1.5 MiB", ...
+std::string SizeText(double bytes);
+
+// While alive, Ctrl+C sets a flag instead of ending the process.
+class TInterruptGuard {
+ public:
+  TInterruptGuard();
+  ~TInterruptGuard();
+  TInterruptGuard(const TInterruptGuard&) = delete;
+  TInterruptGuard& operator=(const TInterruptGuard&) = delete;
+  static bool Interrupted();
+};
+
+// One line on standard error rewritten in place; silent when standard error is not a terminal.
+class TProgressLine {
+ public:
+  TProgressLine();
+  ~TProgressLine();
+  void Show(const std::string& text);
+  // Ends the line, so later messages start on their own.
+  void Finish();
+
+ private:
+  bool Enabled;
+  bool Shown = false;
+};

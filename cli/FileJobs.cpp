@@ -1,0 +1,50 @@
+#include "cli/FileJobs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+
+#include "cli/CliSupport.h"
+#include "coding/CodeThreads.h"
+#include "platform/Threads.h"
+
+int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output) {
+  TFileCodecThread thread(encoding);
+  thread.SetCode(code);
+  thread.SetInputFile(input);
+  thread.SetOutputFile(output);
+
+  const double totalBits = 8.0 * static_cast<double>(std::filesystem::file_size(input));
+  const uint32_t started = GetTickCount();
+  std::string failure;
+  TProgressLine progress;
+
+  thread.OnError = [&](TCustomCodecThread&, const Exception& error) { failure = error.Message(); };
+  thread.OnCodeRead = [](TCustomCodecThread&, TCode& found) { std::cerr << found.GetFullName() << std::endl; };
+  thread.OnProgress = [&](TCustomCodecThread&, int64_t processed) {
+    const double seconds = std::max(1u, GetTickCount() - started) / 1000.0;
+    const double speed = processed / 8.0 / seconds;
+    const double left = speed > 0 ? (totalBits - processed) / 8.0 / speed : 0;
+    progress.Show(Format("%s of %s, %s/s, %.0f s left", SizeText(processed / 8.0).c_str(),
+                         SizeText(totalBits / 8.0).c_str(), SizeText(speed).c_str(), std::max(0.0, left)));
+  };
+
+  TInterruptGuard interrupt;
+  thread.Start();
+  while (!thread.Finished()) {
+    CheckSynchronize(100);
+    if (TInterruptGuard::Interrupted() && !thread.Terminated()) thread.Terminate();
+  }
+  thread.WaitFor();
+  progress.Finish();
+
+  if (!failure.empty()) {
+    std::cerr << "tessarin-cli: " << failure << std::endl;
+    return 1;
+  }
+  if (TInterruptGuard::Interrupted()) {
+    std::cerr << "tessarin-cli: stopped" << std::endl;
+    return 130;
+  }
+  return 0;
+}
