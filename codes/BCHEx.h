@@ -8,14 +8,8 @@
 // is kept in "BCH.cache" by (m, t) and travels with every encoded file as the property "Params".
 //
 // Two forms of the coding: EncodeLiteral/DecodeLiteral do the arithmetic on the algebra's objects
-// step by step and document the behaviour; Encode/Decode give the same words with machine
-// integers: remainders by g 32 bits at a time through tables, syndromes from the remainder by
-// byte tables, log/antilog tables taken from PowerTable, and the roots of the locator in closed
-// form up to degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above
-// that by a Chien search (several points per machine word) that divides out each root found down
-// to a factor of degree 4; codes up to length 255 try every point instead of the cubic and
-// quartic forms. Codes with n - k <= 16 and k <= 64 read the flipped information bits from one
-// table indexed by the remainder.
+// step by step and document the behaviour; Encode/Decode give the same words through the
+// table-driven TBCHExFastCoder, built from PowerTable and the generator.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +18,7 @@
 #include <vector>
 
 #include "algebra/Polynom.h"
+#include "codes/BCHExFastCoder.h"
 #include "coding/Code.h"
 
 class TReader;
@@ -109,10 +104,10 @@ public:
   int32_t ParamTValue() const { return ParamT; }
   // True when Decode works on tables: alpha has order n (so f is irreducible) and g vanishes at
   // alpha^1 … alpha^(2t), as for every constructed code; otherwise it runs the literal algorithm.
-  bool HasFastDecoder() const { return FastDecode; }
+  bool HasFastDecoder() const { return Fast->CanDecode(); }
   // True when Decode reads the information flips from one table indexed by the remainder (codes
   // with n - k <= 16 and k <= 64 that have the fast decoder).
-  bool HasDecodeTable() const { return !DecodeTable.empty(); }
+  bool HasDecodeTable() const { return Fast->HasDecodeTable(); }
 
   TGF2Item Alpha;
   TBinaryPolynom GeneratorPoly;
@@ -133,76 +128,12 @@ public:
   TGF2Item Discrepancy;
   TGF2Item ProductItem;
 
+  // The table-driven coding, rebuilt with every change of the parameters.
+  const TBCHExFastCoder& FastCoder() const { return *Fast; }
+  TBCHExFastCoder& FastCoder() { return *Fast; }
+
 private:
-  void BuildFastTables();
-  // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
-  // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
-  void RemainderOf(const uint32_t* words, int32_t wordCount);
-  // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
-  void SyndromesOfRemainder();
-  // The positions that the literal decoder flips for a word whose remainder is in Register.
-  void RootsOfRemainder();
-  void BuildSyndromeTables();
-  void BuildChienTables();
-  void BuildDecodeTable();
-  void LocatorByTables();
-  // Positions of the distinct roots of Sigma in the field, into RootPositions.
-  void FindRootPositions();
-  void ChienSearch();
-  void CompleteChienSearch();
-  void EvaluatePacked(uint32_t q0, uint32_t* exponents, const uint32_t* steps, int32_t terms, uint32_t words,
-                      uint64_t* values) const;
-  void SolveQuadratic(uint32_t b, uint32_t c);
-  int SolveAffine(uint32_t A, uint32_t B, uint32_t C, uint32_t* solutions) const;
-  void SolveLowDegree(const uint32_t* a, int32_t deg);
-
-  uint32_t Mul(uint32_t a, uint32_t b) const {
-    return Exp[static_cast<size_t>(Log[a]) + Log[b]];
-  }
-
-  bool FastDecode = false;
-  int32_t N = 0;            // n
-  int32_t ParityBits = 0;   // r = n - k = deg g
-  int32_t RegWords = 0;     // 64-bit words of the remainder register
-  std::vector<uint64_t> ShiftTables;  // 4 × 256 entries of RegWords words: (v·x^(8j)·x^r mod g)
-  std::vector<uint64_t> Register;
-  // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
-  // S_1, S_3, …, S_(2t-1), four to a word. Empty when larger than the bound; the syndromes are
-  // then summed bit by bit.
-  std::vector<uint64_t> SyndromeTables;
-  int32_t SyndromeFirstByte = 0;
-  int32_t SyndromeBytes = 0;
-  int32_t SyndromeRowWords = 0;       // words of a row: S_(2u+1) in 16-bit lane u mod 4 of word u div 4
-  std::vector<uint64_t> OddSyndromes;
-  // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
-  // rem (n - k <= 16, k <= 64); empty otherwise.
-  std::vector<uint64_t> DecodeTable;
-  std::vector<uint16_t> Exp;    // alpha^i for i = 0 … 2n - 1, then 2n + 1 zeros
-  std::vector<uint16_t> Log;    // Log[alpha^i] = i; Log[0] = 2n
-  std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
-  std::vector<uint32_t> S;      // S[1 … 2t]
-  std::vector<uint32_t> Sigma, B, T;
-  std::vector<uint32_t> Quotient;    // sigma with the roots found so far divided out
-  int32_t SigmaDegree = 0;
-  std::vector<int32_t> RootPositions;
-  std::vector<uint32_t> ChienTerms;  // exponents of sigma_l·alpha^(l·i)
-  std::vector<uint32_t> ChienSteps;  // their steps l
-  // PackedPowers[PackedOffsets[l] + e]: alpha^e, alpha^(e+l), alpha^(e+2l), … (exponents mod n)
-  // in the LaneCount lanes of LaneBits bits, for l = 1 … PackedSteps: one term of the Chien search
-  // at LaneCount points at once. Empty (PackedSteps = 0) when larger than the bound.
-  std::vector<uint64_t> PackedPowers;
-  std::vector<size_t> PackedOffsets;  // where the table of step l begins
-  int32_t PackedSteps = 0;
-  int32_t LaneBits = 16;
-  int32_t LaneCount = 4;
-  uint64_t LaneOnes = 0;
-  // The top bit of every zero lane of v: adding 2^(b-1) - 1 to the low b - 1 bits of a lane
-  // carries into its top bit exactly when they are not all zero, and its own top bit is ORed in.
-  uint64_t ZeroLanes(uint64_t v) const {
-    const uint64_t top = LaneOnes << (LaneBits - 1), low = ~top;
-    return ~(((v & low) + low) | v) & top;
-  }
-  std::vector<uint32_t> InfoScratch;  // the information bits being encoded
+  std::unique_ptr<TBCHExFastCoder> Fast;
 };
 
 void InitializeBCHEx();

@@ -1,0 +1,172 @@
+// The table-driven coding of BCH(m, t): the same words as TBCHExCode's literal algorithm, with
+// machine integers. Encoding takes the remainder by g 32 bits at a time through byte tables.
+// Decoding runs in stages: the remainder of the received word by g; its syndromes by byte tables
+// (S(2i) = S(i)^2); Berlekamp–Massey on field values; the roots of the locator in closed form up
+// to degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above that by
+// a Chien search (several points per machine word) that divides out each root found down to a
+// factor of degree 4; codes up to length 255 try every point instead of the cubic and quartic
+// forms; last, the flips of the information bits. Codes with n - k <= 16 and k <= 64 read those
+// flips from one table indexed by the remainder.
+//
+// GF(2^m) is held by log/antilog tables (TGFLogTables); elements and logs share one index type.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "algebra/Field.h"
+#include "algebra/Polynom.h"
+#include "coding/Code.h"
+
+// A field element (its binary value) or a log: one type for both, so the arithmetic reads plainly.
+using TGFIndex = uint32_t;
+
+// GF(2^m), m <= 15, from the powers of a primitive element alpha: multiply, divide, invert,
+// square and square root are lookups.
+class TGFLogTables {
+public:
+  // From alpha^0 … alpha^n of the power table (n = 2^m - 1 items plus alpha^n). False when they
+  // are not n distinct nonzero elements with alpha^n = 1, i.e. when alpha is not primitive in a
+  // field; the tables are then incomplete and must not be used.
+  bool Build(const TGF2ItemTable& powers, int32_t m);
+
+  TGFIndex Order() const { return N; }
+  // alpha^e for e < 2n; zero from 2n to 4n.
+  TGFIndex Exp(TGFIndex e) const { return ExpTable[e]; }
+  // log_alpha a for a != 0; Log(0) = 2n points into the zero half of the antilog table, so that
+  // Mul needs no zero check.
+  TGFIndex Log(TGFIndex a) const { return LogTable[a]; }
+  TGFIndex Mul(TGFIndex a, TGFIndex b) const { return ExpTable[LogTable[a] + LogTable[b]]; }
+  // a / b for b != 0.
+  TGFIndex Div(TGFIndex a, TGFIndex b) const { return ExpTable[LogTable[a] + N - LogTable[b]]; }
+  // 1 / a for a != 0.
+  TGFIndex Inv(TGFIndex a) const { return ExpTable[N - LogTable[a]]; }
+  TGFIndex Sqr(TGFIndex a) const { return Mul(a, a); }
+  // The one square root a^(2^(m-1)) = alpha^(log a · (n + 1) / 2).
+  TGFIndex Sqrt(TGFIndex a) const { return a == 0 ? 0 : ExpTable[(LogTable[a] * Half) % N]; }
+  const uint16_t* ExpData() const { return ExpTable.data(); }
+
+private:
+  TGFIndex N = 0;
+  TGFIndex Half = 0;
+  std::vector<uint16_t> ExpTable;  // alpha^i for i = 0 … 2n - 1, then 2n + 1 zeros
+  std::vector<uint16_t> LogTable;
+};
+
+class TBCHExFastCoder {
+public:
+  // powers: alpha^0 … alpha^n of the code's field; generator: g, of degree n - k.
+  TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolynom& generator, int32_t m, int32_t t);
+
+  // True when the decoder works: alpha has order n (so f is irreducible) and g vanishes at
+  // alpha^1 … alpha^(2t), as for every constructed code.
+  bool CanDecode() const { return FastDecode; }
+  // True when the decoder reads the information flips from one table indexed by the remainder.
+  bool HasDecodeTable() const { return !DecodeTable.empty(); }
+  const TGFLogTables& Field() const { return GF; }
+
+  // information: at least k bits (the bits above k are ignored); codeWord: n bits.
+  void Encode(const TWord& information, TWord& codeWord);
+  // received: n bits; information: at least k bits. Only when CanDecode().
+  void Decode(const TWord& received, TWord& information);
+
+  // The positions log z of the distinct roots z of z^deg + a[1]·z^(deg-1) + … + a[deg] in the
+  // field (1 <= deg <= 4, a[deg] != 0), by the closed forms. Only when CanDecode().
+  const std::vector<int32_t>& LowDegreeRoots(const TGFIndex* a, int32_t deg);
+
+  // S_i += sum of alpha^(i·e(b)) over the set bits b of the words, for odd i = 1 … 2t - 1, where
+  // e(b) = b + shift lies in 0 … n - 1; exp holds alpha^0 … alpha^(n-1).
+  static void AddOddPowerSums(const uint64_t* words, int32_t count, int64_t shift, int32_t n, int32_t t,
+                              const uint16_t* exp, TGFIndex* S);
+
+private:
+  void BuildShiftTables(const TBinaryPolynom& generator);
+  bool GeneratorVanishes(const TBinaryPolynom& generator);
+  void BuildHalfTrace();
+  void BuildSyndromeTables();
+  void FillSyndromeTable(int32_t j, uint64_t* table) const;
+  void BuildChienTables();
+  void BuildDecodeTable();
+
+  // Decoding stages.
+  void CopyInformation(const TWord& received, TWord& information) const;
+  // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
+  // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
+  void RemainderOf(const uint32_t* words, int32_t wordCount);
+  // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
+  void SyndromesOfRemainder();
+  void OddSyndromesByTables();
+  void LocatorByTables();
+  // Positions of the distinct roots of Sigma in the field, into RootPositions.
+  void FindRootPositions();
+  // The positions that the literal decoder flips for a word whose remainder is in Register.
+  void RootsOfRemainder();
+  void FlipInformation(TWord& information) const;
+
+  // Roots.
+  void SolveQuadratic(TGFIndex b, TGFIndex c);
+  int SolveAffine(TGFIndex A, TGFIndex B, TGFIndex C, TGFIndex* solutions) const;
+  int QuarticCandidates(const TGFIndex* a, TGFIndex* candidates) const;
+  void SolveLowDegree(const TGFIndex* a, int32_t deg);
+  void CompleteChienSearch();
+  void ChienSearch();
+  void SolveRemainingFactor();
+  void DivideOut(TGFIndex i);
+  void KeepRoots(const TGFIndex* a, int32_t deg, const TGFIndex* candidates, int count);
+  int32_t PointPosition(TGFIndex i) const { return i == 0 ? 0 : N - static_cast<int32_t>(i); }
+  void LoadChienTerms(const TGFIndex* q, int32_t degree, TGFIndex i0);
+  TGFIndex ScanTermsBlock(TGFIndex i0);
+  template <class Found>
+  bool ScanPackedBlock(TGFIndex q0, TGFIndex i0, TGFIndex words, Found found);
+  void EvaluatePacked(TGFIndex q0, TGFIndex words, uint64_t* values);
+
+  // The top bit of every zero lane of v: adding 2^(b-1) - 1 to the low b - 1 bits of a lane
+  // carries into its top bit exactly when they are not all zero, and its own top bit is ORed in.
+  uint64_t ZeroLanes(uint64_t v) const {
+    const uint64_t top = LaneOnes << (LaneBits - 1), low = ~top;
+    return ~(((v & low) + low) | v) & top;
+  }
+
+  TGFLogTables GF;
+  bool FastDecode = false;
+  int32_t ParamM = 0, ParamT = 0;
+  int32_t N = 0;            // n
+  int32_t InfoLength = 0;   // k
+  int32_t ParityBits = 0;   // r = n - k = deg g
+  int32_t RegWords = 0;     // 64-bit words of the remainder register
+  std::vector<uint64_t> ShiftTables;  // 4 × 256 entries of RegWords words: (v·x^(8j)·x^r mod g)
+  std::vector<uint64_t> Register;
+  // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
+  // S_1, S_3, …, S_(2t-1), four to a word. Empty when larger than the bound; the syndromes are
+  // then summed bit by bit.
+  std::vector<uint64_t> SyndromeTables;
+  int32_t SyndromeFirstByte = 0;
+  int32_t SyndromeBytes = 0;
+  int32_t SyndromeRowWords = 0;       // words of a row: S_(2u+1) in 16-bit lane u mod 4 of word u div 4
+  std::vector<uint64_t> OddSyndromes;
+  // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
+  // rem (n - k <= 16, k <= 64); empty otherwise.
+  std::vector<uint64_t> DecodeTable;
+  std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
+  std::vector<TGFIndex> S;          // S[1 … 2t]
+  // Berlekamp–Massey: the locator, the correction polynomial and the next locator.
+  std::vector<TGFIndex> Sigma, Correction, NextSigma;
+  int32_t SigmaDegree = 0;
+  std::vector<TGFIndex> Quotient;    // sigma with the roots found so far divided out
+  int32_t QuotientDegree = 0;
+  bool TermsStale = true;            // the Chien terms no longer describe Quotient
+  std::vector<int32_t> RootPositions;
+  std::vector<TGFIndex> ChienTerms;  // exponents of q_l·alpha^(l·i)
+  std::vector<TGFIndex> ChienSteps;  // their steps l
+  int32_t TermCount = 0;
+  // PackedPowers[PackedOffsets[l] + e]: alpha^e, alpha^(e+l), alpha^(e+2l), … (exponents mod n)
+  // in the LaneCount lanes of LaneBits bits, for l = 1 … PackedSteps: one term of the Chien search
+  // at LaneCount points at once. Empty (PackedSteps = 0) when larger than the bound.
+  std::vector<uint64_t> PackedPowers;
+  std::vector<size_t> PackedOffsets;  // where the table of step l begins
+  int32_t PackedSteps = 0;
+  TGFIndex LaneBits = 16;
+  TGFIndex LaneCount = 4;
+  uint64_t LaneOnes = 0;
+  std::vector<uint32_t> InfoScratch;  // the information bits being encoded
+};
