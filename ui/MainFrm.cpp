@@ -5,6 +5,7 @@
 #include <QLayout>
 #include <QScreen>
 
+#include "demos/AnalisFrm.h"
 #include "platform/SysUtils.h"
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
@@ -106,6 +107,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   Bind(ui.DecodeAction, &TMainWnd::DecodeActionExecute);
   Bind(ui.ImageDemoAction, &TMainWnd::ImageDemoActionExecute);
   Bind(ui.HelpAction, &TMainWnd::HelpActionExecute);
+  Bind(ui.CodeWordAction, &TMainWnd::CodeWordActionExecute);
   connect(ui.CodeComboBox, &QComboBox::activated, this, [this] { Guarded([this] { CodeComboBoxSelect(); }); });
   connect(ui.CodeParamsButton, &QPushButton::clicked, this,
           [this] { Guarded([this] { CodeParamsButtonClick(); }); });
@@ -158,6 +160,7 @@ void TMainWnd::FormCreate() {
   InstallRMConfigDialog();
   InstallBCHConfigDialog();
   CodeWordWnd = new TCodeWordWnd(this);
+  CodeWordWnd->installEventFilter(this);
   PlaceCodeWordWnd();
   Viewer = new TCodeListViewer;
   FillCodeList();
@@ -263,11 +266,16 @@ void TMainWnd::DecodeActionExecute() {
   TCodecWnd::CreateDecoder(this, OpenEncodedFile.FileName, DecodedFileSaveDialog.FileName);
 }
 
-// The image demonstration and the code analysis have no windows in this program yet, so their
-// actions open nothing.
+// The image demonstration has no window in this program yet, so its action opens nothing.
 void TMainWnd::ImageDemoActionExecute() {}
 
-void TMainWnd::CodeAnalisExecute() {}
+void TMainWnd::CodeAnalisExecute() {
+  // Without a code (none could be created) there is nothing to analyse.
+  if (CurrentCode == nullptr) return;
+  const auto wnd = std::make_unique<TAnalisWnd>(this);
+  wnd->SetCode(CurrentCode);
+  wnd->exec();
+}
 
 void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }
 
@@ -275,6 +283,11 @@ void TMainWnd::ExitActionExecute() { close(); }
 
 void TMainWnd::Button1Click() {
   CodeWordWnd->setVisible(!CodeWordWnd->isVisible());
+}
+
+void TMainWnd::CodeWordActionExecute() {
+  Button1Click();
+  ui.CodeWordAction->setChecked(!CodeWordWnd->isHidden());
 }
 
 void TMainWnd::ApplicationEvents1Exception(const std::exception& error) {
@@ -285,6 +298,9 @@ void TMainWnd::ApplicationEvents1Exception(const std::exception& error) {
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event) {
   // The form shows no hints.
   if (event->type() == QEvent::ToolTip) return true;
+  // The menu's check mark follows the code word window, however it was shown or hidden.
+  if (watched == CodeWordWnd && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
+    ui.CodeWordAction->setChecked(!CodeWordWnd->isHidden());
   // The list drops down by itself when the user types into it.
   if (watched == ui.CodeComboBox && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -82,6 +82,8 @@ public:
   void HelpActionExecute();
   void ExitActionExecute();
   void Button1Click();
+  // The menu's way to Button1Click; its check mark follows the code word window.
+  void CodeWordActionExecute();
   // Every exception that escapes a handler ends here: the debug output, and a message box so the
   // user learns that the action failed.
   void ApplicationEvents1Exception(const std::exception& error);
@@ -89,7 +91,7 @@ public:
   Ui::MainWnd ui;
   TCode* CurrentCode = nullptr;  // owned through Components
   TCodeListViewer* Viewer = nullptr;
-  TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until Button1 shows it
+  TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until shown from the menu
   TFileDialog OpenSourceFile, SaveEncodeFile, OpenEncodedFile, DecodedFileSaveDialog, OpenPictureDialog;
 
 protected:

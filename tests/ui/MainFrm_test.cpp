@@ -97,8 +97,9 @@ private slots:
       QVERIFY2(c.Action->shortcut() == QKeySequence(QString::fromUtf8(c.Shortcut)), name);
       QVERIFY2(c.Action->isEnabled() == c.Enabled, name);
     }
-    // Nothing in the form leads to the code analysis.
-    QCOMPARE(form.CodeAnalis->associatedObjects().size(), 0);
+    QCOMPARE(form.CodeWordAction->text(), QStringLiteral("Кодовое &слово"));
+    QVERIFY(form.CodeWordAction->isCheckable());
+    QVERIFY(!form.CodeWordAction->isChecked());
 
     QCOMPARE(form.FileMenu->title(), QStringLiteral("&Файл"));
     QCOMPARE(form.FileMenu->actions().size(), 4);
@@ -107,7 +108,8 @@ private slots:
     QVERIFY(form.FileMenu->actions()[2]->isSeparator());
     QCOMPARE(form.FileMenu->actions()[3], form.ExitAction);
     QCOMPARE(form.CodeMenu->title(), QStringLiteral("&Код"));
-    QCOMPARE(form.CodeMenu->actions(), QList<QAction*>{form.ImageDemoAction});
+    QCOMPARE(form.CodeMenu->actions(),
+             (QList<QAction*>{form.ImageDemoAction, form.CodeAnalis, form.CodeWordAction}));
     QCOMPARE(form.HelpMenu->title(), QStringLiteral("Справка"));
     QCOMPARE(form.HelpMenu->actions(), QList<QAction*>{form.HelpAction});
   }

@@ -1,0 +1,55 @@
+// The bar chart of the code analysis: per error weight, the share of the patterns counted so far
+// that the code corrected (green, from the bottom) and did not (red, above). When there are more
+// weights than pixels, neighbouring weights share a bar with their counts summed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "coding/CodeAnalysis.h"
+
+// Localisable texts of the module.
+inline constexpr const char* SChartCorrected = "Исправлено";
+inline constexpr const char* SChartFailed = "Не исправлено";
+inline constexpr const char* SChartBarHint = "Вес ошибки %s: исправлено %lld, не исправлено %lld";
+inline constexpr const char* SChartShareHint = " (%.1f %% исправлено)";
+
+class TAnalisChart : public QWidget {
+  Q_OBJECT
+
+public:
+  explicit TAnalisChart(QWidget* parent = nullptr);
+
+  // Row w - 1 counts error weight w; the chart redraws.
+  void SetCounts(std::vector<TAnalysisCounts> counts);
+  const std::vector<TAnalysisCounts>& Counts() const { return FCounts; }
+
+  // One bar as drawn at the present size: the weights First … Last, their counts summed.
+  struct TBar {
+    int32_t First = 0, Last = 0;
+    TAnalysisCounts Counts;
+    QRect Area;  // the full height of the plot, 0 % to 100 %
+  };
+  std::vector<TBar> Bars() const;
+  // The bar under a point of the widget; -1 when none.
+  int BarAt(const QPoint& point) const;
+  static QString BarHint(const TBar& bar);
+
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  QRect PlotArea() const;
+  void PaintLegend(class QPainter& painter) const;
+  void PaintAxes(QPainter& painter, const QRect& plot, const std::vector<TBar>& bars) const;
+
+  std::vector<TAnalysisCounts> FCounts;
+};

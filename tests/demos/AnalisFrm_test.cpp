@@ -1,0 +1,259 @@
+// The code analysis window: its rows before the first report, a complete run with the known table
+// of BCH(15,5) and its chart, a close right after opening, a failing code, the bar chart's grouping
+// and hints, and the two items of the main window's "Код" menu.
+#include "UiTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTimer>
+
+#include "codes/BCH.h"
+#include "demos/AnalisFrm.h"
+#include "ui/CodeWordFrm.h"
+#include "ui/MainFrm.h"
+
+namespace {
+
+// A code of the test with k information bits repeated over n code bits; Decode can fail.
+class TSpreadCode : public TCode {
+public:
+  TSpreadCode(int k, int n) : TCode(nullptr), K(k), N(n) {}
+  int GetInfoLength() override { return K; }
+  int GetCodeLength() override { return N; }
+  std::string GetFullName() override { return "Spread(" + std::to_string(N) + ", " + std::to_string(K) + ")"; }
+  void Encode(const TWord& information, TWord& codeWord) override {
+    codeWord.Clear();
+    for (int i = 0; i < N; ++i)
+      if (information.GetBit(i % K)) codeWord.SetBit(i, true);
+  }
+  void Decode(const TWord& received, TWord& information) override {
+    if (Fail) throw EDecoder("Слово не декодируется");
+    information.Clear();
+    for (int i = 0; i < K; ++i) information.SetBit(i, received.GetBit(i));
+  }
+  int K, N;
+  bool Fail = false;
+};
+
+QStringList Column(const TAnalisWnd& wnd, int column) {
+  QStringList texts;
+  for (int i = 0; i < wnd.ui.ResultListView->rowCount(); ++i) texts << wnd.ui.ResultListView->item(i, column)->text();
+  return texts;
+}
+
+int64_t ViewTotal(const TAnalisWnd& wnd) {
+  int64_t total = 0;
+  for (const int column : {1, 2})
+    for (const QString& text : Column(wnd, column)) total += text.toLongLong();
+  return total;
+}
+
+// Alt+К, as the user opens the "Код" menu.
+void OpenCodeMenu(TMainWnd& wnd) {
+  // Offscreen there is no window manager to give the focus back after a modal window.
+  QApplication::setActiveWindow(&wnd);
+  QVERIFY(QTest::qWaitForWindowActive(&wnd));
+  QTest::sendKeyEvent(QTest::Click, &wnd, Qt::Key(0x041A), QStringLiteral("к"), Qt::AltModifier);
+  QTRY_VERIFY(wnd.ui.CodeMenu->isVisible());
+}
+
+}  // namespace
+
+class TAnalisFrmTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void SetCodeShowsRowsOfZeros() {
+    TAnalisWnd wnd(nullptr);
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода"));
+    QCOMPARE(wnd.ui.Label2->text(), QStringLiteral("Код:"));
+    QCOMPARE(wnd.ui.GroupBox1->title(), QStringLiteral("Результаты:"));
+    const QHeaderView* header = wnd.ui.ResultListView->horizontalHeader();
+    QStringList captions;
+    for (int c = 0; c < 3; ++c) captions << wnd.ui.ResultListView->horizontalHeaderItem(c)->text();
+    QCOMPARE(captions, (QStringList{"Вес ошибки", "Исправлено", "Не исправлено"}));
+    QCOMPARE(header->sectionSize(1), 80);
+    QCOMPARE(header->sectionSize(2), 90);
+    QVERIFY(wnd.ui.ResultListView->showGrid());
+    QCOMPARE(wnd.ui.ResultListView->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+    for (const int n : {31, 6}) {  // a second SetCode replaces the rows
+      TSpreadCode code(3, n);
+      wnd.SetCode(&code);
+      QCOMPARE(wnd.CurrentCode, &code);
+      QCOMPARE(wnd.ui.CodeNameLabel->text(), QString::fromStdString(code.GetFullName()));
+      QStringList weights;
+      for (int w = 1; w <= n; ++w) weights << QString::number(w);
+      QCOMPARE(Column(wnd, 0), weights);
+      QCOMPARE(Column(wnd, 1), QStringList(n, QStringLiteral("0")));
+      QCOMPARE(Column(wnd, 2), QStringList(n, QStringLiteral("0")));
+      QCOMPARE(wnd.ui.ResultChart->Counts().size(), size_t(n));
+    }
+    QVERIFY(!wnd.Worker);
+  }
+
+  void ACompleteRunShowsTheKnownTable() {
+    TBCHCode code(nullptr);
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.show();
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода... пожалуйста, подождите"));
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"), 30000);
+    const QStringList corrected = Column(wnd, 1), failed = Column(wnd, 2);
+    QCOMPARE(corrected.mid(0, 6), (QStringList{"480", "3360", "14560", "13440", "896", "0"}));
+    QCOMPARE(failed.mid(0, 6), (QStringList{"0", "0", "0", "30240", "95200", "160160"}));
+    QCOMPARE(corrected[14], QStringLiteral("0"));
+    QCOMPARE(failed[14], QStringLiteral("32"));
+    QCOMPARE(ViewTotal(wnd), int64_t{32} * 32767);
+    // The chart shows the same counts.
+    const auto& counts = wnd.ui.ResultChart->Counts();
+    QCOMPARE(counts.size(), size_t{15});
+    for (int i = 0; i < 15; ++i) {
+      QCOMPARE(QString::number(counts[size_t(i)].Corrected), corrected[i]);
+      QCOMPARE(QString::number(counts[size_t(i)].Failed), failed[i]);
+    }
+    // The window stays open with its worker until it is closed.
+    QVERIFY(wnd.isVisible());
+    QVERIFY(wnd.close());
+    QVERIFY(!wnd.Worker);
+  }
+
+  void ClosingRightAfterOpeningStopsTheWorker() {
+    TSpreadCode code(20, 31);  // 2^20 × (2^31 - 1) decodings: never finishes on its own
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.show();
+    QVERIFY(wnd.Worker);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(wnd.close());
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(!wnd.Worker);
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"));
+
+    // Closed during the run, after a report: the last report comes while the window waits.
+    TAnalisWnd again(nullptr);
+    again.SetCode(&code);
+    again.show();
+    QTRY_VERIFY_WITH_TIMEOUT(ViewTotal(again) > 0, 10000);
+    const int64_t reported = ViewTotal(again);
+    timer.restart();
+    QVERIFY(again.close());
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(ViewTotal(again) > reported);
+    int64_t charted = 0;
+    for (const auto& row : again.ui.ResultChart->Counts()) charted += row.Total();
+    QCOMPARE(charted, ViewTotal(again));
+  }
+
+  void AFailingCodeIsReported() {
+    TMessageBoxRecorder boxes;
+    TSpreadCode code(2, 8);
+    code.Fail = true;
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.show();
+    QTRY_COMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"));
+    QCOMPARE(boxes.Boxes.size(), size_t{1});
+    QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Слово не декодируется"));
+    QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("Application Error"));
+    QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
+    // No report after a failure.
+    QCOMPARE(ViewTotal(wnd), int64_t{0});
+    wnd.close();
+  }
+
+  void TheWindowAndItsChartGrow() {
+    TBCHCode code(nullptr);
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    const QSize list = wnd.ui.ResultListView->size(), chart = wnd.ui.ResultChart->size();
+    wnd.resize(wnd.size() + QSize(300, 200));
+    QTRY_VERIFY(wnd.ui.ResultChart->width() > chart.width() + 250);
+    QVERIFY(wnd.ui.ResultChart->height() > chart.height());
+    QVERIFY(wnd.ui.ResultListView->height() > list.height());
+    wnd.close();
+  }
+
+  void BarsGroupWeightsThatDoNotFit() {
+    TAnalisChart chart;
+    std::vector<TAnalysisCounts> counts(255);
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] = {int64_t(i), int64_t(2 * i)};
+    chart.SetCounts(counts);
+    for (const int width : {700, 200, 60}) {
+      chart.resize(width, 150);
+      const auto bars = chart.Bars();
+      QVERIFY(!bars.empty());
+      QCOMPARE(bars.front().First, 1);
+      QCOMPARE(bars.back().Last, 255);
+      int64_t corrected = 0, failed = 0;
+      for (size_t b = 0; b < bars.size(); ++b) {
+        if (b > 0) {
+          QCOMPARE(bars[b].First, bars[b - 1].Last + 1);
+          QVERIFY(bars[b].Area.left() > bars[b - 1].Area.right());
+        }
+        QVERIFY(bars[b].Area.width() >= 1);
+        corrected += bars[b].Counts.Corrected;
+        failed += bars[b].Counts.Failed;
+      }
+      QCOMPARE(corrected, int64_t{2} * 254 * 255 / 2);
+      QCOMPARE(failed, int64_t{254} * 255 / 2);
+      QCOMPARE(chart.BarAt(bars[1].Area.center()), 1);
+    }
+    chart.SetCounts({{30240, 13440}, {0, 0}});
+    chart.resize(300, 150);
+    const auto bars = chart.Bars();
+    QCOMPARE(bars.size(), size_t{2});
+    QCOMPARE(TAnalisChart::BarHint(bars[0]),
+             QStringLiteral("Вес ошибки 1: исправлено 13440, не исправлено 30240 (30.8 % исправлено)"));
+    QCOMPARE(TAnalisChart::BarHint(bars[1]), QStringLiteral("Вес ошибки 2: исправлено 0, не исправлено 0"));
+    QCOMPARE(chart.BarAt(QPoint(0, 0)), -1);
+  }
+
+  void TheCodeMenuOpensTheAnalysisAndTheCodeWordWindow() {
+    TMainWnd wnd;
+    const QList<QAction*> items = wnd.ui.CodeMenu->actions();
+    QCOMPARE(items, (QList<QAction*>{wnd.ui.ImageDemoAction, wnd.ui.CodeAnalis, wnd.ui.CodeWordAction}));
+    QCOMPARE(wnd.ui.CodeWordAction->text(), QStringLiteral("Кодовое &слово"));
+    QVERIFY(wnd.ui.CodeWordAction->isCheckable());
+    QVERIFY(!wnd.ui.CodeWordAction->isChecked());
+    wnd.show();
+    QApplication::setActiveWindow(&wnd);
+    QVERIFY(QTest::qWaitForWindowActive(&wnd));
+
+    // Alt+К opens the menu, А runs the analysis: its window is modal, shows the current code and
+    // is gone once closed.
+    QString title, codeName;
+    QTimer::singleShot(200, [&] {
+      if (auto* analysis = qobject_cast<TAnalisWnd*>(QApplication::activeModalWidget())) {
+        title = analysis->windowTitle();
+        codeName = analysis->ui.CodeNameLabel->text();
+        analysis->close();
+      }
+    });
+    OpenCodeMenu(wnd);
+    QTest::sendKeyEvent(QTest::Click, wnd.ui.CodeMenu, Qt::Key(0x0410), QStringLiteral("а"), Qt::NoModifier);
+    QTRY_VERIFY(!title.isEmpty());
+    QCOMPARE(codeName, QString::fromStdString(wnd.CurrentCode->GetFullName()));
+    QVERIFY(wnd.findChildren<TAnalisWnd*>().isEmpty());
+
+    // Alt+К, С shows the code word window, and again hides it; the check mark follows.
+    for (const bool shown : {true, false}) {
+      OpenCodeMenu(wnd);
+      QTest::sendKeyEvent(QTest::Click, wnd.ui.CodeMenu, Qt::Key(0x0421), QStringLiteral("с"), Qt::NoModifier);
+      QTRY_COMPARE(wnd.CodeWordWnd->isVisible(), shown);
+      QCOMPARE(wnd.ui.CodeWordAction->isChecked(), shown);
+    }
+    // Closed or shown some other way, the window keeps the check mark in step.
+    wnd.Button1Click();
+    QVERIFY(wnd.ui.CodeWordAction->isChecked());
+    wnd.CodeWordWnd->close();
+    QVERIFY(!wnd.ui.CodeWordAction->isChecked());
+  }
+};
+
+TESSARIN_QTEST_MAIN(TAnalisFrmTest)
+#include "AnalisFrm_test.moc"
