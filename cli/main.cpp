@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "cli/Analyse.h"
 #include "cli/CliSupport.h"
 #include "cli/FileJobs.h"
 #include "coding/Code.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   auto* decode = app.add_subcommand("decode", "Restore the file encoded in INPUT into OUTPUT");
   decode->add_option("INPUT", input)->required();
   decode->add_option("OUTPUT", output)->required();
+  TAnalyseArgs analyseArgs;
+  auto* analyse = AddAnalyseCommand(app, analyseArgs);
 
   CLI11_PARSE(app, argc, argv);
 
@@ -57,6 +60,8 @@ int main(int argc, char** argv) {
       status = RunFileJob(true, code.get(), input, output);
     } else if (decode->parsed()) {
       status = RunFileJob(false, nullptr, input, output);
+    } else if (analyse->parsed()) {
+      status = RunAnalyse(analyseArgs);
     }
   } catch (const std::exception& e) {
     std::cerr << "tessarin-cli: " << e.what() << std::endl;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,98 @@ TEST_F(CliTest, BCHmtFilesSurviveUpToTErrorsPerWord) {
     ASSERT_EQ(noisy.Status, 0) << noisy.Err;
     EXPECT_EQ(ReadBytes("corrected"), bytes);
   }
+}
+
+namespace {
+
+std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST_F(CliTest, AnalysesBCH15Exhaustively) {
+  const std::string table =
+      "1,480,0\n2,3360,0\n3,14560,0\n4,13440,30240\n5,896,95200\n6,0,160160\n7,0,205920\n8,0,205920\n"
+      "9,0,160160\n10,0,96096\n11,0,43680\n12,0,14560\n13,0,3360\n14,0,480\n15,0,32\n";
+  const auto plain = Run("analyse bch15");
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_EQ(plain.Out, table);
+  const auto withCsv = Run("analyse TBCHCode --csv " + File("table.csv"));
+  ASSERT_EQ(withCsv.Status, 0) << withCsv.Err;
+  EXPECT_EQ(withCsv.Out, table);
+  EXPECT_EQ(ReadText(File("table.csv")), "weight,corrected,failed\n" + table);
+  // Nothing but the table is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
+TEST_F(CliTest, SampledAnalysisIsRepeatableAndAgreesWithTheExhaustiveTable) {
+  const auto once = Run("analyse bch15 --samples 20000 --seed 11 --threads 1 --csv " + File("s.csv"));
+  ASSERT_EQ(once.Status, 0) << once.Err;
+  const auto twice = Run("analyse bch15 --samples 20000 --seed 11 --threads 2");
+  ASSERT_EQ(twice.Status, 0) << twice.Err;
+  EXPECT_EQ(once.Out, twice.Out);
+  EXPECT_EQ(ReadText(File("s.csv")), "weight,corrected,failed,rate,low,high\n" + once.Out);
+  EXPECT_NE(Run("analyse bch15 --samples 20000 --seed 12").Out, once.Out);
+  // Without a seed, the one drawn is printed so that the run can be repeated.
+  const auto unseeded = Run("analyse bch15 --samples 300");
+  const size_t at = unseeded.Err.find("seed ");
+  ASSERT_NE(at, std::string::npos) << unseeded.Err;
+  const std::string seed = unseeded.Err.substr(at + 5, unseeded.Err.find('\n', at) - at - 5);
+  EXPECT_EQ(Run("analyse bch15 --samples 300 --seed " + seed).Out, unseeded.Out);
+
+  const auto exact = CsvRows(Run("analyse bch15").Out);
+  const auto sampled = CsvRows(once.Out);
+  ASSERT_EQ(sampled.size(), 15u);
+  for (size_t w = 0; w < 15; ++w) {
+    SCOPED_TRACE(w + 1);
+    ASSERT_EQ(sampled[w].size(), 6u);
+    EXPECT_EQ(std::stoll(sampled[w][1]) + std::stoll(sampled[w][2]), 20000);
+    const double rate = std::stod(exact[w][1]) / (std::stod(exact[w][1]) + std::stod(exact[w][2]));
+    EXPECT_LE(std::stod(sampled[w][4]), rate);
+    EXPECT_GE(std::stod(sampled[w][5]), rate);
+  }
+}
+
+TEST_F(CliTest, AnalyseRefusesBadArgumentsBeforeWritingAnything) {
+  const std::vector<std::string> cases = {
+      "analyse bch15 --samples 0 --csv " + File("never.csv"),
+      "analyse bch15 --samples 10 --threads 0 --csv " + File("never.csv"),
+      "analyse nosuchcode --csv " + File("never.csv"),
+      "analyse rm --t 2 --csv " + File("never.csv"),
+      "analyse bch15 --seed 4 --csv " + File("never.csv"),
+      "analyse bch15 --csv " + File("missing/table.csv"),
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    const auto result = Run(args);
+    EXPECT_NE(result.Status, 0);
+    EXPECT_EQ(result.Out, "");
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);  // out and err
+}
+
+TEST_F(CliTest, CtrlCStopsTheAnalysisAndPrintsTheCountsSoFar) {
+  // BCH(31, 21): 2^21 × (2^31 - 1) decodings, far beyond the wait.
+  const std::string command = std::string(TESSARIN_CLI) + " analyse bch --m 5 --t 2 --csv " + File("t.csv") + " >" +
+                              File("out") + " 2>" + File("err") +
+                              " & pid=$!; while [ ! -s " + File("err") + " ]; do sleep 0.1; done; sleep 1; kill -INT $pid; wait $pid";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  const auto rows = CsvRows(ReadText(File("out")));
+  ASSERT_EQ(rows.size(), 31u);
+  long long counted = 0;
+  for (const auto& row : rows) counted += std::stoll(row[1]) + std::stoll(row[2]);
+  EXPECT_GT(counted, 0);
+  EXPECT_NE(ReadText(File("err")).find("stopped"), std::string::npos);
+  EXPECT_FALSE(fs::exists(File("t.csv")));
 }

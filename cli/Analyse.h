@@ -1,0 +1,26 @@
+// analyse: which error patterns a code corrects, per error weight, counted exhaustively or
+// estimated from random samples, as a table on standard output and optionally in a CSV file.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "cli/CliSupport.h"
+
+struct TAnalyseArgs {
+  std::string Code;
+  TCodeParams Params;
+  std::string CsvFile;
+  std::optional<int64_t> Samples;
+  std::optional<uint64_t> Seed;
+  std::optional<int32_t> Threads;
+};
+
+CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args);
+
+// Returns the exit status: 0, or 130 when Ctrl+C stopped the run (the counts so far are printed,
+// the CSV file is not written). Errors are thrown.
+int RunAnalyse(const TAnalyseArgs& args);
