@@ -9,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <numeric>
-#include <random>
 #include <thread>
 
 #include "platform/Streams.h"
@@ -114,38 +113,73 @@ namespace {
 // Error patterns of one block are drawn this many at a time from one generator stream.
 constexpr int64_t SampleBlock = 4096;
 
-// 32-bit draws from the generator stream of one block.
+// The generator stream of one block: xoshiro256** (Blackman and Vigna), small and fast, its state
+// filled by SplitMix64 from the seed, the weight and the block number.
 class TSampleRandom {
 public:
   TSampleRandom(uint64_t seed, int32_t weight, int64_t block) {
-    std::seed_seq sequence{static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32),
-                           static_cast<uint32_t>(weight), static_cast<uint32_t>(block),
-                           static_cast<uint32_t>(static_cast<uint64_t>(block) >> 32)};
-    FEngine.seed(sequence);
+    uint64_t mix = Mix(Mix(Mix(seed) ^ static_cast<uint32_t>(weight)) ^ static_cast<uint64_t>(block));
+    for (uint64_t& word : FState) word = Mix(mix++);
   }
 
-  uint32_t Next() {
-    FHigh = !FHigh;
-    if (!FHigh) return static_cast<uint32_t>(FBits >> 32);
-    FBits = FEngine();
-    return static_cast<uint32_t>(FBits);
-  }
+  uint32_t Next32() { return static_cast<uint32_t>(Next64() >> 32); }
 
-  // Uniform in 0 … range - 1: the high half of a 64-bit product, the few biased low halves
-  // rejected (Lemire), so no division in the common case.
+  // Uniform in 0 … range - 1: the high half of the product of a random number and the range,
+  // the few biased low halves rejected (Lemire), so no division in the common case. Ranges up to
+  // 2^16 (every length of a BCH code) take 16 random bits a draw.
   uint32_t Below(uint32_t range) {
-    uint64_t product = uint64_t{Next()} * range;
-    if (static_cast<uint32_t>(product) < range) {
-      const uint32_t threshold = (0u - range) % range;
-      while (static_cast<uint32_t>(product) < threshold) product = uint64_t{Next()} * range;
+    if (range > 0x10000u) {
+      uint64_t wide = uint64_t{Next32()} * range;
+      if (static_cast<uint32_t>(wide) < range) {
+        const uint32_t threshold = (0u - range) % range;
+        while (static_cast<uint32_t>(wide) < threshold) wide = uint64_t{Next32()} * range;
+      }
+      return static_cast<uint32_t>(wide >> 32);
     }
-    return static_cast<uint32_t>(product >> 32);
+    uint32_t product = Next16() * range;
+    if ((product & 0xFFFFu) < range) {
+      const uint32_t threshold = (0x10000u - range) % range;
+      while ((product & 0xFFFFu) < threshold) product = Next16() * range;
+    }
+    return product >> 16;
   }
 
 private:
-  std::mt19937_64 FEngine;
+  // The output function of SplitMix64: a bijection that scatters every input bit.
+  static uint64_t Mix(uint64_t x) {
+    uint64_t z = x + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  }
+
+  uint64_t Next64() {
+    const uint64_t result = std::rotl(FState[1] * 5, 7) * 9;
+    const uint64_t t = FState[1] << 17;
+    FState[2] ^= FState[0];
+    FState[3] ^= FState[1];
+    FState[1] ^= FState[2];
+    FState[0] ^= FState[3];
+    FState[2] ^= t;
+    FState[3] = std::rotl(FState[3], 45);
+    return result;
+  }
+
+  // Four draws of 16 bits from each 64-bit output.
+  uint32_t Next16() {
+    if (FLeft == 0) {
+      FBits = Next64();
+      FLeft = 4;
+    }
+    --FLeft;
+    const auto value = static_cast<uint32_t>(FBits >> 48);
+    FBits <<= 16;
+    return value;
+  }
+
+  uint64_t FState[4];
   uint64_t FBits = 0;
-  bool FHigh = false;
+  int FLeft = 0;
 };
 
 // What one thread works with: its code and its words, made once.
@@ -169,7 +203,7 @@ struct TSampleWorker {
     uint32_t* info = Info.Data();
     uint32_t* r = Received.Data();
     for (int64_t s = 0; s < count && !stop.load(std::memory_order_relaxed); ++s) {
-      for (int32_t q = 0; q < Info.WordCount(); ++q) info[q] = random.Next();
+      for (int32_t q = 0; q < Info.WordCount(); ++q) info[q] = random.Next32();
       if (K % 32 != 0) info[Info.WordCount() - 1] &= (uint32_t{1} << (K % 32)) - 1;
       Code.Encode(Info, CodeWord);
       Received.CopyBits(CodeWord);

@@ -252,12 +252,13 @@ TEST_F(CodeAnalysisTest, SamplesDependOnTheSeedOnly) {
     SCOPED_TRACE(w);
     const TAnalysisCounts& row = one[static_cast<size_t>(w - 1)];
     EXPECT_EQ(row.Total(), 5000);
-    // Up to t errors are always corrected; far beyond, the decoder cannot find the word.
+    // Up to t errors are always corrected; far beyond, the information comes back only by chance
+    // (errors in the parity bits alone, or flips that happen to undo them).
     if (w <= 3) {
       EXPECT_EQ(row.Failed, 0);
     }
     if (w >= 10) {
-      EXPECT_EQ(row.Corrected, 0);
+      EXPECT_LT(row.Corrected, 50);
     }
   }
   EXPECT_GT(one[3].Failed, 0);
