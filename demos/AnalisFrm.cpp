@@ -50,7 +50,6 @@ TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMaximizeButtonHint);
   setFont(FormFont());
-  setSizeGripEnabled(true);
   setWindowTitle(QString::fromUtf8(SAnalisCaption));
   QTableWidget* view = ui.ResultListView;
   view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -170,6 +170,8 @@ private slots:
     wnd.SetCode(&code);
     wnd.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    // Wide enough for the caption while it works, tall enough for the chart below the list.
+    QCOMPARE(wnd.size(), QSize(380, 440));
     const QSize list = wnd.ui.ResultListView->size(), chart = wnd.ui.ResultChart->size();
     wnd.resize(wnd.size() + QSize(300, 200));
     QTRY_VERIFY(wnd.ui.ResultChart->width() > chart.width() + 250);
