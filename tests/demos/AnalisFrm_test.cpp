@@ -125,6 +125,9 @@ private slots:
     wnd.SetCode(&code);
     wnd.show();
     QVERIFY(wnd.Worker);
+    // Reports reach the window only through its event loop, which has not run yet.
+    QCOMPARE(Column(wnd, 1), QStringList(31, QStringLiteral("0")));
+    QCOMPARE(Column(wnd, 2), QStringList(31, QStringLiteral("0")));
     QElapsedTimer timer;
     timer.start();
     QVERIFY(wnd.close());
