@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ScopeExit.h"
+
 namespace {
 // No value the system streams comes near this; a longer one in a file is damage, not data.
 constexpr uint64_t MaxValueLength = 16u << 20;
@@ -389,13 +391,10 @@ void TReader::ReadProperty(TComponent& component) {
   }
   FPropName = &name;
   FPropFound = false;
-  try {
+  {
+    const TScopeExit forget([this] { FPropName = nullptr; });
     component.DefineExtraProperties(*this);
-  } catch (...) {
-    FPropName = nullptr;
-    throw;
   }
-  FPropName = nullptr;
   if (FPropFound) return;
   SkipValue();
   throw EReadError(Format(SUnknownProperty, name.c_str()));
