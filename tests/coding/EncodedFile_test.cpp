@@ -340,7 +340,7 @@ TEST_F(EncodedFileTest, EncodesAndDecodesFilesOnDisk) {
   std::filesystem::remove_all(dir);
 }
 
-// Damaged files end in one of the system's errors or decode to something; they never crash,
+// Damaged files end in one of the program's errors or decode to something; they never crash,
 // hang or take memory a number in the file asks for.
 TEST_F(EncodedFileTest, MutatedAndTruncatedFilesFailCleanly) {
   std::mt19937 random(13);
