@@ -1,4 +1,4 @@
-// The abstract element of the system's algebra. Items are mutable values: an operation changes
+// The abstract element of the program's algebra. Items are mutable values: an operation changes
 // the item it is called on (this := this op other). The virtual operations take any item and each
 // concrete class checks that the operand is of its own kind; Power, Assign, Clone and Gcd are
 // written once, on the abstract operations alone.

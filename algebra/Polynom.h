@@ -1,4 +1,4 @@
-// Polynomials of the system's algebra:
+// Polynomials of the program's algebra:
 // - TBinaryPolynom: polynomials over GF(2) of degree up to 32,767, coefficients packed in 64-bit
 //   words; addition and shifts work a word at a time, products use a carry-less word product,
 //   and division is long division by shifted copies of the divisor.

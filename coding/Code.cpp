@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 
+#include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 
@@ -63,26 +64,19 @@ bool TCode::IsConfigurable() { return false; }
 int TCode::GetMinDistance() {
   if (MinDistance != 0) return MinDistance;
   TWord information(GetInfoLength());
-  std::unique_ptr<TWord> codeWord;
+  // The last information word tried goes to the debug output, also when encoding fails.
+  const TScopeExit report([&information] { OutputDebugString(information.ToString()); });
+  TWord codeWord(GetCodeLength());
+  int32_t minimum = GetCodeLength();
   try {
-    codeWord = std::make_unique<TWord>(GetCodeLength());
-    int32_t minimum = GetCodeLength();
-    try {
-      for (;;) {
-        information.Increment();
-        Encode(information, *codeWord);
-        minimum = std::min(minimum, codeWord->Weight());
-      }
-    } catch (const EIntOverflow&) {
-      MinDistance = minimum;
+    for (;;) {
+      information.Increment();
+      Encode(information, codeWord);
+      minimum = std::min(minimum, codeWord.Weight());
     }
-  } catch (...) {
-    codeWord.reset();
-    OutputDebugString(information.ToString());
-    throw;
+  } catch (const EIntOverflow&) {
+    MinDistance = minimum;
   }
-  codeWord.reset();
-  OutputDebugString(information.ToString());
   return MinDistance;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/ScopeExit.h"
 #include "platform/Streams.h"
 
 TCustomCodecThread::TCustomCodecThread(bool encoding) : TThread(true) { SetEncoding(encoding); }
@@ -36,7 +37,7 @@ void TCustomCodecThread::WriteHeader() {
 void TCustomCodecThread::ReadHeader() {
   Header = ReadCodecHeader(*InputStream);
   CheckCodecVersion(Header);
-  DecodedCode = ReadCode(*InputStream).release();
+  DecodedCode = ReadCode(*InputStream);
   Synchronize([this] { DoCodeRead(); });
 }
 
@@ -68,29 +69,21 @@ void TCustomCodecThread::Execute() {
   Running = true;
   Processed = 0;
   try {
-    try {
-      if (Encoding) {
-        CheckEncodeParams();
-        WriteHeader();
-        EncodeData();
-      } else {
-        CheckDecodeParams();
-        try {
-          ReadHeader();
-          DecodeData();
-        } catch (...) {
-          delete DecodedCode;
-          DecodedCode = nullptr;
-          throw;
-        }
-        delete DecodedCode;
-        DecodedCode = nullptr;
-      }
-    } catch (...) {
+    // However the run ends, the code read from the file goes and the thread stops counting as
+    // running before an error is reported.
+    const TScopeExit finished([this] {
+      DecodedCode.reset();
       Running = false;
-      throw;
+    });
+    if (Encoding) {
+      CheckEncodeParams();
+      WriteHeader();
+      EncodeData();
+    } else {
+      CheckDecodeParams();
+      ReadHeader();
+      DecodeData();
     }
-    Running = false;
   } catch (const Exception& error) {
     Error = &error;
     Synchronize([this] { DoError(); });

@@ -24,7 +24,7 @@ public:
   void SetEncoding(bool encoding);
 
   TCode* CurrentCode = nullptr;
-  TCode* DecodedCode = nullptr;  // owned during a decoding run
+  std::unique_ptr<TCode> DecodedCode;  // the code read from the file, during a decoding run
   TStream* OutputStream = nullptr;
   CodecHeader Header;  // read when decoding; zero until then
   TStream* InputStream = nullptr;

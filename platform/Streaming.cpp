@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ScopeExit.h"
+
 namespace {
-// No value the system streams comes near this; a longer one in a file is damage, not data.
+// No value the program streams comes near this; a longer one in a file is damage, not data.
 constexpr uint64_t MaxValueLength = 16u << 20;
 // Lists and collections inside values nest at most this deep.
 constexpr int MaxDepth = 32;
@@ -153,7 +155,7 @@ void TWriter::WriteComponent(TComponent& component) {
   WriteStr(component.Name());
   WriteProperties(component);
   WriteListEnd();
-  // No class of the system streams child components.
+  // No class of the program streams child components.
   WriteListEnd();
 }
 
@@ -389,13 +391,10 @@ void TReader::ReadProperty(TComponent& component) {
   }
   FPropName = &name;
   FPropFound = false;
-  try {
+  {
+    const TScopeExit forget([this] { FPropName = nullptr; });
     component.DefineExtraProperties(*this);
-  } catch (...) {
-    FPropName = nullptr;
-    throw;
   }
-  FPropName = nullptr;
   if (FPropFound) return;
   SkipValue();
   throw EReadError(Format(SUnknownProperty, name.c_str()));
@@ -409,7 +408,7 @@ void TReader::DefineProperty(const std::string& name, const std::function<void(T
 }
 
 void TReader::ReadChildren() {
-  // No class of the system streams children; a stream that holds some is not one of ours.
+  // No class of the program streams children; a stream that holds some is not one of ours.
   if (!EndOfList()) throw EReadError(SInvalidImage);
   ReadListEnd();
 }

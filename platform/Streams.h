@@ -76,7 +76,7 @@ enum class TFileMode {
 
 class TFileStream : public TStream {
 public:
-  // EFOpenError / EFCreateError with the expanded file name and the system's error text.
+  // EFOpenError / EFCreateError with the expanded file name and the operating system's error text.
   TFileStream(const std::string& fileName, TFileMode mode);
   ~TFileStream() override;
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-// Base of every error the system raises: it carries one text message.
+// Base of every error the program raises: it carries one text message.
 class Exception : public std::exception {
 public:
   explicit Exception(std::string message) : FMessage(std::move(message)) {}

@@ -60,5 +60,5 @@ private:
 // Milliseconds of the monotonic clock that paces every worker; windows that show elapsed time
 // read the same clock, so a report due after a second is never seen as earlier.
 uint64_t MonotonicMilliseconds();
-// The same clock wrapping at 32 bits, like the system's tick counter.
+// The same clock wrapping at 32 bits, like the operating system's tick counter.
 uint32_t GetTickCount();

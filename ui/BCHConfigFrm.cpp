@@ -34,23 +34,14 @@ TBCHConfigForm::TBCHConfigForm(QWidget* parent) : QDialog(parent) {
     MUpDownChangingEx(sender, allowChange, newValue, direction);
   };
 
-  connect(ui.Button1, &QPushButton::clicked, this, [this] {
-    try {
-      Button1Click();
-    } catch (...) {
-      Error = std::current_exception();
-    }
-    accept();
-  });
+  ConnectAcceptKeepingError(*this, *ui.Button1, Error, [this] { Button1Click(); });
   connect(ui.Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TBCHConfigForm::Execute(TBCHExCode& code, QWidget* parent) {
   TBCHConfigForm form(parent);
   form.SetCode(&code);
-  const bool accepted = form.exec() == QDialog::Accepted;
-  if (form.Error) std::rethrow_exception(form.Error);
-  return accepted;
+  return ExecRaisingKeptError(form, form.Error);
 }
 
 void TBCHConfigForm::SetCode(TBCHExCode* code) {

@@ -202,24 +202,7 @@ void TMainWnd::SelectCode() {
     const bool same = CurrentCode != nullptr &&
                       QString::fromStdString(CurrentCode->ClassName())
                               .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0;
-    if (!same) {
-      const TClassInfo* cls = GetClass(name);
-      if (cls == nullptr || !cls->Create) throw ECode(Format(SClassNotRegistered, name.c_str()));
-      std::unique_ptr<TComponent> created(cls->Create(&Components));
-      TCode* code = dynamic_cast<TCode*>(created.get());
-      if (code == nullptr) throw EInvalidCast();
-      created.release();
-      delete CurrentCode;
-      CurrentCode = code;
-      try {
-        ui.CodeParamsButton->setEnabled(CurrentCode->IsConfigurable());
-        CodeWordWnd->SetCode(CurrentCode);
-      } catch (...) {
-        delete CurrentCode;
-        CurrentCode = nullptr;
-        throw;
-      }
-    }
+    if (!same) ReplaceCode(CreateCode(name));
     if (CurrentCode != nullptr) {
       // Descriptions separate their lines with CR LF.
       QString description = QString::fromStdString(CurrentCode->GetDescription());
@@ -229,6 +212,24 @@ void TMainWnd::SelectCode() {
   }
   ui.EncodeAction->setEnabled(CurrentCode != nullptr);
   ui.DecodeAction->setEnabled(ui.EncodeAction->isEnabled());
+}
+
+std::unique_ptr<TCode> TMainWnd::CreateCode(const std::string& name) {
+  const TClassInfo* cls = GetClass(name);
+  if (cls == nullptr || !cls->Create) throw ECode(Format(SClassNotRegistered, name.c_str()));
+  std::unique_ptr<TComponent> created(cls->Create(&Components));
+  if (dynamic_cast<TCode*>(created.get()) == nullptr) throw EInvalidCast();
+  return std::unique_ptr<TCode>(static_cast<TCode*>(created.release()));
+}
+
+// The old code goes first; the new one becomes current once the windows have taken it, and is
+// freed when they fail, leaving no code.
+void TMainWnd::ReplaceCode(std::unique_ptr<TCode> code) {
+  delete CurrentCode;
+  CurrentCode = nullptr;
+  ui.CodeParamsButton->setEnabled(code->IsConfigurable());
+  CodeWordWnd->SetCode(code.get());
+  CurrentCode = code.release();
 }
 
 void TMainWnd::CodeParamsButtonClick() {

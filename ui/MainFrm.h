@@ -101,6 +101,8 @@ protected:
 private:
   // Runs a handler, giving whatever it raises to ApplicationEvents1Exception.
   void Guarded(const std::function<void()>& handler);
+  std::unique_ptr<TCode> CreateCode(const std::string& name);
+  void ReplaceCode(std::unique_ptr<TCode> code);
   void Bind(QAction* action, void (TMainWnd::*handler)());
   void SetupDialogs();
   // Rebinds the windows to the current code after its parameter dialog.

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMetaObject>
@@ -113,3 +115,21 @@ void BindThreadsToEventLoop() {
 }
 
 void UnbindThreadsFromEventLoop() { SetWakeMainThread({}); }
+
+void ConnectAcceptKeepingError(QDialog& dialog, QAbstractButton& button, std::exception_ptr& error,
+                               std::function<void()> action) {
+  QObject::connect(&button, &QAbstractButton::clicked, &dialog, [&dialog, &error, action = std::move(action)] {
+    try {
+      action();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    dialog.accept();
+  });
+}
+
+bool ExecRaisingKeptError(QDialog& dialog, const std::exception_ptr& error) {
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  if (error) std::rethrow_exception(error);
+  return accepted;
+}

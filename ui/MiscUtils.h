@@ -1,15 +1,18 @@
 // Display texts of the windows (sizes, speeds, seconds, file names shortened to a width), the
 // elapsed-time arithmetic, the form font, message boxes that tests can answer, and the binding of
-// the thread layer's synchronous calls to Qt's event loop.
+// the thread layer's synchronous calls to Qt's event loop, and the parameter dialogs' accepting.
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 
 #include <QFont>
 #include <QMessageBox>
 #include <QString>
 
+class QAbstractButton;
+class QDialog;
 class QFontMetrics;
 class QWidget;
 
@@ -59,6 +62,15 @@ QMessageBox::StandardButton MessageBox(QWidget* owner, QMessageBox::Icon icon, c
                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok);
 // Installs a replacement (an empty one restores the real box); returns the previous one.
 TMessageBoxFunc SetMessageBoxHook(TMessageBoxFunc hook);
+
+// The parameter dialogs' accept button: it runs the action and closes the dialog as accepted even
+// when the action fails; what the action raised is kept in `error`, for ExecRaisingKeptError to
+// raise again once the dialog has closed.
+void ConnectAcceptKeepingError(QDialog& dialog, QAbstractButton& button, std::exception_ptr& error,
+                               std::function<void()> action);
+// exec() of the dialog; the kept error, when there is one, is raised after it, otherwise the
+// result is whether the dialog was accepted.
+bool ExecRaisingKeptError(QDialog& dialog, const std::exception_ptr& error);
 
 // Makes the Qt event loop serve the workers' synchronous calls, also inside modal loops; the
 // unbinding must come before the application object goes.

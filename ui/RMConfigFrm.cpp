@@ -35,14 +35,7 @@ TRMConfigForm::TRMConfigForm(QWidget* parent) : QDialog(parent) {
     RUpDownChangingEx(sender, allowChange, newValue, direction);
   };
 
-  connect(ui.OkButton, &QPushButton::clicked, this, [this] {
-    try {
-      OkButtonClick();
-    } catch (...) {
-      Error = std::current_exception();
-    }
-    accept();
-  });
+  ConnectAcceptKeepingError(*this, *ui.OkButton, Error, [this] { OkButtonClick(); });
   connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -64,9 +57,7 @@ void TRMConfigForm::PlaceValueLabels() {
 bool TRMConfigForm::Execute(TRMCode& code, QWidget* parent) {
   TRMConfigForm form(parent);
   form.SetCode(&code);
-  const bool accepted = form.exec() == QDialog::Accepted;
-  if (form.Error) std::rethrow_exception(form.Error);
-  return accepted;
+  return ExecRaisingKeptError(form, form.Error);
 }
 
 void TRMConfigForm::SetCode(TRMCode* code) {

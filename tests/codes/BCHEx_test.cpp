@@ -15,6 +15,7 @@
 #include "platform/OsUtils.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -52,15 +53,6 @@ protected:
     code->Build(m, t);
     return code;
   }
-
-  static std::string Raised(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-    return "(nothing raised)";
-  }
 };
 
 uint32_t EncodeValue(TBCHExCode& code, uint32_t information) {
@@ -78,18 +70,6 @@ uint32_t DecodeValue(TBCHExCode& code, uint32_t received, bool literal = false) 
   else
     code.Decode(word, info);
   return info.Data()[0];
-}
-
-void RandomBits(TWord& word, std::mt19937& rng) {
-  for (int32_t i = 0; i < word.BitCount(); ++i) word.SetBit(i, rng() & 1);
-}
-
-void FlipRandom(TWord& word, int count, std::mt19937& rng) {
-  std::vector<int32_t> positions(static_cast<size_t>(word.BitCount()));
-  for (int32_t i = 0; i < word.BitCount(); ++i) positions[static_cast<size_t>(i)] = i;
-  std::shuffle(positions.begin(), positions.end(), rng);
-  for (int e = 0; e < count && e < word.BitCount(); ++e)
-    word.SetBit(positions[static_cast<size_t>(e)], !word.GetBit(positions[static_cast<size_t>(e)]));
 }
 
 std::vector<uint8_t> ComponentBytes(TCode& code) {
@@ -215,7 +195,7 @@ TEST_F(BCHExTest, RefusedParametersLeaveTheCodeAsItWas) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    EXPECT_EQ(Raised([&] { code.Build(c.m, c.t); }), c.message);
+    EXPECT_EQ(RaisedMessage([&] { code.Build(c.m, c.t); }), c.message);
     EXPECT_THROW(code.Build(c.m, c.t), EBCHExCode);
     EXPECT_EQ(code.GetCodeLength(), 15);
     EXPECT_EQ(code.GeneratorPoly.ToString(), "10100110111");
@@ -377,7 +357,7 @@ TEST_F(BCHExTest, WrongWordLengthIsRefused) {
   TBCHExCode code(nullptr);
   TWord received(16), info(5);
   info.Data()[0] = 0x15;
-  EXPECT_EQ(Raised([&] { code.Decode(received, info); }), "Неверная длина слова");
+  EXPECT_EQ(RaisedMessage([&] { code.Decode(received, info); }), "Неверная длина слова");
   EXPECT_THROW(code.Decode(received, info), EBCHExCode);
   EXPECT_THROW(code.DecodeLiteral(received, info), EBCHExCode);
   EXPECT_EQ(info.Data()[0], 0x15u);
@@ -525,8 +505,7 @@ TEST_F(BCHExTest, EncodedFilesCarryTheirCode) {
     if (m == 10) {
       ASSERT_GT(code->GeneratorPoly.ToString().size(), 255u);
     }
-    std::vector<uint8_t> source(3000);
-    for (auto& b : source) b = static_cast<uint8_t>(rng());
+    const Bytes source = RandomBytes(3000, rng);
     TMemoryStream in(source), encoded, decoded;
     EncodeFile(&in, &encoded, code.get());
     // The decoding installation would build other codes: its caches are gone.
@@ -578,7 +557,7 @@ TEST_F(BCHExTest, HostileParamsAreRefusedWithAClearError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Raised([&] { ReadBack(c.bytes); }), c.message);
+    EXPECT_EQ(RaisedMessage([&] { ReadBack(c.bytes); }), c.message);
   }
   EXPECT_THROW(ReadBack(cases[0].bytes), EBCHExCode);
   // Within a whole encoded file: the decoding stops with the same error.
@@ -586,7 +565,7 @@ TEST_F(BCHExTest, HostileParamsAreRefusedWithAClearError) {
   file.insert(file.end(), cases[7].bytes.begin(), cases[7].bytes.end());
   file.insert(file.end(), 4, 0);
   TMemoryStream in(file), out;
-  EXPECT_EQ(Raised([&] { DecodeFile(&in, &out); }), "Порождающий многочлен не делит x^n + 1 (n = 15)");
+  EXPECT_EQ(RaisedMessage([&] { DecodeFile(&in, &out); }), "Порождающий многочлен не делит x^n + 1 (n = 15)");
 }
 
 TEST_F(BCHExTest, ParamsWithANonPrimitiveElementDecodeAsTheLiteralAlgorithm) {

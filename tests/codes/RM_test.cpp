@@ -9,6 +9,7 @@
 
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -24,32 +25,29 @@ std::unique_ptr<TRMCode> MakeRM(int r, int m, int64_t budget = RMDefaultTableBud
   return code;
 }
 
-void Randomize(TWord& word, std::mt19937& rng) {
-  for (int32_t i = 0; i < word.BitCount(); ++i) word.SetBit(i, rng() & 1);
-}
-
-// Flips `count` distinct random positions.
-void AddErrors(TWord& word, int count, std::mt19937& rng) {
-  std::vector<int32_t> positions(static_cast<size_t>(word.BitCount()));
-  for (int32_t i = 0; i < word.BitCount(); ++i) positions[static_cast<size_t>(i)] = i;
-  for (int e = 0; e < count; ++e) {
-    std::uniform_int_distribution<size_t> pick(static_cast<size_t>(e), positions.size() - 1);
-    std::swap(positions[static_cast<size_t>(e)], positions[pick(rng)]);
-    const int32_t x = positions[static_cast<size_t>(e)];
-    word.SetBit(x, !word.GetBit(x));
-  }
-}
-
 int TValue(const TRMCode& code) { return ((1 << (code.GetM() - code.GetR())) - 1) / 2; }
 
-std::string RaisedMessage(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const ERMCode& e) {
-    return e.Message();
-  }
-  return "(nothing raised)";
-}
+// Stored properties of a code, in stream order, and what restoring them gives: the pair (r, m)
+// or the error raised. One table for both layers: properties set by hand, and a whole stream.
+struct RestoreCase {
+  std::vector<std::pair<char, int8_t>> stored;
+  int r, m;
+  const char* error;
+};
+const RestoreCase RestoreCases[] = {
+    {{{'R', 3}}, 3, 5, nullptr},
+    {{{'M', 4}}, 2, 4, nullptr},
+    {{{'M', 4}, {'R', 1}}, 1, 4, nullptr},
+    {{{'M', 6}, {'R', 3}}, 3, 6, nullptr},
+    {{}, 2, 5, nullptr},
+    {{{'M', 2}}, 0, 0, "Неверное значение параметра M = 2"},
+    {{{'R', 5}}, 0, 0, "Неверное значение параметра R = 5"},
+    {{{'R', 9}}, 0, 0, "Неверное значение параметра R = 9"},
+    {{{'M', 16}, {'R', 1}}, 0, 0, "Неверное значение параметра M = 16"},
+    {{{'M', 40}, {'R', 3}}, 0, 0, "Неверное значение параметра M = 40"},
+    {{{'M', 100}}, 0, 0, "Неверное значение параметра M = 100"},
+    {{{'M', -3}}, 0, 0, "Неверное значение параметра M = -3"},
+};
 
 }  // namespace
 
@@ -165,18 +163,7 @@ TEST(RMCodeTest, PairProtocol) {
 
 // The reader sets the stored properties in stream order, then tells the code it is loaded.
 TEST(RMCodeTest, RestoringAppliesSingleStoredValueWhenLoaded) {
-  struct Case { std::vector<std::pair<char, int>> stored; int r, m; const char* error; };
-  const Case cases[] = {
-      {{{'R', 3}}, 3, 5, nullptr},
-      {{{'M', 4}}, 2, 4, nullptr},
-      {{{'M', 4}, {'R', 1}}, 1, 4, nullptr},
-      {{{'M', 6}, {'R', 3}}, 3, 6, nullptr},
-      {{}, 2, 5, nullptr},
-      {{{'M', 2}}, 0, 0, "Неверное значение параметра M = 2"},
-      {{{'R', 5}}, 0, 0, "Неверное значение параметра R = 5"},
-      {{{'M', 40}, {'R', 3}}, 0, 0, "Неверное значение параметра M = 40"},
-  };
-  for (const Case& c : cases) {
+  for (const RestoreCase& c : RestoreCases) {
     SCOPED_TRACE(testing::Message() << "case RM(" << c.r << "," << c.m << ") " << (c.error ? c.error : ""));
     TRMCode code(nullptr);
     const std::string message = RaisedMessage([&] {
@@ -287,7 +274,7 @@ TEST(RMCodeTest, CorrectsUpToTErrors) {
           std::vector<int> p(static_cast<size_t>(e));
           for (int i = 0; i < e; ++i) p[static_cast<size_t>(i)] = i;
           for (;;) {
-            Randomize(u, rng);
+            RandomBits(u, rng);
             code->Encode(u, x);
             y.Assign(x);
             for (int q : p) y.SetBit(q, !y.GetBit(q));
@@ -301,10 +288,10 @@ TEST(RMCodeTest, CorrectsUpToTErrors) {
         }
       } else {
         for (int trial = 0; trial < 3000; ++trial) {
-          Randomize(u, rng);
+          RandomBits(u, rng);
           code->Encode(u, x);
           y.Assign(x);
-          AddErrors(y, trial % 2 == 0 ? t : static_cast<int>(rng() % (t + 1)), rng);
+          FlipRandom(y, trial % 2 == 0 ? t : static_cast<int>(rng() % (t + 1)), rng);
           check();
         }
       }
@@ -340,7 +327,7 @@ TEST(RMCodeTest, TransformsMatchTables) {
     const int trials = m <= 8 ? 200 : 40;
     int mismatches = 0;
     for (int trial = 0; trial < trials && mismatches < 3; ++trial) {
-      Randomize(u, rng);
+      RandomBits(u, rng);
       tables->Encode(u, x1);
       transforms->Encode(u, x2);
       if (!x1.IsEqual(x2)) ++mismatches, ADD_FAILURE() << "encode " << u.ToString();
@@ -348,9 +335,9 @@ TEST(RMCodeTest, TransformsMatchTables) {
       const int errors = trial % 4 == 0 ? t : trial % 4 == 1 ? static_cast<int>(rng() % (t + 1))
                        : trial % 4 == 2 ? t + 1 + static_cast<int>(rng() % (n / 2)) : -1;
       if (errors < 0)
-        Randomize(y, rng);
+        RandomBits(y, rng);
       else
-        AddErrors(y, std::min(errors, n), rng);
+        FlipRandom(y, std::min(errors, n), rng);
       tables->Decode(y, u1);
       transforms->Decode(y, u2);
       if (!u1.IsEqual(u2)) ++mismatches, ADD_FAILURE() << "decode " << y.ToString();
@@ -399,9 +386,9 @@ TEST(RMCodeTest, LargestCodesRoundTrip) {
     EXPECT_FALSE(code->HasTables());
     TWord u(code->GetInfoLength()), x(code->GetCodeLength()), back(code->GetInfoLength());
     for (int trial = 0; trial < 2; ++trial) {
-      Randomize(u, rng);
+      RandomBits(u, rng);
       code->Encode(u, x);
-      AddErrors(x, TValue(*code), rng);
+      FlipRandom(x, TValue(*code), rng);
       code->Decode(x, back);
       EXPECT_TRUE(back.IsEqual(u));
     }
@@ -452,19 +439,7 @@ TEST(RMCodeStreamTest, WritesNonDefaultParametersOnly) {
 }
 
 TEST(RMCodeStreamTest, RestoresFromStoredProperties) {
-  struct Case { std::vector<std::pair<char, int8_t>> stored; int r, m; const char* error; };
-  const Case cases[] = {
-      {{{'R', 3}}, 3, 5, nullptr},
-      {{{'M', 4}}, 2, 4, nullptr},
-      {{{'M', 4}, {'R', 1}}, 1, 4, nullptr},
-      {{}, 2, 5, nullptr},
-      {{{'M', 2}}, 0, 0, "Неверное значение параметра M = 2"},
-      {{{'R', 9}}, 0, 0, "Неверное значение параметра R = 9"},
-      {{{'M', 16}, {'R', 1}}, 0, 0, "Неверное значение параметра M = 16"},
-      {{{'M', 100}}, 0, 0, "Неверное значение параметра M = 100"},
-      {{{'M', -3}}, 0, 0, "Неверное значение параметра M = -3"},
-  };
-  for (const Case& c : cases) {
+  for (const RestoreCase& c : RestoreCases) {
     SCOPED_TRACE(testing::Message() << "RM(" << c.r << "," << c.m << ") " << (c.error ? c.error : ""));
     if (c.error) {
       TMemoryStream stream(RMStream(c.stored));

@@ -6,6 +6,7 @@
 
 #include "coding/Code.h"
 #include "platform/Streams.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -225,14 +226,7 @@ TEST(BufferTest, MixedLengthsRoundTripAndMatchBitByBitPacking) {
 
 TEST(BufferTest, ConstructionChecksStreamThenSize) {
   TMemoryStream s;
-  auto message = [](const std::function<void()>& f) -> std::string {
-    try {
-      f();
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-    return "<no error>";
-  };
+  const auto message = &RaisedMessage;
   EXPECT_THROW(TInBuf(nullptr, 0), EInBuf);
   EXPECT_EQ(message([] { TInBuf(nullptr, 0); }), "Не указан поток ввода");
   EXPECT_EQ(message([&] { TInBuf(&s, 0); }), "Неверный размер буфера (0)");

@@ -8,15 +8,9 @@
 
 #include "codes/BCH.h"
 #include "platform/Streams.h"
+#include "TestSupport.h"
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<uint8_t>(random());
-  return bytes;
-}
 
 // A codec thread on memory streams whose clock advances one millisecond per reading, so that
 // progress reports fall on known blocks.
@@ -92,13 +86,20 @@ TEST_F(CodecThreadTest, ProgressComesOncePerIntervalAndNeverBeforeTheFirstBlock)
   for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], 5 * 10 * static_cast<int64_t>(i + 1));
   EXPECT_EQ(thread->Processed, 800);
 
-  // A run shorter than the interval reports nothing; so does a clock that jumped before the run.
-  progress.clear();
-  TMemoryStream shortInput(RandomBytes(5, 3)), shortOutput;
-  auto shortRun = MakeThread(true, shortInput, shortOutput);
-  shortRun->ProgressInterval = 1000;
-  Run(*shortRun);
-  EXPECT_TRUE(progress.empty());
+  // A run shorter than the interval reports nothing; so does one whose clock jumped before the
+  // run to just short of the 32-bit counter's wrap, which it then passes during the run.
+  for (const uint32_t before : {clock, 0xFFFFFFFCu}) {
+    SCOPED_TRACE(before);
+    progress.clear();
+    clock = before;
+    TMemoryStream shortInput(RandomBytes(5, 3)), shortOutput;
+    auto shortRun = MakeThread(true, shortInput, shortOutput);
+    shortRun->ProgressInterval = 1000;
+    Run(*shortRun);
+    EXPECT_TRUE(progress.empty());
+    EXPECT_EQ(shortRun->Processed, 40);
+  }
+  EXPECT_LT(clock, 0xFFFFFFFCu);  // the counter wrapped
 }
 
 TEST_F(CodecThreadTest, SettersDoNothingWhileRunning) {

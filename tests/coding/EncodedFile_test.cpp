@@ -12,15 +12,9 @@
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 
-#include "ByteUtils.h"
+#include "TestSupport.h"
 
 namespace {
-
-Bytes RandomBytes(size_t size, std::mt19937& random) {
-  Bytes b(size);
-  for (auto& x : b) x = static_cast<uint8_t>(random());
-  return b;
-}
 
 // A memory stream that refuses to grow past a limit, as a machine with little memory would:
 // decoding hostile files into memory must fail cleanly rather than take what a header asks for.
@@ -127,14 +121,6 @@ protected:
   const Bytes BCHHead = Concat({{0x54, 0x50, 0x46, 0x30, 0x08}, Text("TBCHCode"), {0, 0, 0}});
 };
 
-std::string Message(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return "<no error>";
-}
 
 }  // namespace
 
@@ -185,14 +171,14 @@ TEST_F(EncodedFileTest, BareBlockStreamOfATenByteBlock) {
 
 TEST_F(EncodedFileTest, MissingArgumentsAreReportedInOrder) {
   TMemoryStream s;
-  EXPECT_EQ(Message([] { EncodeStream(nullptr, nullptr, nullptr); }), "Не указан код (ecc)");
-  EXPECT_EQ(Message([&] { EncodeStream(nullptr, nullptr, &BCH); }), "Не указан поток ввода");
-  EXPECT_EQ(Message([&] { EncodeStream(&s, nullptr, &BCH); }), "Не указан поток вывода");
+  EXPECT_EQ(RaisedMessage([] { EncodeStream(nullptr, nullptr, nullptr); }), "Не указан код (ecc)");
+  EXPECT_EQ(RaisedMessage([&] { EncodeStream(nullptr, nullptr, &BCH); }), "Не указан поток ввода");
+  EXPECT_EQ(RaisedMessage([&] { EncodeStream(&s, nullptr, &BCH); }), "Не указан поток вывода");
   EXPECT_THROW(EncodeStream(&s, nullptr, &BCH), EEncoder);
   EXPECT_THROW(WriteEncodedFileHead(&s, &s, nullptr), EEncoder);
-  EXPECT_EQ(Message([] { DecodeStream(nullptr, nullptr, nullptr); }), "Не указан код (ecc)");
-  EXPECT_EQ(Message([] { DecodeFile(nullptr, nullptr); }), "Не указан поток ввода");
-  EXPECT_EQ(Message([&] { DecodeFile(&s, nullptr); }), "Не указан поток вывода");
+  EXPECT_EQ(RaisedMessage([] { DecodeStream(nullptr, nullptr, nullptr); }), "Не указан код (ecc)");
+  EXPECT_EQ(RaisedMessage([] { DecodeFile(nullptr, nullptr); }), "Не указан поток ввода");
+  EXPECT_EQ(RaisedMessage([&] { DecodeFile(&s, nullptr); }), "Не указан поток вывода");
   EXPECT_THROW(DecodeFile(&s, nullptr), EDecoder);
   EXPECT_TRUE(s.Bytes().empty());
 }
@@ -203,17 +189,17 @@ TEST_F(EncodedFileTest, AnErrorMidwayKeepsTheBlocksBeforeIt) {
   TRefusingParity code(nullptr);
   TMemoryStream in(Bytes{1, 2, 3, 4});
   TFailingStream out;
-  EXPECT_EQ(Message([&] { EncodeStream(&in, &out, &code); }), "refused");
+  EXPECT_EQ(RaisedMessage([&] { EncodeStream(&in, &out, &code); }), "refused");
   // 1 and 2 with their parity bits: 0x101 | 0x102 << 9.
   EXPECT_EQ(out.Bytes(), (Bytes{0x01, 0x05, 0x02, 0x00}));
 
   in.SetPosition(0);
   out.Fail = true;
-  EXPECT_EQ(Message([&] { EncodeStream(&in, &out, &code); }), "refused");
+  EXPECT_EQ(RaisedMessage([&] { EncodeStream(&in, &out, &code); }), "refused");
   TMemoryStream single(Bytes{1});
   TFailingStream failing;
   failing.Fail = true;
-  EXPECT_EQ(Message([&] { EncodeStream(&single, &failing, &BCH); }), "Stream write error");
+  EXPECT_EQ(RaisedMessage([&] { EncodeStream(&single, &failing, &BCH); }), "Stream write error");
 }
 
 TEST_F(EncodedFileTest, InputsOf4GiBOrMoreAreRefusedBeforeTheHeader) {
@@ -354,7 +340,7 @@ TEST_F(EncodedFileTest, EncodesAndDecodesFilesOnDisk) {
   std::filesystem::remove_all(dir);
 }
 
-// Damaged files end in one of the system's errors or decode to something; they never crash,
+// Damaged files end in one of the program's errors or decode to something; they never crash,
 // hang or take memory a number in the file asks for.
 TEST_F(EncodedFileTest, MutatedAndTruncatedFilesFailCleanly) {
   std::mt19937 random(13);

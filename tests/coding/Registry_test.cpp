@@ -2,6 +2,7 @@
 
 #include "codes/BCH.h"
 #include "coding/Code.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -9,11 +10,7 @@ namespace {
 class TCountingCode : public TCode {
 public:
   using TCode::TCode;
-  static const TCodeClassInfo& Class() {
-    static const TCodeClassInfo info = MakeCodeClassInfo<TCountingCode>("TCountingCode", TCode::Class());
-    return info;
-  }
-  const TClassInfo& ClassType() const override { return Class(); }
+  TEST_CODE_CLASS(TCountingCode, "TCountingCode")
   static std::string GetName() { return "Counting"; }
   int GetInfoLength() override { return 2; }
   int GetCodeLength() override { return 8; }
@@ -29,11 +26,7 @@ public:
 class TImpostor : public TCode {
 public:
   using TCode::TCode;
-  static const TCodeClassInfo& Class() {
-    static const TCodeClassInfo info = MakeCodeClassInfo<TImpostor>("TBCHCode", TCode::Class());
-    return info;
-  }
-  const TClassInfo& ClassType() const override { return Class(); }
+  TEST_CODE_CLASS(TImpostor, "TBCHCode")
   static std::string GetName() { return "Impostor"; }
 };
 

@@ -1,5 +1,6 @@
 // The code word window: the fields' masks and widths after SetCode, typed words re-encoded at every
 // keystroke (2 … 9 entering as 1), "0" on an encoding error, and its place beside the main window.
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "DialogTestSupport.h"
 
@@ -16,11 +17,7 @@ namespace {
 class TRepeatCode : public TCode {
 public:
   explicit TRepeatCode(TComponent* owner, int k = 3, int n = 7) : TCode(owner), K(k), N(n) {}
-  static const TCodeClassInfo& Class() {
-    static const TCodeClassInfo info = MakeCodeClassInfo<TRepeatCode>("TRepeatCode", TCode::Class());
-    return info;
-  }
-  const TClassInfo& ClassType() const override { return Class(); }
+  TEST_CODE_CLASS(TRepeatCode, "TRepeatCode")
   static std::string GetName() { return "Repeat"; }
   int GetInfoLength() override { return K; }
   int GetCodeLength() override { return N; }

@@ -1,5 +1,6 @@
 // The coding progress window: its statistics arithmetic, whole jobs through the real worker,
 // stopping a job by closing the window, and the errors of a job.
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 
 #include <chrono>
@@ -19,11 +20,7 @@ namespace {
 class TSlowCode : public TCode {
 public:
   explicit TSlowCode(TComponent* owner) : TCode(owner) {}
-  static const TCodeClassInfo& Class() {
-    static const TCodeClassInfo info = MakeCodeClassInfo<TSlowCode>("TSlowCode", TCode::Class());
-    return info;
-  }
-  const TClassInfo& ClassType() const override { return Class(); }
+  TEST_CODE_CLASS(TSlowCode, "TSlowCode")
   static std::string GetName() { return "Slow"; }
   std::string GetFullName() override { return "Slow(8, 8)"; }
   int GetInfoLength() override { return 8; }

@@ -1,5 +1,6 @@
 // The main window: its form, the list of codes and the current code, the file actions end to end
 // with their dialogs stood in for, the dialogs' settings and questions, and errors of handlers.
+#include "TestSupport.h"
 #include "UiTestSupport.h"
 
 #include <QAbstractItemView>
@@ -19,12 +20,7 @@ public:
   explicit TTestCode(TComponent* owner) : TCode(owner) {
     if (FailingConstructor) throw ECode("Параметры кода не подходят");
   }
-  static const TCodeClassInfo& Class() {
-    static const TCodeClassInfo info =
-        MakeCodeClassInfo<TTestCode>(FailingConstructor ? "TFailingCode" : "TGhostCode", TCode::Class());
-    return info;
-  }
-  const TClassInfo& ClassType() const override { return Class(); }
+  TEST_CODE_CLASS(TTestCode, FailingConstructor ? "TFailingCode" : "TGhostCode")
   static std::string GetName() { return FailingConstructor ? "Failing" : "Ghost"; }
   int GetInfoLength() override { return 8; }
   int GetCodeLength() override { return 8; }
