@@ -312,6 +312,11 @@ TImageDemoWnd::TImageDemoWnd(QWidget* owner) : QDialog(owner) {
   StatusPanel->setFixedWidth(220);
   BitErrorPanel = new QLabel(ui.StatusBar);
   BitErrorPanel->setObjectName(QStringLiteral("BitErrorPanel"));
+  // Sunken panels, so the two texts read as separate fields.
+  for (QLabel* panel : {StatusPanel, BitErrorPanel}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(3);
+  }
   ui.StatusBar->addWidget(StatusPanel);
   ui.StatusBar->addWidget(BitErrorPanel, 1);
 

@@ -508,14 +508,18 @@ private slots:
 
     Write("broken.jpg", QByteArray("not a picture"));
     Answer(main.OpenPictureDialog, Path("broken.jpg"));
+    QStringList debug;
+    const TDebugSink previous = SetDebugSink([&](const std::string& text) { debug << QString::fromStdString(text); });
     bool shown = false;
     WhenModalShows<TImageDemoWnd>([&](TImageDemoWnd& wnd) {
       shown = true;
       wnd.close();
     });
     main.ui.ImageDemoAction->trigger();
+    SetDebugSink(previous);
     QTest::qWait(50);
     QVERIFY(!shown);
+    QCOMPARE(debug.size(), 1);
     QVERIFY(main.findChildren<TImageDemoWnd*>().isEmpty());
     QCOMPARE(boxes.Boxes.size(), size_t{1});
     QVERIFY2(boxes.Boxes[0].Text.contains("\"" + Path("broken.jpg") + "\""), qPrintable(boxes.Boxes[0].Text));
