@@ -140,8 +140,8 @@ QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
     return result;
   };
 
-  QSize size = reader()->size();
-  if (!size.isValid() && size != QSize(0, 0)) throw damaged();
+  const QSize size = reader()->size();
+  if (!size.isValid()) throw damaged();
   if (size.isEmpty()) PictureError(SPictureNoPixels, fileName);
   if (int64_t{size.width()} * size.height() > int64_t{MaxPictureMegapixels} * 1'000'000)
     throw EInvalidGraphic(Format(SPictureTooLarge, fileName.toUtf8().constData(), size.width(),

@@ -5,6 +5,7 @@
 // Also the program's picture loader: BMP files, and JPEG once the loader has learnt the format.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
