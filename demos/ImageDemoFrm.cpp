@@ -17,7 +17,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
-#include <QScreen>
 #include <QTimer>
 
 #include "platform/Streams.h"
@@ -555,11 +554,7 @@ void TImageDemoWnd::showEvent(QShowEvent* event) {
   if (Centred) return;
   Centred = true;
   // Centred on the desktop, not over the main window.
-  if (const QScreen* desktop = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnDesktop(*this);
 }
 
 void TImageDemoWnd::closeEvent(QCloseEvent* event) {

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
 
 #include "demos/AnalisFrm.h"
 #include "demos/ImageDemoFrm.h"
@@ -324,10 +323,6 @@ void TMainWnd::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Centred) return;
   Centred = true;
-  if (const QScreen* desktop = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnDesktop(*this);
   PlaceCodeWordWnd();
 }

@@ -7,6 +7,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMetaObject>
+#include <QScreen>
+#include <QWidget>
 
 #include "platform/Threads.h"
 
@@ -68,6 +70,14 @@ QString LongTimeToText(TDateTime span) {
       .arg(seconds / 3600 % 24)
       .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
       .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+void CentreOnDesktop(QWidget& window) {
+  if (const QScreen* desktop = window.screen()) {
+    QRect frame = window.frameGeometry();
+    frame.moveCenter(desktop->availableGeometry().center());
+    window.move(frame.topLeft());
+  }
 }
 
 QFont FormFont() {

@@ -44,6 +44,9 @@ int64_t WholeSecondsBetween(TDateTime a, TDateTime b);
 // A time span in the long time format "H:mm:ss" (hours of the day, as a time of day shows them).
 QString LongTimeToText(TDateTime span);
 
+// Moves the window so that its frame is centred on the desktop of its screen.
+void CentreOnDesktop(QWidget& window);
+
 // The windows' font: 11 pixels high, a sans face with Cyrillic.
 QFont FormFont();
 // The program's look of the controls that the forms share (group boxes).

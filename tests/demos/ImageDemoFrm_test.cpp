@@ -65,6 +65,14 @@ QImage Bitmap(TBitmapCriticalSection* lock) {
   return lock->Bitmap->copy();
 }
 
+// Shows the window with the code and the picture; returns the loaded picture.
+QImage Open(TImageDemoWnd& wnd, TCode* code, const QString& file) {
+  wnd.SetCode(code);
+  wnd.show();
+  wnd.LoadPicture(file);
+  return Bitmap(wnd.SourceLock.get());
+}
+
 // Sets the track bar and fires the timer at once; waits for the run to end.
 void RunAt(TImageDemoWnd& wnd, int position) {
   wnd.ui.NoiseLevelTrackBar->setValue(position);
@@ -222,10 +230,7 @@ private slots:
   void ZeroNoiseCopiesTheLoadedPicture() {
     TImageDemoWnd wnd;
     TProbeCode code;
-    wnd.SetCode(&code);
-    wnd.show();
-    wnd.LoadPicture(LargeJpeg);
-    const QImage source = Bitmap(wnd.SourceLock.get());
+    const QImage source = Open(wnd, &code, LargeJpeg);
     RunAt(wnd, 99);
     QVERIFY(Bitmap(wnd.NoisyLock.get()) != source);
     RunAt(wnd, 0);
@@ -247,9 +252,7 @@ private slots:
     std::unique_ptr<TCode> code(CodeList->ClassAt(0)->CreateCode(nullptr));
     QCOMPARE(QString::fromStdString(code->GetFullName()), QStringLiteral("БЧХ(5, 15)"));
     TImageDemoWnd wnd;
-    wnd.SetCode(code.get());
-    wnd.show();
-    wnd.LoadPicture(file);
+    Open(wnd, code.get(), file);
     RunAt(wnd, 1);
     QVERIFY(boxes.Boxes.empty());
     QCOMPARE(wnd.StatusText(), QStringLiteral("Ok"));
@@ -291,10 +294,7 @@ private slots:
     TProbeCode code;
     code.Delay = std::chrono::microseconds(20);
     TImageDemoWnd wnd;
-    wnd.SetCode(&code);
-    wnd.show();
-    wnd.LoadPicture(LargeBmp);
-    const QImage source = Bitmap(wnd.SourceLock.get());
+    const QImage source = Open(wnd, &code, LargeBmp);
     wnd.ui.NoiseLevelTrackBar->setValue(99);
     wnd.Timer1Timer();
     QTRY_VERIFY(code.Words > 3 * 209 * 3);
@@ -321,10 +321,7 @@ private slots:
     const int rowWords = 100 * 3;
     code.FailAfter = 3 * rowWords + 5;
     TImageDemoWnd wnd;
-    wnd.SetCode(&code);
-    wnd.show();
-    wnd.LoadPicture(SmallJpeg);
-    const QImage source = Bitmap(wnd.SourceLock.get());
+    const QImage source = Open(wnd, &code, SmallJpeg);
     RunAt(wnd, 99);
     QCOMPARE(boxes.Boxes.size(), size_t{1});
     QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Сбой кодера на тестовом слове"));
