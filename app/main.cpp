@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include "codes/Startup.h"
+#include "demos/ImageDemoFrm.h"
 #include "platform/OsUtils.h"
 #include "ui/HelpFrm.h"
 #include "ui/MainFrm.h"
@@ -15,6 +16,8 @@
 
 int main(int argc, char* argv[]) {
   TModuleHooks hooks;
+  hooks.StartPictureLoader = InitializePictureLoader;
+  hooks.StopPictureLoader = FinalizePictureLoader;
   hooks.StartHelp = InitializeHelp;
   hooks.StopHelp = FinalizeHelp;
   StartModules(hooks);

@@ -4,7 +4,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QScreen>
 #include <QShowEvent>
 
 #include "ui/MiscUtils.h"
@@ -125,11 +124,7 @@ void TAnalisWnd::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   if (!Centred) {
     Centred = true;
-    if (const QScreen* desktop = screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(desktop->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    CentreOnDesktop(*this);
   }
   if (!Worker) FormShow();
 }

@@ -57,6 +57,25 @@ private:
   bool FStarted = false;
 };
 
+// A lock taken with Enter and released with Leave; also usable with std::lock_guard. The thread
+// that holds it may take it again (a window repainting under its own lock does).
+class TCriticalSection {
+public:
+  TCriticalSection() = default;
+  virtual ~TCriticalSection() = default;
+  TCriticalSection(const TCriticalSection&) = delete;
+  TCriticalSection& operator=(const TCriticalSection&) = delete;
+
+  void Enter() { FMutex.lock(); }
+  void Leave() { FMutex.unlock(); }
+  bool TryEnter() { return FMutex.try_lock(); }
+  void lock() { Enter(); }
+  void unlock() { Leave(); }
+
+private:
+  std::recursive_mutex FMutex;
+};
+
 // Milliseconds of the monotonic clock that paces every worker; windows that show elapsed time
 // read the same clock, so a report due after a second is never seen as earlier.
 uint64_t MonotonicMilliseconds();

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QScreen>
 
 #include "demos/AnalisFrm.h"
+#include "demos/ImageDemoFrm.h"
 #include "platform/SysUtils.h"
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
@@ -267,8 +267,15 @@ void TMainWnd::DecodeActionExecute() {
   TCodecWnd::CreateDecoder(this, OpenEncodedFile.FileName, DecodedFileSaveDialog.FileName);
 }
 
-// The image demonstration has no window in this program yet, so its action opens nothing.
-void TMainWnd::ImageDemoActionExecute() {}
+void TMainWnd::ImageDemoActionExecute() {
+  if (!OpenPictureDialog.Execute(this)) return;
+  // A picture that cannot be read ends the action before the window shows; the window goes on
+  // every path.
+  const auto wnd = std::make_unique<TImageDemoWnd>(this);
+  wnd->LoadPicture(OpenPictureDialog.FileName);
+  wnd->SetCode(CurrentCode);
+  wnd->exec();
+}
 
 void TMainWnd::CodeAnalisExecute() {
   // Without a code (none could be created) there is nothing to analyse.
@@ -317,10 +324,6 @@ void TMainWnd::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (Centred) return;
   Centred = true;
-  if (const QScreen* desktop = screen()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(desktop->availableGeometry().center());
-    move(frame.topLeft());
-  }
+  CentreOnDesktop(*this);
   PlaceCodeWordWnd();
 }

@@ -1,6 +1,7 @@
 // Display texts of the windows (sizes, speeds, seconds, file names shortened to a width), the
-// elapsed-time arithmetic, the form font, message boxes that tests can answer, and the binding of
-// the thread layer's synchronous calls to Qt's event loop, and the parameter dialogs' accepting.
+// elapsed-time arithmetic, the form font, message boxes that tests can answer, the binding of
+// the thread layer's synchronous calls to Qt's event loop, the parameter dialogs' accepting, and
+// the byte noise of a channel.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +48,9 @@ int64_t WholeSecondsBetween(TDateTime a, TDateTime b);
 // A time span in the long time format "H:mm:ss" (hours of the day, as a time of day shows them).
 QString LongTimeToText(TDateTime span);
 
+// Moves the window so that its frame is centred on the desktop of its screen.
+void CentreOnDesktop(QWidget& window);
+
 // The windows' font: 11 pixels high, a sans face with Cyrillic.
 QFont FormFont();
 // The program's look of the controls that the forms share (group boxes).
@@ -76,3 +80,13 @@ bool ExecRaisingKeptError(QDialog& dialog, const std::exception_ptr& error);
 // unbinding must come before the application object goes.
 void BindThreadsToEventLoop();
 void UnbindThreadsFromEventLoop();
+
+// The noise of a binary symmetric channel, one byte at a time. Each thread draws from a generator of
+// its own (xoshiro256**), seeded from the clock on its first draw.
+// Seeds the calling thread's generator from the clock.
+void RandomizeNoise();
+// Seeds the calling thread's generator with a fixed value, for a repeatable sequence.
+void SeedNoise(uint64_t seed);
+// For bit i = 0 … 7 in turn, a uniform draw in 0 … range − 1; the bit flips when the draw is 0,
+// so with probability 1/range. Range 0 (or less) returns the byte unchanged.
+uint8_t NoiseByte(uint8_t b, int32_t range);

@@ -1,5 +1,8 @@
-// Display texts, file names shortened to a width, and elapsed-time arithmetic.
+// Display texts, file names shortened to a width, elapsed-time arithmetic and the byte noise.
 #include "UiTestSupport.h"
+
+#include <cmath>
+#include <thread>
 
 #include <QFontMetrics>
 
@@ -83,6 +86,51 @@ private slots:
     QCOMPARE(ShortenPath("b.txt", metrics, 0), QStringLiteral("b.txt"));
     QCOMPARE(ShortenPath("/b.txt", metrics, 0), QStringLiteral("b.txt"));
     QCOMPARE(ShortenPath("", metrics, 0), QString());
+  }
+
+  void NoiseByteAtTheEndsOfItsRange() {
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<uint8_t>(b);
+      QCOMPARE(NoiseByte(byte, 0), byte);
+      // The only draw in 0 … 0 is 0: every bit flips.
+      QCOMPARE(NoiseByte(byte, 1), static_cast<uint8_t>(255 - b));
+    }
+  }
+
+  // Over many bytes each bit position flips with frequency close to 1/range, independently of
+  // the byte's value.
+  void NoiseByteFlipsEachBitWithProbabilityOneInRange() {
+    SeedNoise(20261215);
+    for (const int range : {2, 3, 6, 11, 100}) {
+      const int draws = 200'000;
+      int flips[8] = {};
+      for (int i = 0; i < draws; ++i) {
+        const auto byte = static_cast<uint8_t>(i * 37);
+        const unsigned changed = NoiseByte(byte, range) ^ byte;
+        for (int bit = 0; bit < 8; ++bit) flips[bit] += (changed >> bit) & 1;
+      }
+      const double p = 1.0 / range;
+      const double sigma = std::sqrt(draws * p * (1 - p));
+      for (int bit = 0; bit < 8; ++bit)
+        QVERIFY2(std::fabs(flips[bit] - draws * p) < 5 * sigma,
+                 qPrintable(QStringLiteral("range %1, bit %2: %3 flips").arg(range).arg(bit).arg(flips[bit])));
+    }
+  }
+
+  void NoiseSeedsRepeatAndThreadsDrawApart() {
+    const auto sequence = [] {
+      std::vector<uint8_t> bytes;
+      for (int i = 0; i < 64; ++i) bytes.push_back(NoiseByte(0, 2));
+      return bytes;
+    };
+    SeedNoise(7);
+    const std::vector<uint8_t> first = sequence();
+    SeedNoise(7);
+    QVERIFY(sequence() == first);
+    // Another thread has its own generator: seeding it leaves this thread's sequence alone.
+    SeedNoise(7);
+    std::thread([] { SeedNoise(8); NoiseByte(0, 2); }).join();
+    QVERIFY(sequence() == first);
   }
 };
 

@@ -1,0 +1,569 @@
+#include "demos/ImageDemoFrm.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "platform/Streams.h"
+#include "ui/MiscUtils.h"
+
+// ---- Picture loader ----
+
+namespace {
+
+struct TPictureFormat {
+  QString Extension;  // lower case, without the dot
+  QByteArray Format;  // the name of Qt's image plugin
+  QString Description;
+};
+
+std::vector<TPictureFormat>& PictureFormats() {
+  static std::vector<TPictureFormat> formats{{QStringLiteral("bmp"), "bmp", QStringLiteral("Bitmaps")}};
+  return formats;
+}
+
+const QString JpegDescription = QStringLiteral("JPEG Image File");
+
+[[noreturn]] void PictureError(const char* text, const QString& fileName) {
+  throw EInvalidGraphic(Format(text, fileName.toUtf8().constData()));
+}
+
+// A JPEG stream ends with the end-of-image marker after its last scan; a file cut short in its
+// picture data decodes without complaint, the missing part grey. Inside the coded data a 0xFF byte
+// is always followed by 0x00 or a restart marker, so no marker can be mistaken there.
+bool JpegHasEnd(QFile& file) {
+  QByteArray copy;
+  const uchar* mapped = file.map(0, file.size());
+  QByteArrayView data;
+  if (mapped != nullptr) {
+    data = QByteArrayView(reinterpret_cast<const char*>(mapped), file.size());
+  } else {
+    file.seek(0);
+    copy = file.readAll();
+    data = copy;
+  }
+  const qsizetype scan = data.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+  const bool ended = scan >= 0 && data.indexOf(QByteArrayView("\xFF\xD9", 2), scan) >= 0;
+  if (mapped != nullptr) file.unmap(const_cast<uchar*>(mapped));
+  return ended;
+}
+
+uint32_t LoadLE(const QByteArray& bytes, qsizetype at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// An uncompressed bitmap holds its rows, each padded to 32 bits, from the data offset on; a file
+// cut short decodes without complaint, the missing rows black. Compressed bitmaps are left to the
+// reader.
+bool BitmapIsWhole(QFile& file) {
+  file.seek(0);
+  const QByteArray head = file.read(34);
+  if (head.size() < 26) return false;
+  const uint32_t offset = LoadLE(head, 10, 4);
+  const uint32_t headerSize = LoadLE(head, 14, 4);
+  int64_t width, height, bits, compression = 0;
+  if (headerSize == 12) {  // the old OS/2 header
+    width = LoadLE(head, 18, 2);
+    height = LoadLE(head, 20, 2);
+    bits = LoadLE(head, 24, 2);
+  } else {
+    if (head.size() < 34) return false;
+    width = static_cast<int32_t>(LoadLE(head, 18, 4));
+    height = static_cast<int32_t>(LoadLE(head, 22, 4));
+    bits = LoadLE(head, 28, 2);
+    compression = LoadLE(head, 30, 4);
+  }
+  const bool packed = compression == 0 || compression == 3;  // plain rows, or rows with bit fields
+  if (!packed) return true;
+  const int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+  return file.size() >= int64_t{offset} + rowBytes * std::abs(height);
+}
+
+}  // namespace
+
+void InitializePictureLoader() {
+  auto& formats = PictureFormats();
+  formats.push_back({QStringLiteral("jpeg"), "jpeg", JpegDescription});
+  formats.push_back({QStringLiteral("jpg"), "jpeg", JpegDescription});
+}
+
+void FinalizePictureLoader() {
+  auto& formats = PictureFormats();
+  std::erase_if(formats, [](const TPictureFormat& format) { return format.Format == "jpeg"; });
+}
+
+QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  if (extension.isEmpty()) PictureError(SPictureNoExtension, fileName);
+  const auto& formats = PictureFormats();
+  const auto format = std::find_if(formats.begin(), formats.end(),
+                                   [&](const TPictureFormat& f) { return f.Extension == extension; });
+  if (format == formats.end())
+    throw EInvalidGraphic(Format(SPictureExtension, fileName.toUtf8().constData(),
+                                 ("." + extension).toUtf8().constData()));
+
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInvalidGraphic(
+        Format(SPictureOpen, fileName.toUtf8().constData(), file.errorString().toUtf8().constData()));
+  if (file.size() == 0) PictureError(SPictureEmpty, fileName);
+
+  const QByteArray kind = format->Format == "jpeg" ? QByteArray("JPEG") : QByteArray("BMP");
+  const auto damaged = [&] {
+    return EInvalidGraphic(Format(SPictureDamaged, fileName.toUtf8().constData(), kind.constData()));
+  };
+  // The format is the extension's, as the user chose it; content of another format is refused.
+  const auto reader = [&] {
+    auto result = std::make_unique<QImageReader>(&file, format->Format);
+    result->setAutoDetectImageFormat(false);
+    result->setDecideFormatFromContent(false);
+    // A bound for what the plugin may allocate, besides the check of the declared size.
+    result->setAllocationLimit(MaxPictureMegapixels * 4 + 16);
+    return result;
+  };
+
+  const QSize size = reader()->size();
+  if (!size.isValid()) throw damaged();
+  if (size.isEmpty()) PictureError(SPictureNoPixels, fileName);
+  if (int64_t{size.width()} * size.height() > int64_t{MaxPictureMegapixels} * 1'000'000)
+    throw EInvalidGraphic(Format(SPictureTooLarge, fileName.toUtf8().constData(), size.width(),
+                                 size.height(), MaxPictureMegapixels));
+  const bool whole = format->Format == "jpeg" ? JpegHasEnd(file) : BitmapIsWhole(file);
+  if (!whole || !file.seek(0)) throw damaged();
+
+  const auto decoder = reader();
+  if (decoder->supportsOption(QImageIOHandler::ClipRect))
+    decoder->setClipRect(QRect(QPoint(0, 0), size.boundedTo(maxSize)));
+  QImage picture;
+  if (!decoder->read(&picture) || picture.isNull()) throw damaged();
+  return picture;
+}
+
+// ---- Worker ----
+
+TNoiseThread::TNoiseThread(TCode* code, int32_t noiseLevel, TBitmapCriticalSection* decoded,
+                           TBitmapCriticalSection* noisy, TBitmapCriticalSection* source)
+    : TThread(true) {
+  SetCode(code);
+  SetNoiseLevel(noiseLevel);
+  SetDecoded(decoded);
+  SetNoisy(noisy);
+  SetSource(source);
+  ProgressInterval = 1000;
+}
+
+TNoiseThread::~TNoiseThread() { StopAndWait(); }
+
+void TNoiseThread::SetCode(TCode* code) {
+  if (!Busy) CurrentCode = code;
+}
+
+void TNoiseThread::SetSource(TBitmapCriticalSection* lock) {
+  if (!Busy) SourceLock = lock;
+}
+
+void TNoiseThread::SetNoisy(TBitmapCriticalSection* lock) {
+  if (!Busy) NoisyLock = lock;
+}
+
+void TNoiseThread::SetDecoded(TBitmapCriticalSection* lock) {
+  if (!Busy) DecodedLock = lock;
+}
+
+void TNoiseThread::SetNoiseLevel(int32_t level) {
+  if (!Busy) NoiseLevel = level;
+}
+
+void TNoiseThread::Execute() {
+  Busy = true;
+  struct TIdle {
+    std::atomic<bool>& Busy;
+    ~TIdle() { Busy = false; }
+  } idle{Busy};
+  // The locks are released on the way out, before the error is shown: its box repaints the window.
+  try {
+    if (NoiseLevel == 0)
+      CopySource();
+    else
+      NoiseRows();
+  } catch (const Exception& error) {
+    ReportError(error);
+  } catch (const std::bad_alloc&) {
+    ReportError(EOutOfMemory());
+  } catch (const std::exception& error) {
+    ReportError(Exception(error.what()));
+  }
+}
+
+void TNoiseThread::Report(uint8_t percent) {
+  Percent = percent;
+  Synchronize([this] {
+    if (OnProgress) OnProgress(*this, Percent);
+  });
+}
+
+void TNoiseThread::ReportError(const Exception& error) {
+  ReportedError = &error;
+  Synchronize([this] {
+    if (OnError) OnError(*this, *ReportedError);
+  });
+  ReportedError = nullptr;
+}
+
+void TNoiseThread::CopySource() {
+  {
+    std::lock_guard source(*SourceLock), noisy(*NoisyLock), decoded(*DecodedLock);
+    const QImage& picture = *SourceLock->Bitmap;
+    *NoisyLock->Bitmap = picture.copy();
+    *DecodedLock->Bitmap = picture.copy();
+    ComparedBits = int64_t{picture.width()} * 3 * 8 * picture.height();
+    NoisyBitErrors = DecodedBitErrors = 0;
+  }
+  Report(100);
+}
+
+namespace {
+int64_t DifferentBits(const uint8_t* a, const uint8_t* b, int count) {
+  int64_t bits = 0;
+  for (int i = 0; i < count; ++i) bits += std::popcount(static_cast<unsigned>(a[i] ^ b[i]));
+  return bits;
+}
+}  // namespace
+
+void TNoiseThread::NoiseRows() {
+  int width, height;
+  {
+    std::lock_guard source(*SourceLock);
+    width = SourceLock->Bitmap->width();
+    height = SourceLock->Bitmap->height();
+  }
+  RandomizeNoise();
+  ComparedBits = NoisyBitErrors = DecodedBitErrors = 0;
+  Report(0);
+  uint32_t lastReport = TickCounter();
+  const int rowBytes = 3 * width;
+  TMemoryStream plain, coded, decoded;
+  for (int y = 0; y < height && !Terminated(); ++y) {
+    {
+      std::lock_guard source(*SourceLock), noisy(*NoisyLock), decodedLock(*DecodedLock);
+      const uint8_t* sourceRow = SourceLock->Bitmap->constScanLine(y);
+      uint8_t* noisyRow = NoisyLock->Bitmap->scanLine(y);
+      for (int i = 0; i < rowBytes; ++i) noisyRow[i] = NoiseByte(sourceRow[i], NoiseLevel);
+
+      // Each row is a stream of its own: its last information word is filled with zero bits, its
+      // code words with zero bits to whole 32-bit groups, and the channel hits the filling too.
+      plain.Clear();
+      plain.WriteBuffer(sourceRow, rowBytes);
+      plain.SetPosition(0);
+      coded.Clear();
+      EncodeStream(&plain, &coded, CurrentCode);
+      uint8_t* codedBytes = coded.Memory();
+      const int64_t codedSize = coded.Size();
+      for (int64_t i = 0; i < codedSize; ++i) codedBytes[i] = NoiseByte(codedBytes[i], NoiseLevel);
+      coded.SetPosition(0);
+      decoded.Clear();
+      DecodeStream(&coded, &decoded, CurrentCode);
+      if (decoded.Size() < rowBytes) throw ERangeError();
+      uint8_t* decodedRow = DecodedLock->Bitmap->scanLine(y);
+      std::memcpy(decodedRow, decoded.Memory(), static_cast<size_t>(rowBytes));
+
+      ComparedBits += int64_t{rowBytes} * 8;
+      NoisyBitErrors += DifferentBits(sourceRow, noisyRow, rowBytes);
+      DecodedBitErrors += DifferentBits(sourceRow, decodedRow, rowBytes);
+    }
+    const uint32_t now = TickCounter();
+    if (now - lastReport >= ProgressInterval) {
+      Report(static_cast<uint8_t>(int64_t{y + 1} * 100 / height));
+      lastReport = now;
+    }
+  }
+  if (!Terminated()) Report(100);
+}
+
+// ---- Window ----
+
+TImageDemoWnd::TImageDemoWnd(QWidget* owner) : QDialog(owner) {
+  ui.setupUi(this);
+  setFont(FormFont());
+  setFixedSize(size());
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label4}) label->adjustSize();
+
+  StatusPanel = new QLabel(ui.StatusBar);
+  StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+  StatusPanel->setFixedWidth(220);
+  BitErrorPanel = new QLabel(ui.StatusBar);
+  BitErrorPanel->setObjectName(QStringLiteral("BitErrorPanel"));
+  // Sunken panels, so the two texts read as separate fields.
+  for (QLabel* panel : {StatusPanel, BitErrorPanel}) {
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setIndent(3);
+  }
+  ui.StatusBar->addWidget(StatusPanel);
+  ui.StatusBar->addWidget(BitErrorPanel, 1);
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(500);
+  Timer1->setSingleShot(false);
+  connect(Timer1, &QTimer::timeout, this, &TImageDemoWnd::Timer1Timer);
+  connect(ui.NoiseLevelTrackBar, &QSlider::valueChanged, this, &TImageDemoWnd::NoiseLevelTrackBarChange);
+
+  for (QWidget* box : {ui.NoisyPaintBox, ui.SourcePaintBox, ui.DecodedPaintBox}) {
+    box->installEventFilter(this);
+    box->setContextMenuPolicy(Qt::DefaultContextMenu);
+  }
+
+  SavePictureDialog.Kind = TFileDialog::Save;
+  SavePictureDialog.Title = QString::fromUtf8(SSavePictureTitle);
+  SavePictureDialog.Filter = QString::fromUtf8(SSavePictureFilter);
+  SavePictureDialog.DefaultExt = QString::fromUtf8(SSavePictureExt);
+  SavePictureDialog.OverwritePrompt = true;
+
+  FormCreate();
+}
+
+TImageDemoWnd::~TImageDemoWnd() { FormDestroy(); }
+
+void TImageDemoWnd::FormCreate() {
+  SourceLock = std::make_unique<TBitmapCriticalSection>(new QImage(0, 0, QImage::Format_RGB888), true);
+  NoisyLock = std::make_unique<TBitmapCriticalSection>(new QImage(SourceLock->Bitmap->copy()), true);
+  DecodedLock = std::make_unique<TBitmapCriticalSection>(new QImage(SourceLock->Bitmap->copy()), true);
+}
+
+void TImageDemoWnd::FormDestroy() {
+  Timer1->stop();
+  // The worker's last reports still reach this window while it is awaited.
+  NoiseThread.reset();
+  SourceLock.reset();
+  NoisyLock.reset();
+  DecodedLock.reset();
+}
+
+void TImageDemoWnd::SetCode(TCode* code) { CurrentCode = code; }
+
+void TImageDemoWnd::LoadPicture(const QString& fileName) {
+  const QSize boxSize = ui.SourcePaintBox->size();
+  const QImage picture = LoadPictureFile(fileName, boxSize);
+  {
+    std::lock_guard source(*SourceLock), noisy(*NoisyLock), decoded(*DecodedLock);
+    const QSize size = picture.size().boundedTo(boxSize);
+    // Cropped at the right and the bottom, never scaled.
+    *SourceLock->Bitmap = picture.copy(QRect(QPoint(0, 0), size)).convertToFormat(QImage::Format_RGB888);
+    ViewOffset = QPoint(0, 0);
+    *NoisyLock->Bitmap = SourceLock->Bitmap->copy();
+    *DecodedLock->Bitmap = SourceLock->Bitmap->copy();
+    PictureFile = fileName;
+    setWindowTitle(ShortenPath(fileName, fontMetrics(), width()));
+    RepaintAll();
+  }
+}
+
+void TImageDemoWnd::RepaintAll() {
+  ui.SourcePaintBox->repaint();
+  ui.DecodedPaintBox->repaint();
+  ui.NoisyPaintBox->repaint();
+}
+
+int32_t TImageDemoWnd::NoiseLevelOf(int position) const {
+  return position == 0 ? 0 : ui.NoiseLevelTrackBar->maximum() - position + 2;
+}
+
+void TImageDemoWnd::PaintBox(QWidget* box, TBitmapCriticalSection& lock) {
+  // The rest of the box shows the window's background.
+  QPainter painter(box);
+  std::lock_guard guard(lock);
+  painter.drawImage(ViewOffset, *lock.Bitmap);
+}
+
+void TImageDemoWnd::NoisyPaintBoxPaint() { PaintBox(ui.NoisyPaintBox, *NoisyLock); }
+
+void TImageDemoWnd::SourcePaintBoxPaint() { PaintBox(ui.SourcePaintBox, *SourceLock); }
+
+void TImageDemoWnd::DecodedPaintBoxPaint() { PaintBox(ui.DecodedPaintBox, *DecodedLock); }
+
+void TImageDemoWnd::NoisyPaintBoxMouseDown(const QPoint& position) {
+  DragPoint = position;
+  Dragging = true;
+}
+
+void TImageDemoWnd::NoisyPaintBoxMouseMove(const QPoint& position) {
+  if (!Dragging) return;
+  const QPoint moved = ViewOffset - DragPoint + position;
+  QSize picture;
+  {
+    std::lock_guard noisy(*NoisyLock);
+    picture = NoisyLock->Bitmap->size();
+  }
+  // Only left or up from the corner, and only while the picture still covers the box.
+  if (moved.x() <= 0 && picture.width() > ui.NoisyPaintBox->width() - moved.x()) ViewOffset.setX(moved.x());
+  if (moved.y() <= 0 && picture.height() > ui.NoisyPaintBox->height() - moved.y()) ViewOffset.setY(moved.y());
+  DragPoint = position;
+  RepaintAll();
+}
+
+void TImageDemoWnd::NoisyPaintBoxMouseUp() { Dragging = false; }
+
+void TImageDemoWnd::NoiseLevelTrackBarChange() {
+  // An active timer keeps its interval: the run starts 500 ms after the first change of a series.
+  if (!Timer1->isActive()) Timer1->start();
+}
+
+void TImageDemoWnd::Timer1Timer() {
+  // A worker waiting for one of its handlers cannot be awaited from inside that handler (its
+  // message box runs the event loop); the run starts once the handler has returned.
+  if (InWorkerCall) return;
+  Timer1->stop();
+  NoiseThread.reset();
+  NoiseThread = std::make_unique<TNoiseThread>(CurrentCode, 0, DecodedLock.get(), NoisyLock.get(), SourceLock.get());
+  NoiseThread->OnProgress = [this](TNoiseThread& sender, uint8_t percent) { NoiseThreadProgress(sender, percent); };
+  NoiseThread->OnError = [this](TNoiseThread& sender, const Exception& error) { NoiseThreadError(sender, error); };
+  NoiseThread->SetNoiseLevel(NoiseLevelOf(ui.NoiseLevelTrackBar->value()));
+  NoiseThread->Start();
+}
+
+namespace {
+// Marks the window as serving a call of its worker for as long as the handler runs.
+class TWorkerCall {
+public:
+  explicit TWorkerCall(bool& flag) : FFlag(flag), FOld(flag) { FFlag = true; }
+  ~TWorkerCall() { FFlag = FOld; }
+
+private:
+  bool& FFlag;
+  bool FOld;
+};
+
+QString Percentage(int64_t part, int64_t whole) {
+  return QString::number(100.0 * static_cast<double>(part) / static_cast<double>(whole), 'f', 2)
+      .replace(QLatin1Char('.'), QLatin1Char(','));
+}
+}  // namespace
+
+void TImageDemoWnd::NoiseThreadProgress(TNoiseThread& sender, uint8_t percent) {
+  TWorkerCall call(InWorkerCall);
+  StatusPanel->setText(QString::fromStdString(Format(SNoiseProgress, percent)));
+  if (percent == 100) StatusPanel->setText(QString::fromUtf8(SNoiseDone));
+  if (sender.ComparedBits > 0)
+    BitErrorPanel->setText(QString::fromStdString(
+        Format(SBitErrors, Percentage(sender.NoisyBitErrors, sender.ComparedBits).toUtf8().constData(),
+               Percentage(sender.DecodedBitErrors, sender.ComparedBits).toUtf8().constData())));
+  else
+    BitErrorPanel->clear();
+  RepaintAll();
+}
+
+void TImageDemoWnd::NoiseThreadError(TNoiseThread&, const Exception& error) {
+  TWorkerCall call(InWorkerCall);
+  MessageBox(nullptr, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+             QString::fromStdString(error.Message()));
+}
+
+void TImageDemoWnd::SavePicture(TBitmapCriticalSection& lock) {
+  if (!SavePictureDialog.Execute(this)) return;
+  const QString fileName = SavePictureDialog.FileName;
+  QImage picture;
+  {
+    std::lock_guard guard(lock);
+    picture = lock.Bitmap->copy();
+  }
+  // Written under a temporary name and renamed when complete, so a failed save leaves no torn file.
+  QSaveFile file(fileName);
+  QImageWriter writer(&file, "png");
+  QString reason;
+  if (!file.open(QIODevice::WriteOnly))
+    reason = file.errorString();
+  else if (!writer.write(picture))
+    reason = writer.errorString();
+  else if (!file.commit())
+    reason = file.errorString();
+  if (!reason.isEmpty())
+    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+               QString::fromStdString(
+                   Format(SSavePictureError, fileName.toUtf8().constData(), reason.toUtf8().constData())));
+}
+
+void TImageDemoWnd::StopNoiseThread() {
+  if (NoiseThread == nullptr || InWorkerCall) return;
+  NoiseThread->Terminate();
+  NoiseThread->WaitFor();
+}
+
+QString TImageDemoWnd::StatusText() const { return StatusPanel->text(); }
+
+QString TImageDemoWnd::BitErrorText() const { return BitErrorPanel->text(); }
+
+TBitmapCriticalSection* TImageDemoWnd::LockOfBox(QObject* box) {
+  if (box == ui.NoisyPaintBox) return NoisyLock.get();
+  if (box == ui.SourcePaintBox) return SourceLock.get();
+  if (box == ui.DecodedPaintBox) return DecodedLock.get();
+  return nullptr;
+}
+
+bool TImageDemoWnd::eventFilter(QObject* watched, QEvent* event) {
+  TBitmapCriticalSection* lock = LockOfBox(watched);
+  if (lock == nullptr) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::Paint:
+      if (watched == ui.NoisyPaintBox)
+        NoisyPaintBoxPaint();
+      else if (watched == ui.SourcePaintBox)
+        SourcePaintBoxPaint();
+      else
+        DecodedPaintBoxPaint();
+      return true;
+    case QEvent::MouseButtonPress:
+      NoisyPaintBoxMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
+      return false;
+    case QEvent::MouseMove:
+      NoisyPaintBoxMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
+      return false;
+    case QEvent::MouseButtonRelease:
+      NoisyPaintBoxMouseUp();
+      return false;
+    case QEvent::ContextMenu: {
+      QMenu menu(this);
+      QAction* save = menu.addAction(QString::fromUtf8(SSavePicture));
+      if (menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos()) == save) SavePicture(*lock);
+      return true;
+    }
+    default:
+      return QDialog::eventFilter(watched, event);
+  }
+}
+
+void TImageDemoWnd::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (Centred) return;
+  Centred = true;
+  // Centred on the desktop, not over the main window.
+  CentreOnDesktop(*this);
+}
+
+void TImageDemoWnd::closeEvent(QCloseEvent* event) {
+  Timer1->stop();
+  StopNoiseThread();
+  event->accept();
+}
+
+void TImageDemoWnd::reject() {
+  // Escape closes the window as its close button does, stopping the run.
+  if (close()) QDialog::reject();
+}
