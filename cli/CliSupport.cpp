@@ -13,9 +13,10 @@
 
 namespace {
 
-std::atomic<bool> InterruptFlag{false};
+// The signal that asked for the stop, 0 while none did.
+std::atomic<int> InterruptSignal{0};
 
-extern "C" void OnInterrupt(int) { InterruptFlag = true; }
+extern "C" void OnInterrupt(int signal) { InterruptSignal = signal; }
 
 // Class names by the short names a script would rather type.
 std::string ResolveCodeName(const std::string& name) {
@@ -79,13 +80,19 @@ std::string SizeText(double bytes) {
 }
 
 TInterruptGuard::TInterruptGuard() {
-  InterruptFlag = false;
+  InterruptSignal = 0;
   std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
 }
 
-TInterruptGuard::~TInterruptGuard() { std::signal(SIGINT, SIG_DFL); }
+TInterruptGuard::~TInterruptGuard() {
+  std::signal(SIGINT, SIG_DFL);
+  std::signal(SIGTERM, SIG_DFL);
+}
 
-bool TInterruptGuard::Interrupted() { return InterruptFlag; }
+bool TInterruptGuard::Interrupted() { return InterruptSignal != 0; }
+
+int TInterruptGuard::ExitStatus() { return 128 + InterruptSignal; }
 
 TProgressLine::TProgressLine() : Enabled(isatty(STDERR_FILENO) != 0) {}
 

@@ -1,5 +1,5 @@
 // Pieces every tessarin-cli command shares: codes by name with their parameters, sizes as text,
-// Ctrl+C as a stop request, and a progress line shown only on a terminal.
+// Ctrl+C and SIGTERM as a stop request, and a progress line shown only on a terminal.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -24,7 +24,8 @@ std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& pa
 // "512 B", "1.5 MiB", ...
 std::string SizeText(double bytes);
 
-// While alive, Ctrl+C sets a flag instead of ending the process.
+// While alive, Ctrl+C (SIGINT) and SIGTERM set a flag instead of ending the process, so that a job
+// stops cleanly and removes what it has not finished.
 class TInterruptGuard {
  public:
   TInterruptGuard();
@@ -32,6 +33,8 @@ class TInterruptGuard {
   TInterruptGuard(const TInterruptGuard&) = delete;
   TInterruptGuard& operator=(const TInterruptGuard&) = delete;
   static bool Interrupted();
+  // 128 + the signal's number, as a shell reports a process the signal ended: 130 or 143.
+  static int ExitStatus();
 };
 
 // One line on standard error rewritten in place; silent when standard error is not a terminal.

@@ -1,7 +1,6 @@
 #include "cli/FileJobs.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <iostream>
 
 #include "cli/CliSupport.h"
@@ -9,12 +8,15 @@
 #include "platform/Threads.h"
 
 int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output) {
+  // From here a signal only asks the job to stop, so it can remove what it has not finished.
+  TInterruptGuard interrupt;
   TFileCodecThread thread(encoding);
   thread.SetCode(code);
+  // Every check of the input comes before the output is touched.
   thread.SetInputFile(input);
+  const double totalBits = 8.0 * static_cast<double>(thread.InputStream->Size());
   thread.SetOutputFile(output);
 
-  const double totalBits = 8.0 * static_cast<double>(std::filesystem::file_size(input));
   const uint32_t started = GetTickCount();
   std::string failure;
   TProgressLine progress;
@@ -29,7 +31,6 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
                          SizeText(totalBits / 8.0).c_str(), SizeText(speed).c_str(), std::max(0.0, left)));
   };
 
-  TInterruptGuard interrupt;
   thread.Start();
   while (!thread.Finished()) {
     CheckSynchronize(100);
@@ -43,8 +44,8 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
     return 1;
   }
   if (TInterruptGuard::Interrupted()) {
-    std::cerr << "tessarin-cli: stopped" << std::endl;
-    return 130;
+    std::cerr << "tessarin-cli: stopped" << (encoding ? "; no encoded file written" : "") << std::endl;
+    return TInterruptGuard::ExitStatus();
   }
   return 0;
 }

@@ -346,7 +346,7 @@ void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven) {
 
 void WriteCodecHeader(TStream& input, TStream& output) {
   const int64_t size = input.Size() - input.Position();
-  if (size < 0 || size > int64_t{UINT32_MAX}) throw ERangeError();
+  if (size < 0 || size > MaxSourceSize) throw EEncoder(Format(SSourceTooLarge, static_cast<long long>(size)));
   uint8_t bytes[CodecHeaderSize];
   StoreLE32(bytes, CodecVersion);
   StoreLE32(bytes + 4, static_cast<uint32_t>(size));
@@ -382,34 +382,61 @@ std::unique_ptr<TCode> ReadCode(TStream& input) {
 }
 
 namespace {
+thread_local const TStopCheck* RunningStopCheck = nullptr;
+
+// Makes a block loop's stop check the one PollStop reads on this thread, for the loop's lifetime.
+class TStopScope {
+public:
+  explicit TStopScope(const TStopCheck& stop) : FPrevious(RunningStopCheck) {
+    if (stop) RunningStopCheck = &stop;
+  }
+  ~TStopScope() { RunningStopCheck = FPrevious; }
+  TStopScope(const TStopScope&) = delete;
+  TStopScope& operator=(const TStopScope&) = delete;
+
+private:
+  const TStopCheck* FPrevious;
+};
+
 // Reads words of inLength bits, codes each into a word of outLength bits and writes it. The
 // output buffer is declared last so that it is freed, and its last words written, first.
 template <class CodeFn>
-void CodeBlocks(TStream& input, TStream& output, int32_t inLength, int32_t outLength,
+bool CodeBlocks(TStream& input, TStream& output, int32_t inLength, int32_t outLength,
                 const TStopCheck& stop, const TBlockDone& done, CodeFn codeWord) {
   TWord in(inLength);
   TWord out(outLength);
   TInBuf inBuf(&input, CodecBufferSize);
   TOutBuf outBuf(&output, CodecBufferSize);
+  const TStopScope scope(stop);
   while (inBuf.ReadWord(in)) {
-    if (stop && stop()) break;
-    codeWord(in, out);
+    if (stop && stop()) return false;
+    try {
+      codeWord(in, out);
+    } catch (const ECodingStopped&) {
+      return false;
+    }
     outBuf.WriteWord(out);
     if (done) done(inLength);
   }
+  return true;
 }
 }  // namespace
 
-void EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
-                  const TBlockDone& done) {
-  CodeBlocks(input, output, code.GetInfoLength(), code.GetCodeLength(), stop, done,
-             [&code](const TWord& information, TWord& codeWord) { code.Encode(information, codeWord); });
+void PollStop() {
+  const TStopCheck* stop = RunningStopCheck;
+  if (stop != nullptr && (*stop)()) throw ECodingStopped(SCodingStopped);
 }
 
-void DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
+bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
                   const TBlockDone& done) {
-  CodeBlocks(input, output, code.GetCodeLength(), code.GetInfoLength(), stop, done,
-             [&code](const TWord& received, TWord& information) { code.Decode(received, information); });
+  return CodeBlocks(input, output, code.GetInfoLength(), code.GetCodeLength(), stop, done,
+                    [&code](const TWord& information, TWord& codeWord) { code.Encode(information, codeWord); });
+}
+
+bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
+                  const TBlockDone& done) {
+  return CodeBlocks(input, output, code.GetCodeLength(), code.GetInfoLength(), stop, done,
+                    [&code](const TWord& received, TWord& information) { code.Decode(received, information); });
 }
 
 void EncodeStream(TStream* input, TStream* output, TCode* code) {

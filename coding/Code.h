@@ -143,6 +143,11 @@ inline constexpr const char* SInvalidBufferSize = "Неверный размер
 inline constexpr const char* SUnknownCodecVersion =
     "Неизвестная версия кодека (%d.%d) или поврежденный поток";
 inline constexpr const char* SNotACode = "Класс \"%s\" не является кодом";
+inline constexpr const char* SSourceTooLarge =
+    "Источник слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
+inline constexpr const char* SSourceFileTooLarge =
+    "Файл \"%s\" слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
+inline constexpr const char* SCodingStopped = "Кодирование остановлено";
 
 // Buffer size, in 32-bit words, of every coding run (32,768 bytes).
 inline constexpr uint32_t CodecBufferSize = 8192;
@@ -208,8 +213,11 @@ inline constexpr int CodecHeaderSize = 8;
 void CheckEncodeArgs(TStream* input, TStream* output, TCode* code);
 void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven);
 
-// The header of the bytes from the input's position to its end; ERangeError, writing nothing,
-// when they do not fit 32 bits.
+// The most bytes an encoded file holds: its header counts them in 32 bits.
+inline constexpr int64_t MaxSourceSize = 0xFFFFFFFF;
+
+// The header of the bytes from the input's position to its end; EEncoder with the limit, writing
+// nothing, when they do not fit 32 bits.
 void WriteCodecHeader(TStream& input, TStream& output);
 // Reads the header; bytes the input lacks stay 0.
 CodecHeader ReadCodecHeader(TStream& input);
@@ -222,15 +230,24 @@ std::unique_ptr<TCode> ReadCode(TStream& input);
 
 // Called before each block, after its word was read; true stops the loop (the block is dropped).
 using TStopCheck = std::function<bool()>;
+
+// Raised by PollStop; the block loops take it as a stop request.
+TESSARIN_EXCEPTION(ECodingStopped, EECC);
+// For codes whose one word can take long (a BCH(m, t) code with a large t): called now and then
+// inside the word's loops, it raises ECodingStopped once the stop check of the block loop running
+// on this thread answers true, so a stop does not wait for the word to end. Outside a block loop
+// with a stop check it does nothing.
+void PollStop();
 // Called after each block with the input bits it consumed.
 using TBlockDone = std::function<void(int32_t bits)>;
 
 // The block loops: information words of k bits to code words of n bits and back, from the
 // input's position to its end, through buffers of CodecBufferSize words; the output buffer's
-// last words are written on every exit. Without hooks they run to the end of the input.
-void EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
+// last words are written on every exit. Without hooks they run to the end of the input. True when
+// the input was coded to its end, false when a stop ended the loop (the block it met dropped).
+bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
                   const TBlockDone& done = {});
-void DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
+bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
                   const TBlockDone& done = {});
 
 // The bare block stream, without header or code.

@@ -53,8 +53,9 @@ void TCustomCodecThread::BlockDone(int32_t bits, uint32_t& start) {
 
 void TCustomCodecThread::EncodeData() {
   uint32_t start = TickCounter();
-  EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
-               [this, &start](int32_t bits) { BlockDone(bits, start); });
+  if (EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
+                   [this, &start](int32_t bits) { BlockDone(bits, start); }))
+    EncodedOutputComplete();
 }
 
 void TCustomCodecThread::DecodeData() {
@@ -116,6 +117,9 @@ TFileCodecThread::~TFileCodecThread() { StopAndWait(); }
 void TFileCodecThread::SetInputFile(const std::string& fileName) {
   if (Running) return;
   auto stream = std::make_unique<TFileStream>(fileName, TFileMode::OpenReadDenyWrite);
+  const int64_t size = stream->Size();
+  if (Encoding && size > MaxSourceSize)
+    throw EEncoder(Format(SSourceFileTooLarge, ExpandFileName(fileName).c_str(), static_cast<long long>(size)));
   SetInputStream(stream.get());
   FInput = std::move(stream);
   InputFileName = fileName;
@@ -123,8 +127,21 @@ void TFileCodecThread::SetInputFile(const std::string& fileName) {
 
 void TFileCodecThread::SetOutputFile(const std::string& fileName) {
   if (Running) return;
-  auto stream = std::make_unique<TFileStream>(fileName, TFileMode::CreateExclusive);
+  std::unique_ptr<TStream> stream;
+  TReplacingFileStream* replacing = nullptr;
+  if (Encoding) {
+    auto temporary = std::make_unique<TReplacingFileStream>(fileName);
+    replacing = temporary.get();
+    stream = std::move(temporary);
+  } else {
+    stream = std::make_unique<TFileStream>(fileName, TFileMode::CreateExclusive);
+  }
   SetOutputStream(stream.get());
   FOutput = std::move(stream);
+  FReplacing = replacing;
   OutputFileName = fileName;
+}
+
+void TFileCodecThread::EncodedOutputComplete() {
+  if (FReplacing != nullptr && OutputStream == FReplacing) FReplacing->Commit();
 }

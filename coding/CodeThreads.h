@@ -8,9 +8,8 @@
 #include <string>
 
 #include "coding/Code.h"
+#include "platform/Streams.h"
 #include "platform/Threads.h"
-
-class TStream;
 
 class TCustomCodecThread : public TThread {
 public:
@@ -46,6 +45,8 @@ protected:
   virtual void ReadHeader();
   virtual void EncodeData();
   virtual void DecodeData();
+  // Called when an encoding run has written every block: the output is complete.
+  virtual void EncodedOutputComplete() {}
   void Execute() override;
 
 private:
@@ -61,14 +62,21 @@ public:
   explicit TFileCodecThread(bool encoding);
   ~TFileCodecThread() override;
 
-  // Opens the existing file for reading, others may only read it meanwhile.
+  // Opens the existing regular file for reading, others may only read it meanwhile. An encoding
+  // thread refuses a file of more than MaxSourceSize bytes here, before any output is opened.
   void SetInputFile(const std::string& fileName);
-  // Creates or empties the file for reading and writing, shared with nobody.
+  // Decoding: creates or empties the file for reading and writing, shared with nobody.
+  // Encoding: the encoded file is written under a temporary name beside it and replaces it only
+  // when every block is written; a stopped or failed run leaves an existing file as it was.
   void SetOutputFile(const std::string& fileName);
 
   std::string InputFileName;
   std::string OutputFileName;
 
+protected:
+  void EncodedOutputComplete() override;
+
 private:
   std::unique_ptr<TStream> FInput, FOutput;
+  TReplacingFileStream* FReplacing = nullptr;  // FOutput when it is one
 };

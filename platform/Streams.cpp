@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -114,35 +116,42 @@ std::string ExpandFileName(const std::string& fileName) {
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
     : FFileName(fileName), FMode(mode) {
   const bool reading = mode == TFileMode::OpenReadDenyWrite;
-  auto fail = [&](int error) {
+  auto fail = [&](const std::string& why) {
     if (FHandle >= 0) ::close(FHandle);
     FHandle = -1;
-    const std::string text = Format(reading ? SFOpenError : SFCreateError,
-                                     ExpandFileName(fileName).c_str(), ErrorText(error).c_str());
+    const std::string text = Format(reading ? SFOpenError : SFCreateError, ExpandFileName(fileName).c_str(), why.c_str());
     if (reading) throw EFOpenError(text);
     throw EFCreateError(text);
   };
 
   // The output is not truncated on open: it is emptied only once it is known to be ours alone.
-  FHandle = reading ? ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)
-                    : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (FHandle < 0) fail(errno);
+  // O_NONBLOCK: opening a pipe with no writer would otherwise wait for one.
+  FHandle = reading ? ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)
+                    : ::open(fileName.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (FHandle < 0) fail(ErrorText(errno));
   struct stat info {};
-  if (::fstat(FHandle, &info) != 0) fail(errno);
-  if (S_ISDIR(info.st_mode)) fail(EISDIR);
+  if (::fstat(FHandle, &info) != 0) fail(ErrorText(errno));
+  if (S_ISDIR(info.st_mode)) fail(ErrorText(EISDIR));
+  // A device or a pipe has no size to encode or to cut the output to.
+  if (!S_ISREG(info.st_mode)) fail(SNotRegularFile);
+  const int flags = ::fcntl(FHandle, F_GETFL);
+  if (flags < 0 || ::fcntl(FHandle, F_SETFL, flags & ~O_NONBLOCK) != 0) fail(ErrorText(errno));
   FDevice = static_cast<uint64_t>(info.st_dev);
   FInode = static_cast<uint64_t>(info.st_ino);
 
   if (::flock(FHandle, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
-    fail(errno == EWOULDBLOCK ? EBUSY : errno);
+    fail(ErrorText(errno == EWOULDBLOCK ? EBUSY : errno));
   if (reading) {
     std::lock_guard<std::mutex> guard(InputsLock);
     OpenInputs.insert({FDevice, FInode});
     return;
   }
-  if (IsOpenInput(FDevice, FInode)) fail(EBUSY);
-  if (::ftruncate(FHandle, 0) != 0) fail(errno);
+  if (IsOpenInput(FDevice, FInode)) fail(ErrorText(EBUSY));
+  if (::ftruncate(FHandle, 0) != 0) fail(ErrorText(errno));
 }
+
+TFileStream::TFileStream(std::string fileName, int handle)
+    : FFileName(std::move(fileName)), FHandle(handle), FMode(TFileMode::CreateExclusive) {}
 
 TFileStream::~TFileStream() {
   if (FHandle < 0) return;
@@ -173,7 +182,8 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
   while (done < count) {
     const ssize_t n = ::write(FHandle, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) throw EWriteError(Format(SFWriteError, ExpandFileName(FFileName).c_str(), ErrorText(errno).c_str()));
+    if (n == 0) break;
     done += n;
   }
   return done;
@@ -198,4 +208,96 @@ void TFileStream::SetSize(int64_t size) {
   if (size < 0 || ::ftruncate(FHandle, static_cast<off_t>(size)) != 0)
     throw EStreamError(SStreamSetSizeError);
   if (Position() > size) Seek(size, TSeekOrigin::Beginning);
+}
+
+// ---- replacing file stream ----
+
+namespace {
+// A name in the target's folder that no file has yet: hidden, and not ending like the target, so
+// that a file left by a killed process is never taken for a finished one.
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name) {
+  static std::atomic<uint32_t> counter{0};
+  const std::string stem = "." + target.filename().string() + ".";
+  for (int attempt = 0;; ++attempt) {
+    const uint32_t unique = static_cast<uint32_t>(::getpid()) * 2654435761u ^ (counter++ * 40503u) ^
+                            static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    name = (target.parent_path() / (stem + Format("%08x", unique) + ".part")).string();
+    const int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle >= 0 || errno != EEXIST || attempt == 100) return handle;
+  }
+}
+}  // namespace
+
+TReplacingFileStream::TReplacingFileStream(const std::string& target) : TReplacingFileStream(Prepare(target)) {}
+
+TReplacingFileStream::TReplacingFileStream(TPrepared prepared)
+    : TFileStream(prepared.FileName, prepared.Handle),
+      FTarget(std::move(prepared.Target)),
+      FTemporary(std::move(prepared.Temporary)),
+      FTargetHandle(prepared.TargetHandle) {}
+
+TReplacingFileStream::TPrepared TReplacingFileStream::Prepare(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  TPrepared prepared;
+  prepared.FileName = fileName;
+  std::string& target = prepared.Target;
+  std::string& temporary = prepared.Temporary;
+  int& targetHandle = prepared.TargetHandle;
+  int& handle = prepared.Handle;
+  auto fail = [&](const std::string& why) {
+    if (handle >= 0) {
+      ::close(handle);
+      ::unlink(temporary.c_str());
+    }
+    if (targetHandle >= 0) ::close(targetHandle);
+    targetHandle = -1;
+    throw EFCreateError(Format(SFCreateError, ExpandFileName(fileName).c_str(), why.c_str()));
+  };
+  // A link is followed, so that the file it names is replaced and the link stays.
+  std::error_code error;
+  target = fs::is_symlink(fileName, error) ? fs::weakly_canonical(fileName, error).string() : fileName;
+  if (error) target = fileName;
+  if (target.empty()) fail(ErrorText(ENOENT));
+
+  struct stat info {};
+  const bool exists = ::stat(target.c_str(), &info) == 0;
+  if (exists) {
+    if (S_ISDIR(info.st_mode)) fail(ErrorText(EISDIR));
+    if (!S_ISREG(info.st_mode)) fail(SNotRegularFile);
+    if (IsOpenInput(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino))) fail(ErrorText(EBUSY));
+    // As with an output opened in place: a file that another opener holds is not replaced.
+    targetHandle = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (targetHandle >= 0 && ::flock(targetHandle, LOCK_EX | LOCK_NB) != 0)
+      fail(ErrorText(errno == EWOULDBLOCK ? EBUSY : errno));
+  } else if (errno != ENOENT) {
+    fail(ErrorText(errno));
+  }
+
+  handle = CreateTemporaryBeside(fs::absolute(target, error), temporary);
+  if (handle < 0) fail(ErrorText(errno));
+  // The replacement keeps the permissions of the file it replaces.
+  if (exists && ::fchmod(handle, info.st_mode & 07777) != 0) fail(ErrorText(errno));
+  return prepared;
+}
+
+TReplacingFileStream::~TReplacingFileStream() {
+  if (!FCommitted) ::unlink(FTemporary.c_str());
+  if (FTargetHandle >= 0) ::close(FTargetHandle);
+}
+
+void TReplacingFileStream::Commit() {
+  auto fail = [&](int error) {
+    throw EWriteError(Format(SFWriteError, ExpandFileName(FTarget).c_str(), ErrorText(error).c_str()));
+  };
+  if (FCommitted) return;
+  if (::fsync(Handle()) != 0) fail(errno);
+  if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) fail(errno);
+  FCommitted = true;
+  // The new name itself reaches the disk with its folder.
+  const std::string folder = std::filesystem::absolute(FTarget).parent_path().string();
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory >= 0) {
+    ::fsync(directory);
+    ::close(directory);
+  }
 }

@@ -14,6 +14,8 @@ inline constexpr const char* SWriteError = "Stream write error";
 inline constexpr const char* SFOpenError = "Cannot open file \"%s\". %s";
 inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SStreamSetSizeError = "Cannot set stream size";
+inline constexpr const char* SFWriteError = "Cannot write file \"%s\". %s";
+inline constexpr const char* SNotRegularFile = "Not a regular file";
 
 TESSARIN_EXCEPTION(EFOpenError, EStreamError);
 TESSARIN_EXCEPTION(EFCreateError, EStreamError);
@@ -66,7 +68,7 @@ private:
 };
 
 enum class TFileMode {
-  // An existing file, read only, shared with other readers; writers are kept out while it is
+  // An existing regular file (a device, pipe or directory is refused), read only, shared with other readers; writers are kept out while it is
   // open (shared lock), and this process will not open it as an output.
   OpenReadDenyWrite,
   // Created, or emptied when it exists, for reading and writing with no sharing (exclusive lock,
@@ -80,6 +82,8 @@ public:
   TFileStream(const std::string& fileName, TFileMode mode);
   ~TFileStream() override;
 
+  // A failing write raises EWriteError with the file's name and the system's error text
+  // ("No space left on device"); a short write at the end of the device returns the count.
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -88,12 +92,51 @@ public:
 
   const std::string& FileName() const { return FFileName; }
 
+protected:
+  // Takes over an open handle, exclusively ours; errors name fileName.
+  TFileStream(std::string fileName, int handle);
+  int Handle() const { return FHandle; }
+
 private:
   std::string FFileName;
   int FHandle = -1;
   TFileMode FMode;
   uint64_t FDevice = 0;
   uint64_t FInode = 0;
+};
+
+// A file that a user keeps, written under a temporary name in the target's folder and renamed over
+// the target by Commit only when complete: until then an existing target stays as it was, and a
+// stream destroyed uncommitted (a failed or stopped job) removes its temporary file. Errors name
+// the target, never the temporary file.
+class TReplacingFileStream : public TFileStream {
+public:
+  // EFCreateError when the target is a directory or another non-regular file, is open as an
+  // input of this process, or is held by another opener; or when the folder cannot take a new file.
+  explicit TReplacingFileStream(const std::string& target);
+  ~TReplacingFileStream() override;
+
+  // Writes the data through to the disk and renames the file over the target; EWriteError with
+  // the target's name and the system's error text when either fails.
+  void Commit();
+  const std::string& TemporaryName() const { return FTemporary; }
+
+private:
+  struct TPrepared {
+    std::string FileName;  // as given, for messages
+    std::string Target;    // the file replaced: the one a link names
+    std::string Temporary;
+    int Handle = -1;
+    int TargetHandle = -1;
+  };
+  // Checks the target and opens the temporary file, whose handle goes to the base class.
+  static TPrepared Prepare(const std::string& fileName);
+  explicit TReplacingFileStream(TPrepared prepared);
+
+  std::string FTarget;
+  std::string FTemporary;
+  int FTargetHandle = -1;  // the existing target, locked against other openers until the end
+  bool FCommitted = false;
 };
 
 // The absolute, lexically normalised form of a file name, as shown in the open/create errors.
