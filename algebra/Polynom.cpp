@@ -513,12 +513,14 @@ void TBinaryPolynom::FindIrreducible(uint32_t n) {
     return;
   }
   if (n > static_cast<uint32_t>(MaxDegree)) throw ERangeError();
-  TIniFile cache(AppFilePath(SIrreducibleCacheName));
+  const TCacheFiles files = CacheFiles(SIrreducibleCacheName);
   const std::string key = std::to_string(n);
-  const std::string cached = cache.ReadString(SIrreducibleCacheSection, key, "");
-  if (IsIrreducibleText(cached, n)) {
-    FromString(cached);
-    return;
+  for (const std::string& file : files.Read) {
+    const std::string cached = TIniFile(file).ReadString(SIrreducibleCacheSection, key, "");
+    if (IsIrreducibleText(cached, n)) {
+      FromString(cached);
+      return;
+    }
   }
   // Random candidates x^n + … + 1, every middle coefficient drawn anew, c1 first.
   SetZero();
@@ -527,9 +529,18 @@ void TBinaryPolynom::FindIrreducible(uint32_t n) {
   do {
     for (uint32_t i = 1; i < n; ++i) SetCoefficient(i, Random(2) != 0);
   } while (!IsIrreducible());
-  // The polynomial found is good whether or not it can be kept for the next run.
+  // A polynomial that another process stored meanwhile wins, so that every run agrees on the
+  // field; the one found is good whether or not it can be kept for the next run.
   try {
-    cache.WriteString(SIrreducibleCacheSection, key, ToString());
+    TIniFile(files.Write).Update([&](TIniFile& cache) {
+      const std::string stored = cache.ReadString(SIrreducibleCacheSection, key, "");
+      if (IsIrreducibleText(stored, n)) {
+        FromString(stored);
+        return false;
+      }
+      cache.SetString(SIrreducibleCacheSection, key, ToString());
+      return true;
+    });
   } catch (const EIniFileException& e) {
     OutputDebugString(e.Message());
   }

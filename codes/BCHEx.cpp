@@ -38,10 +38,12 @@ uint32_t SlowFieldProduct(uint32_t x, uint32_t y, uint32_t f, int32_t m) {
 
 // Why the polynomials cannot be the code BCH(m, t) with 2 <= m <= 15, or the empty text when
 // they can: f of degree m, alpha a nonzero element of degree below m, g of degree below n
-// dividing x^n + 1. With `strict`, also alpha of order n (so f is irreducible and alpha
-// primitive) and g(alpha^i) = 0 for i = 1 … 2t, which every construction gives.
+// dividing x^n + 1; alpha of order n (so f is irreducible and alpha primitive) and g(alpha^i) = 0
+// for i = 1 … 2t, as every construction gives. A file's "Params" that fail them would make a
+// "code" that corrects nothing and whose decoder cannot use the tables (and, with a large t,
+// runs for minutes a word).
 std::string ProblemOf(const TBinaryPolynom& g, const TBinaryPolynom& prime, const TBinaryPolynom& alpha, int32_t m,
-                      int32_t t, bool strict) {
+                      int32_t t) {
   const int32_t n = CodeLengthFor(m);
   if (prime.Degree() != m) return Format(SBCHExBadFieldPoly, prime.Degree(), m);
   if (alpha.IsZero() || alpha.Degree() >= m) return Format(SBCHExBadAlpha, m);
@@ -52,21 +54,29 @@ std::string ProblemOf(const TBinaryPolynom& g, const TBinaryPolynom& prime, cons
   rest.SetCoefficient(0, true);
   rest.DivModPolynom(g, &rest);
   if (!rest.IsZero()) return Format(SBCHExBadGenerator, n);
-  if (!strict) return {};
 
   const uint32_t f = LowValue(prime), a = LowValue(alpha);
   std::vector<uint16_t> exp(static_cast<size_t>(n));
   uint32_t power = 1;
   for (int32_t i = 0; i < n; ++i) {
-    if (i > 0 && power == 1) return Format(SBCHExNoPrimitiveElement, prime.ToString().c_str());
+    if (i > 0 && power == 1) return Format(SBCHExAlphaNotPrimitive, alpha.ToString().c_str(), prime.ToString().c_str());
     exp[static_cast<size_t>(i)] = static_cast<uint16_t>(power);
     power = SlowFieldProduct(power, a, f, m);
   }
-  if (power != 1) return Format(SBCHExNoPrimitiveElement, prime.ToString().c_str());
-  std::vector<TGFIndex> S(static_cast<size_t>(2 * t + 1), 0);
-  TBCHExFastCoder::AddOddPowerSums(g.Limbs(), static_cast<int32_t>(2 * g.BlockCount()), 0, n, t, exp.data(), S.data());
-  for (int32_t i = 1; i < 2 * t; i += 2)
-    if (S[static_cast<size_t>(i)] != 0) return Format(SBCHExBadGenerator, n);
+  if (power != 1) return Format(SBCHExAlphaNotPrimitive, alpha.ToString().c_str(), prime.ToString().c_str());
+  // g is binary, so g(alpha^(2i)) = g(alpha^i)^2: one exponent of each cyclotomic coset
+  // {i, 2i, 4i, …} mod n met among 1 … 2t decides for the whole coset.
+  std::vector<uint32_t> exponents;
+  for (uint32_t b = 0; b <= static_cast<uint32_t>(g.Degree()); ++b)
+    if (g.GetCoefficient(b)) exponents.push_back(b);
+  std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
+  for (int32_t i = 1; i <= 2 * t; ++i) {
+    if (seen[static_cast<size_t>(i)]) continue;
+    for (int64_t j = i; !seen[static_cast<size_t>(j)]; j = 2 * j % n) seen[static_cast<size_t>(j)] = 1;
+    uint32_t value = 0;
+    for (const uint32_t b : exponents) value ^= exp[(uint64_t{b} * static_cast<uint32_t>(i)) % static_cast<uint32_t>(n)];
+    if (value != 0) return Format(SBCHExNotGenerator, i, m, t);
+  }
   return {};
 }
 
@@ -215,42 +225,81 @@ void TBCHExCode::SetParams(int32_t m, int32_t t) {
   PowerTable.reset();
   PowerTable = std::make_unique<TGF2ItemTable>(n + 1, PrimePoly);
   PowerTable->FillPowers(Alpha);
+  // Indexed by the value of every reduced element (degree below that of f, at most 15).
+  const int32_t bits = std::clamp(PrimePoly.Degree(), 0, 16);
+  PowerIndex.assign(size_t{1} << bits, -1);
+  for (int32_t i = 0; i < PowerTable->Count(); ++i) {
+    const TGF2Item& item = PowerTable->Items(i);
+    if (item.Degree() >= bits) continue;
+    int32_t& first = PowerIndex[LowValue(item)];
+    if (first < 0) first = i;
+  }
   Fast = std::make_unique<TBCHExFastCoder>(*PowerTable, GeneratorPoly, m, t);
+}
+
+// As InverseByTable, by the index of the table: e = alpha^i gives alpha^(N - i), 1 stays 1, and a
+// value found nowhere (zero) stays as it is.
+void TBCHExCode::InverseByLog(TGF2Item& e) const {
+  if (e.Degree() >= 16 || LowValue(e) >= PowerIndex.size() || PowerIndex.size() == 1) {
+    InverseByTable(e, *PowerTable);
+    return;
+  }
+  const int32_t i = PowerIndex[LowValue(e)];
+  if (i > 0) e.Assign(PowerTable->Items(PowerTable->Count() - 1 - i));
 }
 
 // ---------------------------------------------------------------------------------------------
 // "BCH.cache" and the property "Params"
 
-bool TBCHExCode::LoadFromCache(int32_t m, int32_t t) {
-  std::string g, alpha, prime;
-  {
-    TIniFile cache(AppFilePath(SBCHExCacheName));
-    const std::string section = Format(SBCHExCacheSection, m, t);
-    g = cache.ReadString(section, SBCHExCacheG, "");
-    alpha = cache.ReadString(section, SBCHExCacheAlpha, "");
-    prime = cache.ReadString(section, SBCHExCachePrimePoly, "");
-  }
-  if (g.empty() || alpha.empty() || prime.empty()) return false;
+namespace {
+// The triple of section m_t of one cache file when it makes a code of that m and t.
+bool ReadCachedCode(const TIniFile& cache, int32_t m, int32_t t, TBinaryPolynom& g, TBinaryPolynom& prime,
+                    TBinaryPolynom& alpha) {
+  const std::string section = Format(SBCHExCacheSection, m, t);
+  const std::string gText = cache.ReadString(section, SBCHExCacheG, "");
+  const std::string alphaText = cache.ReadString(section, SBCHExCacheAlpha, "");
+  const std::string primeText = cache.ReadString(section, SBCHExCachePrimePoly, "");
   // Values that no construction of (m, t) gives count as missing: the code is built anew.
-  if (!IsBinaryText(g) || !IsBinaryText(alpha) || !IsBinaryText(prime)) return false;
+  if (!IsBinaryText(gText) || !IsBinaryText(alphaText) || !IsBinaryText(primeText)) return false;
+  g.FromString(gText);
+  prime.FromString(primeText);
+  alpha.FromString(alphaText);
+  return ProblemOf(g, prime, alpha, m, t).empty();
+}
+}  // namespace
+
+bool TBCHExCode::LoadFromCache(int32_t m, int32_t t) {
   TBinaryPolynom newG, newPrime, newAlpha;
-  newG.FromString(g);
-  newPrime.FromString(prime);
-  newAlpha.FromString(alpha);
-  if (!ProblemOf(newG, newPrime, newAlpha, m, t, true).empty()) return false;
-  GeneratorPoly.CopyValue(newG);
-  PrimePoly.CopyValue(newPrime);
-  Alpha.CopyValue(newAlpha);
-  SetParams(m, t);
-  return true;
+  for (const std::string& file : CacheFiles(SBCHExCacheName).Read) {
+    if (!ReadCachedCode(TIniFile(file), m, t, newG, newPrime, newAlpha)) continue;
+    GeneratorPoly.CopyValue(newG);
+    PrimePoly.CopyValue(newPrime);
+    Alpha.CopyValue(newAlpha);
+    SetParams(m, t);
+    return true;
+  }
+  return false;
 }
 
 void TBCHExCode::SaveToCache() {
-  TIniFile cache(AppFilePath(SBCHExCacheName));
-  const std::string section = Format(SBCHExCacheSection, ParamM, ParamT);
-  cache.WriteString(section, SBCHExCacheG, GeneratorPoly.ToString());
-  cache.WriteString(section, SBCHExCacheAlpha, Alpha.ToString());
-  cache.WriteString(section, SBCHExCachePrimePoly, PrimePoly.ToString());
+  // All three values at once; a code that another process stored meanwhile for the same pair
+  // wins, so that every run agrees on it.
+  TBinaryPolynom storedG, storedPrime, storedAlpha;
+  bool adopt = false;
+  TIniFile(CacheFiles(SBCHExCacheName).Write).Update([&](TIniFile& cache) {
+    adopt = ReadCachedCode(cache, ParamM, ParamT, storedG, storedPrime, storedAlpha);
+    if (adopt) return false;
+    const std::string section = Format(SBCHExCacheSection, ParamM, ParamT);
+    cache.SetString(section, SBCHExCacheG, GeneratorPoly.ToString());
+    cache.SetString(section, SBCHExCacheAlpha, Alpha.ToString());
+    cache.SetString(section, SBCHExCachePrimePoly, PrimePoly.ToString());
+    return true;
+  });
+  if (!adopt) return;
+  GeneratorPoly.CopyValue(storedG);
+  PrimePoly.CopyValue(storedPrime);
+  Alpha.CopyValue(storedAlpha);
+  SetParams(ParamM, ParamT);
 }
 
 void TBCHExCode::WriteParams(TWriter& writer) {
@@ -274,7 +323,7 @@ void TBCHExCode::ReadParams(TReader& reader) {
   ParseStoredText(g, newG);
   ParseStoredText(prime, newPrime);
   ParseStoredText(alpha, newAlpha);
-  const std::string problem = ProblemOf(newG, newPrime, newAlpha, m, t, false);
+  const std::string problem = ProblemOf(newG, newPrime, newAlpha, m, t);
   if (!problem.empty()) throw EBCHExCode(problem);
   GeneratorPoly.CopyValue(newG);
   PrimePoly.CopyValue(newPrime);
@@ -301,13 +350,17 @@ void TBCHExCode::FindLocator() {
   XPoly.SetDegree(1);
   XPoly.Coefficient(0).SetZero();
   XPoly.Coefficient(1).SetOne();
-  for (int32_t i = 1; i <= t2; ++i) WordPoly.EvaluateAt(PowerTable->Items(i), Syndromes.Coefficient(i));
+  for (int32_t i = 1; i <= t2; ++i) {
+    PollStop();
+    WordPoly.EvaluateAt(PowerTable->Items(i), Syndromes.Coefficient(i));
+  }
 
   // Berlekamp–Massey: sigma = Locator, B = Correction, T = TermPoly, Delta = Discrepancy.
   int32_t L = 0;
   Correction.SetOne();
   Locator.SetOne();
   for (int32_t j = 1; j <= t2; ++j) {
+    PollStop();
     if (j % 2 == 0) {
       Discrepancy.SetZero();
     } else {
@@ -333,7 +386,7 @@ void TBCHExCode::FindLocator() {
       Correction.MultiplyPolynom(XPoly);
     } else {
       // B := Delta^(-1)·sigma, with the sigma of before this step.
-      InverseByTable(Discrepancy, *PowerTable);
+      InverseByLog(Discrepancy);
       Correction.SetZero();
       Correction.Coefficient(0).Assign(Discrepancy);
       Correction.MultiplyPolynom(Locator);
@@ -353,6 +406,7 @@ void TBCHExCode::DecodeLiteral(const TWord& received, TWord& information) {
     ErrorPoly.SetZero();
     int32_t roots = 0;
     for (int32_t i = 0; i < n; ++i) {
+      if (i % 64 == 63) PollStop();
       Locator.Evaluate(PowerTable->Items(i), Discrepancy);
       if (Discrepancy.IsZero()) {
         ++roots;

@@ -37,6 +37,9 @@ inline constexpr const char* SBCHExBadFieldPoly = "Степень неприво
 inline constexpr const char* SBCHExBadAlpha = "Примитивный элемент должен быть ненулевым многочленом степени меньше m = %d";
 inline constexpr const char* SBCHExBadGeneratorDegree = "Степень порождающего многочлена (%d) должна быть меньше n = %d";
 inline constexpr const char* SBCHExBadGenerator = "Порождающий многочлен не делит x^n + 1 (n = %d)";
+inline constexpr const char* SBCHExNotGenerator =
+    "Многочлен G не обращается в нуль в α^%d: это не порождающий многочлен БЧХ-кода с m = %d, t = %d";
+inline constexpr const char* SBCHExAlphaNotPrimitive = "Элемент %s не является примитивным по модулю многочлена %s";
 inline constexpr const char* SBCHExTooLongText = "Слишком длинная запись многочлена (%d символов)";
 // A field polynomial in which no element generates all 2^m - 1 nonzero elements.
 inline constexpr const char* SBCHExNoPrimitiveElement = "Примитивный элемент не найден: многочлен %s не является неприводимым";
@@ -80,10 +83,13 @@ public:
   // Takes m and t for the polynomials in place: k, x^(n-k), the power table and the tables of the
   // fast coding. Checks nothing.
   void SetParams(int32_t m, int32_t t);
-  // True when section m_t holds all three values and they make a code of that m and t; the code is
-  // then set up from them. Otherwise nothing changes.
+  // True when section m_t of a cache file (the one beside the program first, CacheFiles) holds
+  // all three values and they make a code of that m and t; the code is then set up from them.
+  // Otherwise nothing changes.
   bool LoadFromCache(int32_t m, int32_t t);
-  // Writes G, Alpha and PrimePoly into section ParamM_ParamT; EIniFileException when it cannot.
+  // Writes G, Alpha and PrimePoly into section ParamM_ParamT under the cache's lock; when another
+  // process stored a code for the pair meanwhile, the code takes that one instead, so that every
+  // run agrees. EIniFileException when it cannot.
   void SaveToCache();
   void ReadParams(TReader& reader);
   void WriteParams(TWriter& writer);
@@ -134,6 +140,10 @@ public:
 
 private:
   std::unique_ptr<TBCHExFastCoder> Fast;
+  // PowerIndex[v]: the first i with PowerTable item i of value v, or -1; the literal decoder
+  // inverts through it instead of searching the table.
+  std::vector<int32_t> PowerIndex;
+  void InverseByLog(TGF2Item& e) const;
 };
 
 void InitializeBCHEx();

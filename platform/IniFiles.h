@@ -2,6 +2,7 @@
 // regard to letter case, values read back whole however long they are.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,11 +23,22 @@ public:
   const std::string& FileName() const { return FFileName; }
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& defaultValue) const;
-  // Sets the value and saves the whole file at once; EIniFileException "Unable to write to %s"
-  // when the file cannot be written.
+  // Sets the value and saves the whole file at once, as Update does; EIniFileException "Unable to
+  // write to %s" when the file cannot be written.
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  // Sets the value in memory only.
+  void SetString(const std::string& section, const std::string& key, const std::string& value);
+  // Read-modify-write of a file that several processes share: under an exclusive lock of the
+  // file (flock on "<file>.lock" beside it) the file is read afresh and handed to change; when
+  // change returns true, the whole file is written to a temporary file beside it, flushed to the
+  // disk and renamed over it, so a reader without the lock sees the old file or the new one,
+  // never a torn one. Values set in memory before are dropped. EIniFileException "Unable to write to %s" when it cannot be locked or saved.
+  void Update(const std::function<bool(TIniFile& fresh)>& change);
 
 private:
+  void Load();
+  void Save();
+
   struct TData;
   std::string FFileName;
   std::unique_ptr<TData> FData;

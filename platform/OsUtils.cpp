@@ -1,10 +1,13 @@
 #include "platform/OsUtils.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 
 std::string AppFilePath(const std::string& name) {
   char path[PATH_MAX];
@@ -12,6 +15,28 @@ std::string AppFilePath(const std::string& name) {
   if (length <= 0) return name;
   const std::string exe(path, static_cast<size_t>(length));
   return exe.substr(0, exe.rfind('/') + 1) + name;
+}
+
+TCacheFiles CacheFiles(const std::string& name) { return CacheFilesBeside(AppFilePath(""), name); }
+
+TCacheFiles CacheFilesBeside(const std::string& folder, const std::string& name) {
+  const std::string beside = folder + name;
+  const bool writable = ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK, AT_EACCESS) == 0;
+  const std::string user = UserCacheFolder();
+  if (writable || user.empty()) return {{beside}, beside};
+  std::error_code error;
+  std::filesystem::create_directories(user, error);
+  const std::string own = user + "/" + name;
+  return {{beside, own}, own};
+}
+
+std::string UserCacheFolder() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  // The base directory specification ignores relative paths.
+  if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tessarin";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] != 0) return std::string(home) + "/.cache/tessarin";
+  return {};
 }
 
 namespace {
