@@ -568,13 +568,99 @@ TEST_F(BCHExTest, HostileParamsAreRefusedWithAClearError) {
   EXPECT_EQ(RaisedMessage([&] { DecodeFile(&in, &out); }), "Порождающий многочлен не делит x^n + 1 (n = 15)");
 }
 
-TEST_F(BCHExTest, ParamsWithANonPrimitiveElementDecodeAsTheLiteralAlgorithm) {
-  // x^3 has order 5 in GF(16): accepted from a file, decoded without the tables.
-  auto read = ReadBack(ParamsStream("10100110111", "10011", "1000", 4, 3));
-  auto* code = dynamic_cast<TBCHExCode*>(read.get());
-  ASSERT_NE(code, nullptr);
-  EXPECT_FALSE(code->HasFastDecoder());
-  EXPECT_EQ(code->GetInfoLength(), 5);
-  for (uint32_t received = 0; received < 0x8000; received += 37)
-    ASSERT_EQ(DecodeValue(*code, received), DecodeValue(*code, received, true)) << received;
+// The "Params" of a file must make the code they name: a G that is not zero at alpha^1 … alpha^2t
+// would send every word to the literal decoder, which for t = 16383 never finishes a block.
+TEST_F(BCHExTest, ParamsThatAreNotTheirCodeAreRefusedAtOnce) {
+  const std::string f15 = "1000000000000011";  // x^15 + x + 1, primitive
+  struct Case {
+    std::string why;
+    std::vector<uint8_t> bytes;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"G = 1 with m = 15, t = 16383", ParamsStream("1", f15, "10", 15, 16383),
+       "Многочлен G не обращается в нуль в α^1: это не порождающий многочлен БЧХ-кода с m = 15, t = 16383"},
+      {"G of BCH(15, 5) claiming t = 4", ParamsStream("10100110111", "10011", "10", 4, 4),
+       "Многочлен G не обращается в нуль в α^7: это не порождающий многочлен БЧХ-кода с m = 4, t = 4"},
+      {"alpha of order 5", ParamsStream("10100110111", "10011", "1000", 4, 3),
+       "Элемент 1000 не является примитивным по модулю многочлена 10011"},
+      {"reducible field polynomial", ParamsStream("10100110111", "10001", "10", 4, 3),
+       "Элемент 10 не является примитивным по модулю многочлена 10001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(Raised([&] { ReadBack(c.bytes); }), c.message);
+  }
+  // A multiple of the generator still vanishes there: a code of smaller k, accepted.
+  // The generator of t = 3 is that of t = 2 times the minimal polynomial of alpha^5.
+  auto read = ReadBack(ParamsStream("10100110111", "10011", "10", 4, 2));
+  auto* bch = dynamic_cast<TBCHExCode*>(read.get());
+  ASSERT_NE(bch, nullptr);
+  EXPECT_EQ(bch->GetInfoLength(), 5);
+  EXPECT_TRUE(bch->HasFastDecoder());
+}
+
+TEST_F(BCHExTest, AnHonestFileWithAThousandErrorsPerWordDecodes) {
+  WriteFile(CachePath(SIrreducibleCacheName), "[Poly]\n15=1000000000000011\n");
+  auto code = Make(15, 1000);
+  const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+  ASSERT_GT(k, 8 * 1000);
+  std::mt19937 rng(1000);
+  std::vector<uint8_t> source(k / 8 * 2 + 1);  // two words and a bit
+  for (auto& b : source) b = static_cast<uint8_t>(rng());
+  TMemoryStream in(source), encoded;
+  EncodeFile(&in, &encoded, code.get());
+  // 1000 errors in every word of the block stream.
+  const size_t words = (8 * source.size() + static_cast<size_t>(k) - 1) / static_cast<size_t>(k);
+  ASSERT_EQ(words, 3u);
+  const size_t blockStart = encoded.Bytes().size() - 4 * ((words * static_cast<size_t>(n) + 31) / 32);
+  std::vector<uint8_t> noisy = encoded.Bytes();
+  for (size_t word = 0; word < words; ++word) {
+    std::vector<int32_t> positions(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) positions[static_cast<size_t>(i)] = i;
+    std::shuffle(positions.begin(), positions.end(), rng);
+    for (int e = 0; e < 1000; ++e) {
+      const size_t bit = 8 * blockStart + word * static_cast<size_t>(n) + static_cast<size_t>(positions[static_cast<size_t>(e)]);
+      noisy[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    }
+  }
+  TMemoryStream noisyIn(noisy), decoded;
+  DecodeFile(&noisyIn, &decoded);
+  EXPECT_EQ(decoded.Bytes(), source);
+}
+
+// A code that decodes through the literal algorithm of a BCH(m, t) code.
+class TLiteralDecoder : public TCode {
+public:
+  explicit TLiteralDecoder(TBCHExCode& code) : TCode(nullptr), Code(code) {}
+  int GetInfoLength() override { return Code.GetInfoLength(); }
+  int GetCodeLength() override { return Code.GetCodeLength(); }
+  void Decode(const TWord& received, TWord& information) override { Code.DecodeLiteral(received, information); }
+
+private:
+  TBCHExCode& Code;
+};
+
+// One word of BCH(15, 16383) full of errors takes seconds: the stop request is read inside it,
+// by the table decoder and by the literal algorithm.
+TEST_F(BCHExTest, AStopReachesIntoTheDecodingOfOneLongWord) {
+  WriteFile(CachePath(SIrreducibleCacheName), "[Poly]\n15=1000000000000011\n");
+  auto code = Make(15, 16383);
+  ASSERT_EQ(code->GetInfoLength(), 1);
+  ASSERT_TRUE(code->HasFastDecoder());
+  TLiteralDecoder literal(*code);
+  std::mt19937 rng(16383);
+  std::vector<uint8_t> noise(4 * 4096 * 2);  // two words of random bits
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  for (TCode* decoder : std::vector<TCode*>{code.get(), &literal}) {
+    SCOPED_TRACE(decoder == code.get() ? "tables" : "literal");
+    // The check answers false at the block boundary and true from then on.
+    int calls = 0;
+    TMemoryStream in(noise), out;
+    EXPECT_FALSE(DecodeBlocks(in, out, *decoder, [&] { return ++calls > 1; }));
+    EXPECT_EQ(calls, 2);  // the first poll inside the first word
+    // Nothing decoded: at most the zero word an empty block stream ends with.
+    EXPECT_LE(out.Size(), 4);
+    EXPECT_TRUE(std::all_of(out.Bytes().begin(), out.Bytes().end(), [](uint8_t b) { return b == 0; }));
+  }
 }
