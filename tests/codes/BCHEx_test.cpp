@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -9,7 +10,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "coding/CodeThreads.h"
 
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
@@ -663,4 +667,34 @@ TEST_F(BCHExTest, AStopReachesIntoTheDecodingOfOneLongWord) {
     EXPECT_LE(out.Size(), 4);
     EXPECT_TRUE(std::all_of(out.Bytes().begin(), out.Bytes().end(), [](uint8_t b) { return b == 0; }));
   }
+}
+
+// The same through the codec thread: closing the progress window or Ctrl+C while one word of
+// BCH(15, 16383) is being decoded ends the run within 0.2 s, not after the word.
+TEST_F(BCHExTest, TheCodecThreadStopsInsideALongWordWithinAFifthOfASecond) {
+  WriteFile(CachePath(SIrreducibleCacheName), "[Poly]\n15=1000000000000011\n");
+  auto code = Make(15, 16383);
+  TMemoryStream source(std::vector<uint8_t>{0x5A}), encoded;
+  EncodeFile(&source, &encoded, code.get());
+  // Eight words of random bits in place of the blocks.
+  std::vector<uint8_t> noisy = encoded.Bytes();
+  std::mt19937 rng(5);
+  const size_t blockBytes = 4 * ((size_t{8} * 32767 + 31) / 32);
+  for (size_t i = noisy.size() - blockBytes; i < noisy.size(); ++i) noisy[i] = static_cast<uint8_t>(rng());
+  TMemoryStream in(noisy), out;
+  TCustomCodecThread thread(false);
+  thread.SetInputStream(&in);
+  thread.SetOutputStream(&out);
+  bool read = false;
+  thread.OnCodeRead = [&](TCustomCodecThread&, TCode&) { read = true; };
+  thread.Start();
+  while (!read) CheckSynchronize(10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // inside the first word by now
+  const auto stop = std::chrono::steady_clock::now();
+  thread.Terminate();
+  while (!thread.Finished()) CheckSynchronize(1);
+  const auto elapsed = std::chrono::steady_clock::now() - stop;
+  thread.WaitFor();
+  EXPECT_LT(elapsed, std::chrono::milliseconds(200));
+  EXPECT_EQ(out.Size(), 1);  // stopped: the stored length, the part not decoded zero
 }

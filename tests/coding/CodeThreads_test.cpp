@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "codes/BCH.h"
 #include "platform/Streams.h"
@@ -203,4 +210,154 @@ TEST(FileCodecThreadTest, FilesRoundTripAndTheSourceIsNeverItsOwnOutput) {
   std::ifstream src(source, std::ios::binary);
   EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(src)), {}), bytes);
   std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of its own for each test, with a source file and an existing file at the target's name.
+class FileJobTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("tessarin-jobs-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    source = RandomBytes(300000, 11);
+    Write("source.bin", source);
+    Write("keep.enc", Precious);
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(Path("full").c_str(), MNT_DETACH);
+    fs::remove_all(dir);
+  }
+
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  }
+  std::vector<uint8_t> Read(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  std::set<std::string> Entries(const fs::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  // Encodes source.bin into the target; returns the error reported, if any.
+  std::string Encode(TCode& code, const std::string& target,
+                     const std::function<void(TCustomCodecThread&)>& onProgress = {}) {
+    std::string error;
+    TFileCodecThread thread(true);
+    thread.SetCode(&code);
+    thread.SetInputFile(Path("source.bin"));
+    thread.SetOutputFile(target);
+    if (onProgress) thread.ProgressInterval = 0;  // after every block
+    thread.OnProgress = [&](TCustomCodecThread& sender, int64_t) {
+      if (onProgress) onProgress(sender);
+    };
+    thread.OnError = [&](TCustomCodecThread&, const Exception& e) { error = e.Message(); };
+    thread.Start();
+    thread.WaitFor();
+    return error;
+  }
+
+  const std::vector<uint8_t> Precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
+  fs::path dir;
+  std::vector<uint8_t> source;
+  bool mounted = false;
+};
+
+// Encodes with BCH(15, 5) and fails after a number of words.
+class TFailingCode : public TBCHCode {
+public:
+  TFailingCode() : TBCHCode(nullptr) {}
+  void Encode(const TWord& information, TWord& codeWord) override {
+    if (++Words > 20000) throw EEncoder("refused");
+    TBCHCode::Encode(information, codeWord);
+  }
+  int Words = 0;
+};
+
+}  // namespace
+
+TEST_F(FileJobTest, AnEncodedFileReplacesItsTargetOnlyWhenComplete) {
+  TBCHCode code(nullptr);
+  const std::set<std::string> before = Entries(dir);
+  // Stopped half way: meanwhile the data goes to a hidden file beside the target.
+  bool sawTemporary = false;
+  const std::string stopped = Encode(code, Path("keep.enc"), [&](TCustomCodecThread& sender) {
+    if (sender.Processed < 8 * 1000 || sender.Terminated()) return;
+    for (const std::string& name : Entries(dir))
+      sawTemporary = sawTemporary || (name.rfind(".keep.enc.", 0) == 0 && name.size() > 15);
+    EXPECT_EQ(Read("keep.enc"), Precious);
+    sender.Terminate();
+  });
+  EXPECT_EQ(stopped, "");
+  EXPECT_TRUE(sawTemporary);
+  EXPECT_EQ(Read("keep.enc"), Precious);
+  EXPECT_EQ(Entries(dir), before);
+
+  TFailingCode failing;
+  EXPECT_EQ(Encode(failing, Path("keep.enc")), "refused");
+  EXPECT_EQ(Encode(failing, Path("new.enc")), "refused");
+  EXPECT_EQ(Read("keep.enc"), Precious);
+  EXPECT_EQ(Entries(dir), before);
+
+  // Complete: the same bytes as an encoding in memory, with the replaced file's permissions.
+  fs::permissions(Path("keep.enc"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Encode(code, Path("keep.enc")), "");
+  TMemoryStream in(source), expected;
+  EncodeFile(&in, &expected, &code);
+  EXPECT_EQ(Read("keep.enc"), expected.Bytes());
+  EXPECT_EQ(fs::status(Path("keep.enc")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Entries(dir), before);
+}
+
+TEST_F(FileJobTest, InputsThatCannotBeEncodedAreRefusedBeforeAnyOutput) {
+  ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0666), 0);
+  // A sparse file of 4 GiB: the header counts bytes in 32 bits.
+  { std::ofstream(Path("huge.bin")); }
+  fs::resize_file(Path("huge.bin"), uintmax_t{1} << 32);
+  struct Case {
+    std::string input, message;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+      {Path("fifo"), "Cannot open file \"" + Path("fifo") + "\". Not a regular file"},
+      {dir.string(), "Cannot open file \"" + dir.string() + "\". Is a directory"},
+      {Path("huge.bin"), "Файл \"" + Path("huge.bin") +
+                             "\" слишком велик: 4294967296 байт; в закодированном файле помещается не больше "
+                             "4294967295 байт (4 ГиБ без 1 байта)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    TFileCodecThread thread(true);
+    std::string message;
+    try {
+      thread.SetInputFile(c.input);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(thread.InputStream, nullptr);
+  }
+  // Within the limit the input is taken.
+  fs::resize_file(Path("huge.bin"), 0xFFFFFFFFu);
+  TFileCodecThread thread(true);
+  thread.SetInputFile(Path("huge.bin"));
+  EXPECT_NE(thread.InputStream, nullptr);
+}
+
+TEST_F(FileJobTest, AFullDiskNamesTheFileAndTheCause) {
+  fs::create_directories(dir / "full");
+  if (::mount("tmpfs", Path("full").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+  mounted = true;
+  TBCHCode code(nullptr);
+  EXPECT_EQ(Encode(code, Path("full/source.enc")),
+            "Cannot write file \"" + Path("full/source.enc") + "\". No space left on device");
+  EXPECT_TRUE(Entries(dir / "full").empty());
 }
