@@ -1,14 +1,20 @@
 // Runs tessarin-cli as a script would and checks its files, output and exit status.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -207,6 +213,48 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
 
 }  // namespace
 
+// ---- jobs interrupted, inputs refused, caches shared ----
+
+namespace {
+
+// A child process of the command-line tool with its own standard output and error files.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& args, const fs::path& out,
+            const fs::path& err, const std::vector<std::string>& env = {}) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : env) putenv(const_cast<char*>(e.c_str()));
+  if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) || !freopen("/dev/null", "r", stdin))
+    _exit(127);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+int WaitStatus(pid_t pid) {
+  int raw = 0;
+  waitpid(pid, &raw, 0);
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+// The lines of a description that name the code's polynomials.
+std::string Polynomials(const std::string& description) {
+  std::string lines;
+  std::istringstream in(description);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("многочлен") != std::string::npos || line.find("элемент") != std::string::npos) lines += line + "\n";
+  return lines;
+}
+
+}  // namespace
+
 TEST_F(CliTest, AnalysesBCH15Exhaustively) {
   const std::string table =
       "1,480,0\n2,3360,0\n3,14560,0\n4,13440,30240\n5,896,95200\n6,0,160160\n7,0,205920\n8,0,205920\n"
@@ -283,4 +331,129 @@ TEST_F(CliTest, CtrlCStopsTheAnalysisAndPrintsTheCountsSoFar) {
   EXPECT_GT(counted, 0);
   EXPECT_NE(ReadText(File("err")).find("stopped"), std::string::npos);
   EXPECT_FALSE(fs::exists(File("t.csv")));
+}
+
+TEST_F(CliTest, AnEncodeStoppedBySigintOrSigtermLeavesNoEncodedFile) {
+  WriteRandom("source", 16000000, 3);
+  std::ofstream(File("keep.enc")) << "precious";
+  std::ofstream(File("out")), std::ofstream(File("err"));  // the child's standard output and error
+  const std::set<std::string> before = Entries(dir);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    for (const std::string target : {"keep.enc", "new.enc"}) {
+      SCOPED_TRACE(target);
+      const pid_t pid = Spawn(TESSARIN_CLI, {"encode", "bch15", File("source"), File(target)}, dir / "out", dir / "err");
+      // Once the job writes its hidden file it is running.
+      bool running = false;
+      for (int i = 0; i < 20000 && !running; ++i) {
+        for (const auto& name : Entries(dir)) running = running || name.rfind("." + target + ".", 0) == 0;
+        if (!running) usleep(1000);
+      }
+      kill(pid, signal);
+      EXPECT_TRUE(running);
+      EXPECT_EQ(WaitStatus(pid), 128 + signal);
+      EXPECT_EQ(ReadText(dir / "err"), "tessarin-cli: stopped; no encoded file written\n");
+      EXPECT_EQ(Entries(dir), before);
+      EXPECT_EQ(ReadText(File("keep.enc")), "precious");
+    }
+  }
+  // A complete encode replaces the file with the same bytes as an encode to a new name.
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("keep.enc")).Status, 0);
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("fresh.enc")).Status, 0);
+  EXPECT_EQ(fs::file_size(File("keep.enc")), fs::file_size(File("fresh.enc")));
+  EXPECT_TRUE(ReadBytes("keep.enc") == ReadBytes("fresh.enc"));
+}
+
+TEST_F(CliTest, InputsThatAreNoRegularFilesAreRefusedAndTheOutputKept) {
+  ASSERT_EQ(mkfifo(File("fifo").c_str(), 0666), 0);
+  fs::create_directory(File("folder"));
+  std::ofstream(File("keep.txt")) << "precious\n";
+  struct Case {
+    std::string input, message;
+  };
+  for (const Case& c : std::vector<Case>{{"/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+                                         {File("fifo"), "Not a regular file"},
+                                         {File("folder"), "Is a directory"}}) {
+    for (const std::string command : {"encode bch15 ", "decode "}) {
+      SCOPED_TRACE(command + c.input);
+      const auto result = Run(command + c.input + " " + File("keep.txt"));
+      EXPECT_EQ(result.Status, 1);
+      EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
+      EXPECT_EQ(ReadText(File("keep.txt")), "precious\n");
+    }
+  }
+}
+
+// Four processes build codes at once from empty caches, two of them the same code: every
+// section ends up in the caches, and every process got the code the caches keep.
+TEST_F(CliTest, ConcurrentRunsLoseNoCacheEntry) {
+  // A copy of the program of its own: its caches live beside it.
+  fs::create_directory(dir / "bin");
+  const std::string cli = (dir / "bin" / "tessarin-cli").string();
+  fs::copy_file(TESSARIN_CLI, cli);
+  const std::vector<std::pair<int, int>> pairs = {{6, 2}, {6, 2}, {7, 3}, {5, 2}};
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    for (const char* name : {"BCH.cache", "Irreducible.cache"}) fs::remove(dir / "bin" / name);
+    std::vector<pid_t> pids;
+    for (size_t p = 0; p < pairs.size(); ++p)
+      pids.push_back(Spawn(cli, {"describe", "bch", "--m", std::to_string(pairs[p].first), "--t", std::to_string(pairs[p].second)},
+                           dir / ("out" + std::to_string(p)), dir / ("err" + std::to_string(p))));
+    for (const pid_t pid : pids) ASSERT_EQ(WaitStatus(pid), 0);
+    std::vector<std::string> printed;
+    for (size_t p = 0; p < pairs.size(); ++p) printed.push_back(Polynomials(ReadText(dir / ("out" + std::to_string(p)))));
+    EXPECT_EQ(printed[0], printed[1]);
+    // What the caches now give is what each process used.
+    for (size_t p = 0; p < pairs.size(); ++p) {
+      const pid_t pid = Spawn(cli, {"describe", "bch", "--m", std::to_string(pairs[p].first), "--t", std::to_string(pairs[p].second)},
+                              dir / "again", dir / "err");
+      ASSERT_EQ(WaitStatus(pid), 0);
+      EXPECT_EQ(Polynomials(ReadText(dir / "again")), printed[p]);
+    }
+    const std::string cache = ReadText(dir / "bin" / "BCH.cache");
+    for (const char* section : {"[6_2]", "[7_3]", "[5_2]"}) EXPECT_NE(cache.find(section), std::string::npos) << cache;
+    const std::string fields = ReadText(dir / "bin" / "Irreducible.cache");
+    for (const char* degree : {"\n5=", "\n6=", "\n7="}) EXPECT_NE(fields.find(degree), std::string::npos) << fields;
+    if (HasFailure()) break;
+  }
+}
+
+// An installed program's folder cannot be written: the caches go to the user's cache folder, and
+// a cache beside the program is still read first.
+TEST_F(CliTest, CachesOfAProgramInAReadOnlyFolderLiveInTheUsersCacheFolder) {
+  const fs::path folder = dir / "installed";
+  fs::create_directory(folder);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0)
+    GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
+  struct TUnmount {
+    fs::path Folder;
+    ~TUnmount() { umount2(Folder.c_str(), MNT_DETACH); }
+  } unmount{folder};
+  const std::string cli = (folder / "tessarin-cli").string();
+  fs::copy_file(TESSARIN_CLI, cli);
+  std::ofstream(folder / "BCH.cache") << "[4_3]\nG=11101100101\nAlpha=10\nPrimePoly=11001\n";
+  ASSERT_EQ(mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+
+  struct Case {
+    std::vector<std::string> env;
+    fs::path cacheFolder;
+  };
+  for (const Case& c : std::vector<Case>{{{"XDG_CACHE_HOME=" + (dir / "xdg").string()}, dir / "xdg" / "tessarin"},
+                                         {{"XDG_CACHE_HOME=", "HOME=" + (dir / "home").string()}, dir / "home" / ".cache" / "tessarin"}}) {
+    SCOPED_TRACE(c.cacheFolder.string());
+    // The default code comes from the cache beside the program.
+    pid_t pid = Spawn(cli, {"describe", "bch"}, dir / "out", dir / "err", c.env);
+    ASSERT_EQ(WaitStatus(pid), 0) << ReadText(dir / "err");
+    EXPECT_NE(ReadText(dir / "out").find("Неприводимый многочлен = 11001\n"), std::string::npos) << ReadText(dir / "out");
+    // A new code is built once and kept in the user's folder, which is created for it.
+    pid = Spawn(cli, {"describe", "bch", "--m", "5", "--t", "2"}, dir / "out", dir / "err", c.env);
+    ASSERT_EQ(WaitStatus(pid), 0) << ReadText(dir / "err");
+    const std::string built = ReadText(dir / "out");
+    EXPECT_NE(ReadText(c.cacheFolder / "BCH.cache").find("[5_2]\n"), std::string::npos);
+    EXPECT_NE(ReadText(c.cacheFolder / "Irreducible.cache").find("\n5="), std::string::npos);
+    pid = Spawn(cli, {"describe", "bch", "--m", "5", "--t", "2"}, dir / "out", dir / "err", c.env);
+    ASSERT_EQ(WaitStatus(pid), 0);
+    EXPECT_EQ(ReadText(dir / "out"), built);
+  }
+  EXPECT_EQ(Entries(folder), (std::set<std::string>{"BCH.cache", "tessarin-cli"}));
 }
