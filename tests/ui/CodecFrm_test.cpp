@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include <QDir>
 #include <QFontMetrics>
 #include <QTimer>
 
@@ -29,6 +30,16 @@ public:
   void Decode(const TWord& received, TWord& information) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     information.Assign(received);
+  }
+};
+
+// Encodes one word a millisecond.
+class TSlowEncoder : public TSlowCode {
+public:
+  TSlowEncoder() : TSlowCode(nullptr) {}
+  void Encode(const TWord& information, TWord& codeWord) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    codeWord.Assign(information);
   }
 };
 
@@ -178,6 +189,29 @@ private slots:
     QVERIFY(firstZero != output.begin() && firstZero != output.end());
     QVERIFY(std::all_of(output.begin(), firstZero, [](uint8_t b) { return b == 0xA5; }));
     QVERIFY(std::all_of(firstZero, output.end(), [](uint8_t b) { return b == 0; }));
+    QVERIFY(boxes.Boxes.empty());
+  }
+
+  void ClosingTheWindowStopsAnEncodingRunAndKeepsTheTarget() {
+    TMessageBoxRecorder boxes;
+    QTemporaryDir folder;
+    const QString source = folder.filePath("slow.bin"), encoded = folder.filePath("keep.enc");
+    WriteBytes(source, std::vector<uint8_t>(4'000, 0xA5));
+    WriteBytes(encoded, {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
+    const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    TSlowEncoder code;
+    bool hidden = false;
+    WhenCodecWndShows(
+        [](TCodecWnd& wnd) { return wnd.ui.TimeElapsedLabel->text() != QStringLiteral("TimeElapsedLabel"); },
+        [&](TCodecWnd& wnd) {
+          // Meanwhile the blocks go to a hidden file beside the target.
+          hidden = QDir(folder.path()).entryList({".keep.enc.*"}, QDir::Files | QDir::Hidden).size() == 1;
+          wnd.close();
+        });
+    TCodecWnd::CreateEncoder(nullptr, source, encoded, &code);
+    QVERIFY(hidden);
+    QCOMPARE(ReadBytes(encoded), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
     QVERIFY(boxes.Boxes.empty());
   }
 
