@@ -151,7 +151,7 @@ int RunAnalyse(const TAnalyseArgs& args) {
   if (TInterruptGuard::Interrupted()) {
     std::cerr << "tessarin-cli: stopped; the counts cover the patterns tried so far"
               << (csv ? ", and " + args.CsvFile + " was not written" : std::string()) << std::endl;
-    return 130;
+    return TInterruptGuard::ExitStatus();
   }
   if (csv) {
     std::fprintf(csv->File(), sampled ? "weight,corrected,failed,rate,low,high\n" : "weight,corrected,failed\n");

@@ -181,6 +181,8 @@ void TBCHExFastCoder::AddOddPowerSums(const uint64_t* words, int32_t count, int6
   // As i steps by 2 the exponent i·e(b) steps by 2·e(b) mod n.
   const auto order = static_cast<TGFIndex>(n);
   for (int32_t w = 0; w < count; ++w) {
+    // Up to 64·t products a word: a large t takes long enough for a stop to be awaited here.
+    PollStop();
     for (uint64_t bits = words[w]; bits != 0; bits &= bits - 1) {
       const auto base = static_cast<TGFIndex>(64 * int64_t{w} + std::countr_zero(bits) + shift);
       const TGFIndex step = (2 * base) % order;
@@ -439,6 +441,7 @@ void TBCHExFastCoder::LocatorByTables() {
   int32_t L = 0, sd = 0, bd = 0, shift = 0;
   // Odd steps only: at each even step the discrepancy is 0 and B := x·B.
   for (int32_t j = 1; j <= t2; j += 2, ++shift) {
+    if (j % 64 == 63) PollStop();  // every 32 steps of up to 2t products each
     TGFIndex delta = S[static_cast<size_t>(j)];
     const int32_t top = std::min(L, sd);
     for (int32_t l = 1; l <= top; ++l) delta ^= GF.Mul(sigma[l], S[static_cast<size_t>(j - l)]);
@@ -703,7 +706,13 @@ void TBCHExFastCoder::ChienSearch() {
     DivideOut(i);
     return QuotientDegree > 4;
   };
+  // Terms evaluated until the next poll of the stop request: about a million field operations.
+  int32_t budget = 1 << 14;
   for (TGFIndex i0 = 0; i0 < n && QuotientDegree > 4;) {
+    if ((budget -= QuotientDegree) < 0) {
+      PollStop();
+      budget = 1 << 14;
+    }
     if (TermsStale) {
       LoadChienTerms(Quotient.data(), QuotientDegree, i0);
       TermsStale = false;
