@@ -231,6 +231,9 @@ std::unique_ptr<TCode> ReadCode(TStream& input);
 // Called before each block, after its word was read; true stops the loop (the block is dropped).
 using TStopCheck = std::function<bool()>;
 
+// Called after each block with the input bits it consumed.
+using TBlockDone = std::function<void(int32_t bits)>;
+
 // Raised by PollStop; the block loops take it as a stop request.
 TESSARIN_EXCEPTION(ECodingStopped, EECC);
 // For codes whose one word can take long (a BCH(m, t) code with a large t): called now and then
@@ -238,8 +241,6 @@ TESSARIN_EXCEPTION(ECodingStopped, EECC);
 // on this thread answers true, so a stop does not wait for the word to end. Outside a block loop
 // with a stop check it does nothing.
 void PollStop();
-// Called after each block with the input bits it consumed.
-using TBlockDone = std::function<void(int32_t bits)>;
 
 // The block loops: information words of k bits to code words of n bits and back, from the
 // input's position to its end, through buffers of CodecBufferSize words; the output buffer's

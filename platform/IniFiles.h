@@ -32,7 +32,8 @@ public:
   // file (flock on "<file>.lock" beside it) the file is read afresh and handed to change; when
   // change returns true, the whole file is written to a temporary file beside it, flushed to the
   // disk and renamed over it, so a reader without the lock sees the old file or the new one,
-  // never a torn one. Values set in memory before are dropped. EIniFileException "Unable to write to %s" when it cannot be locked or saved.
+  // never a torn one. Values set in memory before are dropped. EIniFileException "Unable to
+  // write to %s" when it cannot be locked or saved.
   void Update(const std::function<bool(TIniFile& fresh)>& change);
 
 private:
