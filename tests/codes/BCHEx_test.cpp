@@ -593,7 +593,7 @@ TEST_F(BCHExTest, ParamsThatAreNotTheirCodeAreRefusedAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    EXPECT_EQ(Raised([&] { ReadBack(c.bytes); }), c.message);
+    EXPECT_EQ(RaisedMessage([&] { ReadBack(c.bytes); }), c.message);
   }
   // A multiple of the generator still vanishes there: a code of smaller k, accepted.
   // The generator of t = 3 is that of t = 2 times the minimal polynomial of alpha^5.

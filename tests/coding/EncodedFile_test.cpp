@@ -208,7 +208,7 @@ TEST_F(EncodedFileTest, InputsOf4GiBOrMoreAreRefusedBeforeTheHeader) {
     int64_t Size() override { return int64_t{1} << 32; }
   } huge;
   TMemoryStream out;
-  EXPECT_EQ(Message([&] { WriteEncodedFileHead(&huge, &out, &BCH); }),
+  EXPECT_EQ(RaisedMessage([&] { WriteEncodedFileHead(&huge, &out, &BCH); }),
             "Источник слишком велик: 4294967296 байт; в закодированном файле помещается не больше 4294967295 байт "
             "(4 ГиБ без 1 байта)");
   EXPECT_THROW(WriteEncodedFileHead(&huge, &out, &BCH), EEncoder);
