@@ -26,12 +26,15 @@ int RunWeights(const TWeightsArgs& args) {
                                     "(2^%d code words, 2^%d dual words)",
                                     n, k, WeightEnumerationLimit, k, n - k));
 
+  // From here on Ctrl+C stops the run; the line below tells a script that it has begun.
   TInterruptGuard interrupt;
+  const std::string words = *method == TWeightMethod::CodeWords ? Format("2^%d code words", k)
+                                                                : Format("2^%d dual words", n - k);
+  std::cerr << Format("n = %d, k = %d: %s", n, k, words.c_str())
+            << (*method == TWeightMethod::DualCode ? " and the MacWilliams identities" : "") << std::endl;
   TProgressLine progress;
   TWeightHooks hooks;
   hooks.Stopped = &TInterruptGuard::Interrupted;
-  const char* what = *method == TWeightMethod::CodeWords ? "2^%d code words" : "2^%d dual words";
-  const std::string words = Format(what, *method == TWeightMethod::CodeWords ? k : n - k);
   hooks.Report = [&](double done) { progress.Show(Format("%s: %.1f %%", words.c_str(), 100 * done)); };
   TWeightDistribution distribution;
   const bool complete = ComputeWeightDistribution(*code, *method, distribution, hooks);
