@@ -14,6 +14,11 @@ CLI::App* AddWeightsCommand(CLI::App& app, TWeightsArgs& args) {
       "weights", "Weight distribution (weight,count lines) and true minimum distance (last line) of a code");
   command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch)")->required();
   AddParamOptions(command, args.Params);
+  command->footer(
+      "Output: a line weight,count for every weight with code words, then \"minimum distance D\" "
+      "(for BCH(m, t) \"minimum distance D, designed 2t+1\"). The 2^k code words are enumerated when "
+      "k <= n - k, otherwise the 2^(n-k) dual words with the MacWilliams identities; refused when both "
+      "exceed 32. Ctrl+C stops with nothing printed (status 130).");
   return command;
 }
 
