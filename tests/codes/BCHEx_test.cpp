@@ -267,11 +267,11 @@ TEST_F(BCHExTest, CodeOnAGivenFieldPolynomialLeavesTheCacheAlone) {
   reducible.FromString("111001001");  // (x^2 + x + 1)(x^6 + x + 1)
   wrongDegree.FromString("10011");
   x.FromString("10");
-  EXPECT_EQ(Raised([&] { code->BuildOnField(8, 2, reducible); }),
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 2, reducible); }),
             "Многочлен 111001001 приводим: поле GF(2^m) на нём не строится");
-  EXPECT_EQ(Raised([&] { code->BuildOnField(8, 2, wrongDegree); }), "Степень многочлена 10011 (4) не равна m = 8");
-  EXPECT_EQ(Raised([&] { code->BuildOnField(2, 1, x); }), "Степень многочлена 10 (1) не равна m = 2");
-  EXPECT_EQ(Raised([&] { code->BuildOnField(8, 200, primitive); }), "Неверное значение параметра t = 200 (2*t > 254)");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 2, wrongDegree); }), "Степень многочлена 10011 (4) не равна m = 8");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(2, 1, x); }), "Степень многочлена 10 (1) не равна m = 2");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 200, primitive); }), "Неверное значение параметра t = 200 (2*t > 254)");
   EXPECT_EQ(code->GetDescription(), description);
 }
 
