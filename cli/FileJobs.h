@@ -5,6 +5,11 @@
 
 #include "coding/Code.h"
 
+// Exit status of a decoding that wrote its output but could not restore all of it: the encoded
+// file was cut short.
+inline constexpr int NotFullyRestoredStatus = 2;
+
 // Runs the job, serving the worker's calls here; returns the exit status (0, 1 on an error,
-// 130 when stopped by Ctrl+C). Decoding takes no code: it comes from the file.
+// NotFullyRestoredStatus, 130 when stopped by Ctrl+C). Decoding takes no code: it comes from the
+// file.
 int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output);

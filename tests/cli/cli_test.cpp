@@ -406,3 +406,32 @@ TEST_F(CliTest, CtrlCStopsTheWeightsAndPrintsNothing) {
   EXPECT_EQ(ReadText(File("out")), "");
   EXPECT_NE(ReadText(File("err")).find("stopped"), std::string::npos);
 }
+
+// A file cut short decodes as far as its whole code words go: the output keeps its full length,
+// and the summary and the exit status say how much was restored.
+TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
+  const auto bytes = WriteRandom("source", 1000, 3);
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("s.enc")).Status, 0);
+  const std::string encoded = ReadText(File("s.enc"));
+  const size_t blockStart = 28;  // header and the code's component stream
+  ASSERT_EQ(encoded.size(), blockStart + 4 * ((15 * 1600 + 31) / 32));
+  for (const size_t cut : {blockStart, blockStart + 1, blockStart + 100, blockStart + 1001, encoded.size() - 4,
+                           encoded.size() - 1}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(File("cut.enc"), std::ios::binary).write(encoded.data(), static_cast<std::streamsize>(cut));
+    const auto result = Run("decode " + File("cut.enc") + " " + File("restored"));
+    // Each whole 15-bit word gives 5 bits of the source.
+    const size_t restored = std::min<size_t>(1000, (cut - blockStart) * 8 / 15 * 5 / 8);
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_NE(result.Err.find("tessarin-cli: restored " + std::to_string(restored) + " of 1000 bytes; file truncated"),
+              std::string::npos)
+        << result.Err;
+    const auto output = ReadBytes("restored");
+    ASSERT_EQ(output.size(), 1000u);
+    EXPECT_TRUE(std::equal(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(restored), bytes.begin()));
+  }
+  const auto whole = Run("decode " + File("s.enc") + " " + File("restored"));
+  EXPECT_EQ(whole.Status, 0);
+  EXPECT_EQ(whole.Err, "БЧХ(5, 15)\n");
+  EXPECT_EQ(ReadBytes("restored"), bytes);
+}
