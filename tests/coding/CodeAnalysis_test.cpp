@@ -58,13 +58,6 @@ std::vector<TAnalysisCounts> Sampled(TCode& code, const TSampleSettings& setting
   return table.Snapshot();
 }
 
-std::unique_ptr<TRMCode> MakeRM(int32_t m, int32_t r) {
-  auto code = std::make_unique<TRMCode>(nullptr);
-  code->SetM(m);
-  code->SetR(r);
-  return code;
-}
-
 // A code of the test: repeats each of its 2 bits three times; Decode raises after a set number
 // of calls when asked to.
 class TRepeatCode : public TCode {
