@@ -14,6 +14,8 @@
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
 #include "platform/OsUtils.h"
+#include "FreshCachesTest.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -78,19 +80,7 @@ public:
   int64_t Calls = 0;
 };
 
-// Every test starts from the field polynomial x^4 + x + 1 and no "BCH.cache", and leaves neither.
-class CodeAnalysisTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Remove();
-    std::ofstream(AppFilePath(SIrreducibleCacheName), std::ios::binary) << "[Poly]\n4=10011\n";
-  }
-  void TearDown() override { Remove(); }
-  static void Remove() {
-    std::filesystem::remove_all(AppFilePath(SBCHExCacheName));
-    std::filesystem::remove_all(AppFilePath(SIrreducibleCacheName));
-  }
-};
+using CodeAnalysisTest = FreshCachesTest;
 
 void ExpectRowsAddUp(TCode& code, const std::vector<TAnalysisCounts>& rows) {
   for (int32_t w = 1; w <= code.GetCodeLength(); ++w) {

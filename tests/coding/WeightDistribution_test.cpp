@@ -12,6 +12,7 @@
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
 #include "platform/OsUtils.h"
+#include "FreshCachesTest.h"
 #include "TestSupport.h"
 
 namespace {
@@ -64,19 +65,7 @@ public:
   }
 };
 
-// The BCH(m, t) code's constructor reads the field of x^4 + x + 1 from here; no cache is left.
-class WeightDistributionTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Remove();
-    std::ofstream(AppFilePath(SIrreducibleCacheName), std::ios::binary) << "[Poly]\n4=10011\n";
-  }
-  void TearDown() override { Remove(); }
-  static void Remove() {
-    std::filesystem::remove_all(AppFilePath(SBCHExCacheName));
-    std::filesystem::remove_all(AppFilePath(SIrreducibleCacheName));
-  }
-};
+using WeightDistributionTest = FreshCachesTest;
 
 TEST_F(WeightDistributionTest, KnownDistributionsByEitherMethod) {
   struct Case {
