@@ -1,6 +1,7 @@
 #include "cli/Weights.h"
 
-#include <cmath>
+#include <memory>
+#include <optional>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,7 +10,6 @@
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
-#include "platform/OsUtils.h"
 #include "FreshCachesTest.h"
 #include "TestSupport.h"
 
