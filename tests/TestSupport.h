@@ -26,7 +26,7 @@ inline std::string RaisedMessage(const std::function<void()>& action) {
 }
 
 // RM(r, m), m set first as the parameter dialog sets it.
-inline std::unique_ptr<TRMCode> MakeRM(int32_t m, int32_t r) {
+inline std::unique_ptr<TRMCode> MakeRMCode(int32_t m, int32_t r) {
   auto code = std::make_unique<TRMCode>(nullptr);
   code->SetM(m);
   code->SetR(r);

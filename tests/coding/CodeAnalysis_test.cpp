@@ -121,9 +121,9 @@ TEST_F(CodeAnalysisTest, KnownTablesOfTheLength15Codes) {
 TEST_F(CodeAnalysisTest, FastLoopCountsAsTheLiteralLoop) {
   std::vector<std::unique_ptr<TCode>> codes;
   codes.push_back(std::make_unique<TBCHCode>(nullptr));
-  codes.push_back(MakeRM(3, 1));
-  codes.push_back(MakeRM(4, 1));  // majority ties make the result depend on the information word
-  codes.push_back(MakeRM(3, 2));
+  codes.push_back(MakeRMCode(3, 1));
+  codes.push_back(MakeRMCode(4, 1));  // majority ties make the result depend on the information word
+  codes.push_back(MakeRMCode(3, 2));
   auto bch = std::make_unique<TBCHExCode>(nullptr);
   bch->Build(3, 1);
   codes.push_back(std::move(bch));

@@ -76,8 +76,8 @@ TEST_F(WeightDistributionTest, KnownDistributionsByEitherMethod) {
       {"BCH(15,5) by table", [] { return std::make_unique<TBCHCode>(nullptr); },
        {{0, "1"}, {7, "15"}, {8, "15"}, {15, "1"}}, 7},
       {"BCH(4, 3)", [] { return MakeBCH(4, 3); }, {{0, "1"}, {7, "15"}, {8, "15"}, {15, "1"}}, 7},
-      {"RM(1,4)", [] { return MakeRM(4, 1); }, {{0, "1"}, {8, "30"}, {16, "1"}}, 8},
-      {"RM(2,5)", [] { return MakeRM(5, 2); },
+      {"RM(1,4)", [] { return MakeRMCode(4, 1); }, {{0, "1"}, {8, "30"}, {16, "1"}}, 8},
+      {"RM(2,5)", [] { return MakeRMCode(5, 2); },
        {{0, "1"}, {8, "620"}, {12, "13888"}, {16, "36518"}, {20, "13888"}, {24, "620"}, {32, "1"}}, 8},
       // Hamming code (15, 11): A_3 = 35, A_4 = 105, …
       {"BCH(4, 1)", [] { return MakeBCH(4, 1); },
@@ -105,7 +105,7 @@ TEST_F(WeightDistributionTest, DualRouteAgreesWithEnumeration) {
   for (uint32_t m = 2; m <= 6; ++m)
     for (uint32_t t = 0; 2 * t <= (1u << m) - 2; ++t) codes.push_back(MakeBCH(m, t));
   for (int32_t m = 2; m <= 6; ++m)
-    for (int32_t r = 1; r < m; ++r) codes.push_back(MakeRM(m, r));
+    for (int32_t r = 1; r < m; ++r) codes.push_back(MakeRMCode(m, r));
   int compared = 0;
   for (const auto& code : codes) {
     const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
@@ -148,7 +148,7 @@ TEST_F(WeightDistributionTest, MethodFollowsTheSmallerSide) {
 }
 
 TEST_F(WeightDistributionTest, StopLeavesTheResultAndDependentRowsAreRefused) {
-  const auto code = MakeRM(5, 2);
+  const auto code = MakeRMCode(5, 2);
   for (const TWeightMethod method : {TWeightMethod::CodeWords, TWeightMethod::DualCode}) {
     TWeightDistribution result;
     result.MinDistance = -1;
