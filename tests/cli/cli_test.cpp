@@ -413,7 +413,7 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
   const auto bytes = WriteRandom("source", 1000, 3);
   ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("s.enc")).Status, 0);
   const std::string encoded = ReadText(File("s.enc"));
-  const size_t blockStart = 28;  // header and the code's component stream
+  const size_t blockStart = 24;  // header and the code's component stream
   ASSERT_EQ(encoded.size(), blockStart + 4 * ((15 * 1600 + 31) / 32));
   for (const size_t cut : {blockStart, blockStart + 1, blockStart + 100, blockStart + 1001, encoded.size() - 4,
                            encoded.size() - 1}) {
