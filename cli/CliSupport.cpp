@@ -38,12 +38,26 @@ void SetProperty(TCode& code, const char* name, int value) {
 void ApplyParams(TCode& code, const TCodeParams& params) {
   if (auto* bch = dynamic_cast<TBCHExCode*>(&code)) {
     if (params.R) throw std::runtime_error(Format("%s takes no parameter r", code.ClassName().c_str()));
+    if (params.PrimePoly) {
+      // A code of its own: built on the given field, leaving BCH.cache as it is. The code checks
+      // degree and irreducibility; here only the text.
+      const std::string& text = *params.PrimePoly;
+      if (text.empty() || text.size() > 16 || text.find_first_not_of("01") != std::string::npos)
+        throw std::runtime_error("--prime-poly takes a polynomial of degree 2 … 15 as binary digits, highest "
+                                 "coefficient first (100011101 is x^8 + x^4 + x^3 + x^2 + 1), not \"" + text + "\"");
+      TBinaryPolynom prime;
+      prime.FromString(text);
+      bch->BuildOnField(static_cast<uint32_t>(params.M.value_or(bch->ParamMValue())),
+                        static_cast<uint32_t>(params.T.value_or(bch->ParamTValue())), prime);
+      return;
+    }
     if (params.M || params.T)
       bch->Build(static_cast<uint32_t>(params.M.value_or(bch->ParamMValue())),
                  static_cast<uint32_t>(params.T.value_or(bch->ParamTValue())));
     return;
   }
   if (params.T) throw std::runtime_error(Format("%s takes no parameter t", code.ClassName().c_str()));
+  if (params.PrimePoly) throw std::runtime_error(Format("%s takes no parameter prime-poly", code.ClassName().c_str()));
   if (params.M) SetProperty(code, "M", *params.M);
   if (params.R) SetProperty(code, "R", *params.R);
 }
@@ -54,6 +68,8 @@ void AddParamOptions(CLI::App* command, TCodeParams& params) {
   command->add_option("--m", params.M, "m of BCH(m, t) or RM(r, m)");
   command->add_option("--t", params.T, "t of BCH(m, t)");
   command->add_option("--r", params.R, "r of RM(r, m)");
+  command->add_option("--prime-poly", params.PrimePoly,
+                      "BCH(m, t) on this field polynomial of degree m, highest coefficient first; not cached");
 }
 
 std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params) {

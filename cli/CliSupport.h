@@ -12,9 +12,11 @@
 
 struct TCodeParams {
   std::optional<int> M, T, R;
+  // The field polynomial of BCH(m, t) as text, highest coefficient first (100011101).
+  std::optional<std::string> PrimePoly;
 };
 
-// --m, --t and --r on a command that takes a code.
+// --m, --t, --r and --prime-poly on a command that takes a code.
 void AddParamOptions(CLI::App* command, TCodeParams& params);
 
 // A registered code by class name or alias (bch15, rm, bch), with its parameters applied as the

@@ -47,5 +47,11 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
     std::cerr << "tessarin-cli: stopped" << (encoding ? "; no encoded file written" : "") << std::endl;
     return TInterruptGuard::ExitStatus();
   }
+  if (!encoding && thread.Restorable >= 0 && thread.Restorable < thread.Header.DataSize) {
+    std::cerr << Format("tessarin-cli: restored %lld of %u bytes; file truncated, the rest is written as zero bytes",
+                        static_cast<long long>(thread.Restorable), thread.Header.DataSize)
+              << std::endl;
+    return NotFullyRestoredStatus;
+  }
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "cli/Analyse.h"
 #include "cli/CliSupport.h"
 #include "cli/FileJobs.h"
+#include "cli/Weights.h"
 #include "coding/Code.h"
 #include "codes/Startup.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
   decode->add_option("OUTPUT", output)->required();
   TAnalyseArgs analyseArgs;
   auto* analyse = AddAnalyseCommand(app, analyseArgs);
+  TWeightsArgs weightsArgs;
+  auto* weights = AddWeightsCommand(app, weightsArgs);
 
   CLI11_PARSE(app, argc, argv);
 
@@ -64,6 +67,8 @@ int main(int argc, char** argv) {
       status = RunFileJob(false, nullptr, input, output);
     } else if (analyse->parsed()) {
       status = RunAnalyse(analyseArgs);
+    } else if (weights->parsed()) {
+      status = RunWeights(weightsArgs);
     }
   } catch (const std::exception& e) {
     std::cerr << "tessarin-cli: " << e.what() << std::endl;

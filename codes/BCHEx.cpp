@@ -147,7 +147,26 @@ void TBCHExCode::Build(uint32_t m, uint32_t t) {
 
   TBinaryPolynom prime;
   prime.FindIrreducible(m);
-  const int32_t n = CodeLengthFor(mi);
+  Construct(prime, mi, ti);
+  // The code is complete without its cache entry; it is only built again next time.
+  try {
+    SaveToCache();
+  } catch (const EIniFileException& e) {
+    OutputDebugString(e.Message());
+  }
+}
+
+void TBCHExCode::BuildOnField(uint32_t m, uint32_t t, const TBinaryPolynom& prime) {
+  CheckParameters(m, t);
+  const auto mi = static_cast<int32_t>(m);
+  if (prime.Degree() != mi)
+    throw EBCHExCode(Format(SBCHExFieldPolyDegree, prime.ToString().c_str(), prime.Degree(), mi));
+  if (!IsIrreducibleByRabin(prime)) throw EBCHExCode(Format(SBCHExFieldPolyReducible, prime.ToString().c_str()));
+  Construct(prime, mi, static_cast<int32_t>(t));
+}
+
+void TBCHExCode::Construct(const TBinaryPolynom& prime, int32_t m, int32_t t) {
+  const int32_t n = CodeLengthFor(m);
   // alpha^j is item j - 1 of the table.
   TGF2ItemTable powers(n, prime);
   TGF2Item alpha;
@@ -159,7 +178,7 @@ void TBCHExCode::Build(uint32_t m, uint32_t t) {
   TBinaryPolynom g, minimal;
   g.SetOne();
   TGF2MPolynom product(&powers.Modulus()), factor(&powers.Modulus());
-  for (int32_t i = 1; i <= 2 * ti; ++i) {
+  for (int32_t i = 1; i <= 2 * t; ++i) {
     if (used[static_cast<size_t>(i)]) continue;
     product.SetOne();
     int64_t j = i;
@@ -180,13 +199,7 @@ void TBCHExCode::Build(uint32_t m, uint32_t t) {
   PrimePoly.CopyValue(prime);
   Alpha.CopyValue(alpha);
   GeneratorPoly.CopyValue(g);
-  SetParams(mi, ti);
-  // The code is complete without its cache entry; it is only built again next time.
-  try {
-    SaveToCache();
-  } catch (const EIniFileException& e) {
-    OutputDebugString(e.Message());
-  }
+  SetParams(m, t);
 }
 
 void TBCHExCode::FindPrimitiveElement(const TBinaryPolynom& prime, TGF2ItemTable& powers, TGF2Item& alpha) {

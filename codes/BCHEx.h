@@ -44,6 +44,10 @@ inline constexpr const char* SBCHExTooLongText = "Слишком длинная 
 // A field polynomial in which no element generates all 2^m - 1 nonzero elements.
 inline constexpr const char* SBCHExNoPrimitiveElement = "Примитивный элемент не найден: многочлен %s не является неприводимым";
 
+// A field polynomial asked for by the user (BuildOnField).
+inline constexpr const char* SBCHExFieldPolyDegree = "Степень многочлена %s (%d) не равна m = %d";
+inline constexpr const char* SBCHExFieldPolyReducible = "Многочлен %s приводим: поле GF(2^m) на нём не строится";
+
 inline constexpr const char* SBCHExCacheName = "BCH.cache";
 inline constexpr const char* SBCHExCacheSection = "%d_%d";
 inline constexpr const char* SBCHExCacheG = "G";
@@ -80,6 +84,10 @@ public:
   // Checks m (2 … 15) and 2t <= 2^m - 2 before anything changes, then takes the code from
   // "BCH.cache" or constructs it and stores it there.
   void Build(uint32_t m, uint32_t t);
+  // Builds BCH(m, t) on the given field polynomial, which must have degree m and be irreducible
+  // (the exact test), with the primitive element found as Build finds it. "BCH.cache" is neither
+  // read nor written: its choice for (m, t) stays as it is. Checks come before any change.
+  void BuildOnField(uint32_t m, uint32_t t, const TBinaryPolynom& prime);
   // Takes m and t for the polynomials in place: k, x^(n-k), the power table and the tables of the
   // fast coding. Checks nothing.
   void SetParams(int32_t m, int32_t t);
@@ -139,6 +147,9 @@ public:
   TBCHExFastCoder& FastCoder() { return *Fast; }
 
 private:
+  // The construction of Build on a checked irreducible f of degree m: alpha, g, then SetParams.
+  void Construct(const TBinaryPolynom& prime, int32_t m, int32_t t);
+
   std::unique_ptr<TBCHExFastCoder> Fast;
   // PowerIndex[v]: the first i with PowerTable item i of value v, or -1; the literal decoder
   // inverts through it instead of searching the table.

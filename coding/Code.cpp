@@ -464,6 +464,11 @@ TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output) {
   return head;
 }
 
+int64_t RestorableBytes(int64_t blockBytes, const CodecHeader& header, int32_t n, int32_t k) {
+  const int64_t words = std::max<int64_t>(0, blockBytes) * 8 / n;
+  return std::min<int64_t>(header.DataSize, words * k / 8);
+}
+
 void FinishDecodedFile(TStream& output, const CodecHeader& header) { output.SetSize(header.DataSize); }
 
 void EncodeFile(TStream* input, TStream* output, TCode* code) {

@@ -265,6 +265,9 @@ struct TEncodedFileHead {
 // Reading an encoded file: checks, header, version and code, leaving the input right after the
 // code; the blocks follow with DecodeBlocks and then FinishDecodedFile.
 TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output);
+// Source bytes that the whole n-bit code words among blockBytes bytes of block stream restore, at
+// most header.DataSize: fewer when the encoded file was cut short.
+int64_t RestorableBytes(int64_t blockBytes, const CodecHeader& header, int32_t n, int32_t k);
 // Cuts (or extends with zero bytes) the output to the stored source length.
 void FinishDecodedFile(TStream& output, const CodecHeader& header);
 

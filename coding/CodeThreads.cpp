@@ -60,6 +60,8 @@ void TCustomCodecThread::EncodeData() {
 
 void TCustomCodecThread::DecodeData() {
   uint32_t start = TickCounter();
+  Restorable = RestorableBytes(InputStream->Size() - InputStream->Position(), Header, DecodedCode->GetCodeLength(),
+                               DecodedCode->GetInfoLength());
   DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
                [this, &start](int32_t bits) { BlockDone(bits, start); });
   // Also after a stop: the part not decoded reads as zero bytes.
@@ -69,6 +71,7 @@ void TCustomCodecThread::DecodeData() {
 void TCustomCodecThread::Execute() {
   Running = true;
   Processed = 0;
+  Restorable = -1;
   try {
     // However the run ends, the code read from the file goes and the thread stops counting as
     // running before an error is reported.

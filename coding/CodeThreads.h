@@ -26,6 +26,9 @@ public:
   std::unique_ptr<TCode> DecodedCode;  // the code read from the file, during a decoding run
   TStream* OutputStream = nullptr;
   CodecHeader Header;  // read when decoding; zero until then
+  // Decoding: the source bytes that the file's whole code words restore, found before the blocks
+  // are read; below Header.DataSize when the file was cut short (the rest is written as zeros).
+  int64_t Restorable = -1;
   TStream* InputStream = nullptr;
   std::atomic<bool> Running{false};
   uint32_t ProgressInterval = 1000;

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "ByteUtils.h"
 #include "coding/Code.h"
+#include "codes/RM.h"
 #include "platform/SysUtils.h"
 
 // The message of the program's exception that the action raises, or "(nothing raised)".
@@ -21,6 +23,14 @@ inline std::string RaisedMessage(const std::function<void()>& action) {
     return e.Message();
   }
   return "(nothing raised)";
+}
+
+// RM(r, m), m set first as the parameter dialog sets it.
+inline std::unique_ptr<TRMCode> MakeRMCode(int32_t m, int32_t r) {
+  auto code = std::make_unique<TRMCode>(nullptr);
+  code->SetM(m);
+  code->SetR(r);
+  return code;
 }
 
 inline void RandomBits(TWord& word, std::mt19937& rng) {

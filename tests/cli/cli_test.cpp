@@ -41,8 +41,10 @@ protected:
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  TResult Run(const std::string& args) {
-    const std::string command = std::string(TESSARIN_CLI) + " " + args + " >" + (dir / "out").string() + " 2>" +
+  TResult Run(const std::string& args) { return RunProgram(TESSARIN_CLI, args); }
+
+  TResult RunProgram(const std::string& program, const std::string& args) {
+    const std::string command = program + " " + args + " >" + (dir / "out").string() + " 2>" +
                                 (dir / "err").string() + " </dev/null";
     const int raw = std::system(command.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(dir / "out"), ReadText(dir / "err")};
@@ -456,4 +458,153 @@ TEST_F(CliTest, CachesOfAProgramInAReadOnlyFolderLiveInTheUsersCacheFolder) {
     EXPECT_EQ(ReadText(dir / "out"), built);
   }
   EXPECT_EQ(Entries(folder), (std::set<std::string>{"BCH.cache", "tessarin-cli"}));
+}
+
+namespace {
+
+// A copy of tessarin-cli in a folder of its own, so that its caches start empty.
+std::string FreshProgram(const fs::path& folder) {
+  fs::create_directories(folder);
+  const fs::path program = folder / "tessarin-cli";
+  fs::copy_file(TESSARIN_CLI, program, fs::copy_options::overwrite_existing);
+  return program.string();
+}
+
+bool HasSection(const std::string& cache, const std::string& section) {
+  return cache.find("[" + section + "]") != std::string::npos;
+}
+
+}  // namespace
+
+// Two installations with different caches build the same code on the same field polynomial, and
+// neither cache learns of it.
+TEST_F(CliTest, BCHmtOnAGivenFieldPolynomialIsTheSameEverywhere) {
+  const std::string a = FreshProgram(dir / "a"), b = FreshProgram(dir / "b");
+  // a already holds a code of its own choice for (8, 8).
+  ASSERT_EQ(RunProgram(a, "describe bch --m 8 --t 8").Status, 0);
+  const std::string cacheA = ReadText(dir / "a" / "BCH.cache");
+  ASSERT_TRUE(HasSection(cacheA, "8_8"));
+
+  const std::string args = "describe bch --prime-poly 100011101 --m 8 --t 8";
+  const auto first = RunProgram(a, args), second = RunProgram(b, args);
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  ASSERT_EQ(second.Status, 0) << second.Err;
+  EXPECT_EQ(first.Out, second.Out);
+  EXPECT_NE(first.Out.find("\nНеприводимый многочлен = 100011101\nПримитивный элемент = 10\n"), std::string::npos)
+      << first.Out;
+  EXPECT_EQ(ReadText(dir / "a" / "BCH.cache"), cacheA);
+  EXPECT_FALSE(HasSection(ReadText(dir / "b" / "BCH.cache"), "8_8"));
+
+  // The file carries the code: a third installation with no cache at all restores it.
+  const auto bytes = WriteRandom("source", 5000, 8);
+  const auto encode = RunProgram(a, "encode bch --prime-poly 100011101 --m 8 --t 8 " + File("source") + " " + File("s.enc"));
+  ASSERT_EQ(encode.Status, 0) << encode.Err;
+  EXPECT_EQ(ReadText(dir / "a" / "BCH.cache"), cacheA);
+  const std::string c = FreshProgram(dir / "c");
+  const auto decode = RunProgram(c, "decode " + File("s.enc") + " " + File("restored"));
+  ASSERT_EQ(decode.Status, 0) << decode.Err;
+  EXPECT_EQ(ReadBytes("restored"), bytes);
+  EXPECT_FALSE(HasSection(ReadText(dir / "c" / "BCH.cache"), "8_8"));
+  // G as described is G in the file.
+  const size_t at = first.Out.find("Порождающий многочлен = ") + std::string("Порождающий многочлен = ").size();
+  EXPECT_EQ(ParseBCHExHead(ReadBytes("s.enc")).G, first.Out.substr(at, first.Out.find('\n', at) - at));
+}
+
+TEST_F(CliTest, RefusesFieldPolynomialsThatMakeNoField) {
+  const std::string program = FreshProgram(dir / "p");
+  struct Case {
+    std::string args, message;
+  };
+  const std::vector<Case> cases = {
+      {"describe bch --m 8 --prime-poly 100000001", "Многочлен 100000001 приводим"},  // (x + 1)^8
+      // (x^2 + x + 1)(x^6 + x + 1): no root, no repeated factor
+      {"describe bch --m 8 --prime-poly 111001001", "Многочлен 111001001 приводим"},
+      {"describe bch --m 8 --prime-poly 10011", "Степень многочлена 10011 (4) не равна m = 8"},
+      {"describe bch --prime-poly 100101", "Степень многочлена 100101 (5) не равна m = 4"},
+      {"describe bch --m 4 --prime-poly 10021", "--prime-poly takes a polynomial"},
+      {"describe bch --m 4 --prime-poly 1x011", "--prime-poly takes a polynomial"},
+      {"describe rm --prime-poly 10011", "takes no parameter prime-poly"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto result = RunProgram(program, c.args);
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
+  }
+}
+
+TEST_F(CliTest, WeightsGivesTheDistributionAndTheTrueMinimumDistance) {
+  struct Case {
+    std::string args, out;
+  };
+  const std::vector<Case> cases = {
+      {"weights bch15", "0,1\n7,15\n8,15\n15,1\nminimum distance 7\n"},
+      {"weights rm --m 4 --r 1", "0,1\n8,30\n16,1\nminimum distance 8\n"},
+      {"weights rm --m 5 --r 2", "0,1\n8,620\n12,13888\n16,36518\n20,13888\n24,620\n32,1\nminimum distance 8\n"},
+      {"weights bch", "0,1\n7,15\n8,15\n15,1\nminimum distance 7, designed 7\n"},
+      // t = 4 takes the cosets of t = 5: designed 9, true 11.
+      {"weights bch --m 5 --t 4 --prime-poly 100101",
+       "0,1\n11,186\n12,310\n15,527\n16,527\n19,310\n20,186\n31,1\nminimum distance 11, designed 9\n"},
+  };
+  const std::string program = FreshProgram(dir / "w");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto result = RunProgram(program, c.args);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Out, c.out);
+  }
+  // Through the dual code: the Hamming code (63, 57) has 651 words of weight 3.
+  const auto hamming = RunProgram(program, "weights bch --m 6 --t 1");
+  EXPECT_EQ(hamming.Status, 0) << hamming.Err;
+  EXPECT_EQ(hamming.Out.rfind("0,1\n3,651\n", 0), 0u);
+  EXPECT_NE(hamming.Err.find("2^6 dual words"), std::string::npos) << hamming.Err;
+  const std::string end = "\n63,1\nminimum distance 3, designed 3\n";
+  EXPECT_TRUE(hamming.Out.ends_with(end)) << hamming.Out;
+
+  const auto refused = RunProgram(program, "weights bch --m 8 --t 8");
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_NE(refused.Err.find("n = 255, k = 191"), std::string::npos) << refused.Err;
+}
+
+TEST_F(CliTest, CtrlCStopsTheWeightsAndPrintsNothing) {
+  // BCH(32767, 32752): 32768 counts of thousands of digits each, far beyond the wait.
+  const std::string program = FreshProgram(dir / "s");
+  const std::string command = program + " weights bch --m 15 --t 1 >" + File("out") + " 2>" + File("err") +
+                              " & pid=$!; while [ ! -s " + File("err") + " ]; do sleep 0.1; done; sleep 1; kill -INT $pid; wait $pid";
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 130);
+  EXPECT_EQ(ReadText(File("out")), "");
+  EXPECT_NE(ReadText(File("err")).find("stopped"), std::string::npos);
+}
+
+// A file cut short decodes as far as its whole code words go: the output keeps its full length,
+// and the summary and the exit status say how much was restored.
+TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
+  const auto bytes = WriteRandom("source", 1000, 3);
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("s.enc")).Status, 0);
+  const std::string encoded = ReadText(File("s.enc"));
+  const size_t blockStart = 24;  // header and the code's component stream
+  ASSERT_EQ(encoded.size(), blockStart + 4 * ((15 * 1600 + 31) / 32));
+  for (const size_t cut : {blockStart, blockStart + 1, blockStart + 100, blockStart + 1001, encoded.size() - 4,
+                           encoded.size() - 1}) {
+    SCOPED_TRACE(cut);
+    std::ofstream(File("cut.enc"), std::ios::binary).write(encoded.data(), static_cast<std::streamsize>(cut));
+    const auto result = Run("decode " + File("cut.enc") + " " + File("restored"));
+    // Each whole 15-bit word gives 5 bits of the source.
+    const size_t restored = std::min<size_t>(1000, (cut - blockStart) * 8 / 15 * 5 / 8);
+    EXPECT_EQ(result.Status, 2) << result.Err;
+    EXPECT_NE(result.Err.find("tessarin-cli: restored " + std::to_string(restored) + " of 1000 bytes; file truncated"),
+              std::string::npos)
+        << result.Err;
+    const auto output = ReadBytes("restored");
+    ASSERT_EQ(output.size(), 1000u);
+    EXPECT_TRUE(std::equal(output.begin(), output.begin() + static_cast<std::ptrdiff_t>(restored), bytes.begin()));
+  }
+  const auto whole = Run("decode " + File("s.enc") + " " + File("restored"));
+  EXPECT_EQ(whole.Status, 0);
+  EXPECT_EQ(whole.Err, "БЧХ(5, 15)\n");
+  EXPECT_EQ(ReadBytes("restored"), bytes);
 }

@@ -241,6 +241,44 @@ TEST_F(BCHExTest, ARingWithoutPrimitiveElementIsRefused) {
   EXPECT_EQ(fieldPowers.Items(3).ToString(), "1001");  // x^4 = x^3 + 1
 }
 
+// A code on a field polynomial of the user's choosing: built as Build builds (x^2 + x is the first
+// primitive element over 110001011), refused unless the polynomial has degree m and is
+// irreducible, and kept out of "BCH.cache" both ways.
+TEST_F(BCHExTest, CodeOnAGivenFieldPolynomialLeavesTheCacheAlone) {
+  auto code = Make(8, 8);  // the cache now holds (8, 8) on 110001011
+  const std::string cache = Contents(CachePath(SBCHExCacheName));
+  const std::string cachedG = code->GeneratorPoly.ToString();
+  TBinaryPolynom primitive, other;
+  primitive.FromString("100011101");
+  code->BuildOnField(8, 8, primitive);
+  EXPECT_EQ(code->PrimePoly.ToString(), "100011101");
+  EXPECT_EQ(code->Alpha.ToString(), "10");
+  EXPECT_NE(code->GeneratorPoly.ToString(), cachedG);
+  EXPECT_EQ(code->GetInfoLength(), 191);
+  EXPECT_EQ(Contents(CachePath(SBCHExCacheName)), cache);
+
+  other.FromString("110001011");
+  code->BuildOnField(8, 8, other);
+  EXPECT_EQ(code->Alpha.ToString(), "110");
+  EXPECT_EQ(code->GeneratorPoly.ToString(), cachedG);
+
+  // Not in the cache, not read from it: a pair never built before stays unknown to it.
+  code->BuildOnField(8, 2, primitive);
+  EXPECT_EQ(Contents(CachePath(SBCHExCacheName)), cache);
+
+  const std::string description = code->GetDescription();
+  TBinaryPolynom reducible, wrongDegree, x;
+  reducible.FromString("111001001");  // (x^2 + x + 1)(x^6 + x + 1)
+  wrongDegree.FromString("10011");
+  x.FromString("10");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 2, reducible); }),
+            "Многочлен 111001001 приводим: поле GF(2^m) на нём не строится");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 2, wrongDegree); }), "Степень многочлена 10011 (4) не равна m = 8");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(2, 1, x); }), "Степень многочлена 10 (1) не равна m = 2");
+  EXPECT_EQ(RaisedMessage([&] { code->BuildOnField(8, 200, primitive); }), "Неверное значение параметра t = 200 (2*t > 254)");
+  EXPECT_EQ(code->GetDescription(), description);
+}
+
 TEST_F(BCHExTest, SecondBuildReadsTheCacheWhateverTheFieldSearchWouldGive) {
   auto first = Make(6, 2);
   const std::string g = first->GeneratorPoly.ToString(), f = first->PrimePoly.ToString();

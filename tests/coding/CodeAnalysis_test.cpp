@@ -14,6 +14,8 @@
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
 #include "platform/OsUtils.h"
+#include "FreshCachesTest.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -58,13 +60,6 @@ std::vector<TAnalysisCounts> Sampled(TCode& code, const TSampleSettings& setting
   return table.Snapshot();
 }
 
-std::unique_ptr<TRMCode> MakeRM(int32_t m, int32_t r) {
-  auto code = std::make_unique<TRMCode>(nullptr);
-  code->SetM(m);
-  code->SetR(r);
-  return code;
-}
-
 // A code of the test: repeats each of its 2 bits three times; Decode raises after a set number
 // of calls when asked to.
 class TRepeatCode : public TCode {
@@ -85,19 +80,7 @@ public:
   int64_t Calls = 0;
 };
 
-// Every test starts from the field polynomial x^4 + x + 1 and no "BCH.cache", and leaves neither.
-class CodeAnalysisTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Remove();
-    std::ofstream(AppFilePath(SIrreducibleCacheName), std::ios::binary) << "[Poly]\n4=10011\n";
-  }
-  void TearDown() override { Remove(); }
-  static void Remove() {
-    std::filesystem::remove_all(AppFilePath(SBCHExCacheName));
-    std::filesystem::remove_all(AppFilePath(SIrreducibleCacheName));
-  }
-};
+using CodeAnalysisTest = FreshCachesTest;
 
 void ExpectRowsAddUp(TCode& code, const std::vector<TAnalysisCounts>& rows) {
   for (int32_t w = 1; w <= code.GetCodeLength(); ++w) {
@@ -138,9 +121,9 @@ TEST_F(CodeAnalysisTest, KnownTablesOfTheLength15Codes) {
 TEST_F(CodeAnalysisTest, FastLoopCountsAsTheLiteralLoop) {
   std::vector<std::unique_ptr<TCode>> codes;
   codes.push_back(std::make_unique<TBCHCode>(nullptr));
-  codes.push_back(MakeRM(3, 1));
-  codes.push_back(MakeRM(4, 1));  // majority ties make the result depend on the information word
-  codes.push_back(MakeRM(3, 2));
+  codes.push_back(MakeRMCode(3, 1));
+  codes.push_back(MakeRMCode(4, 1));  // majority ties make the result depend on the information word
+  codes.push_back(MakeRMCode(3, 2));
   auto bch = std::make_unique<TBCHExCode>(nullptr);
   bch->Build(3, 1);
   codes.push_back(std::move(bch));

@@ -1,0 +1,373 @@
+#include "coding/WeightDistribution.h"
+
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <stdexcept>
+
+#include "platform/SysUtils.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Exact signed integers, just the operations the MacWilliams sums take.
+
+class TBigInt {
+public:
+  explicit TBigInt(uint32_t value = 0) {
+    if (value != 0) FMag.push_back(value);
+  }
+
+  bool IsZero() const { return FMag.empty(); }
+  bool IsNegative() const { return FNegative; }
+
+  // this := this · factor, |factor| < 2^32.
+  void Multiply(int64_t factor) {
+    const uint64_t f = static_cast<uint64_t>(factor < 0 ? -factor : factor);
+    if (factor < 0) FNegative = !FNegative;
+    uint64_t carry = 0;
+    for (uint32_t& limb : FMag) {
+      const uint64_t value = limb * f + carry;
+      limb = static_cast<uint32_t>(value);
+      carry = value >> 32;
+    }
+    if (carry != 0) FMag.push_back(static_cast<uint32_t>(carry));
+    Trim();
+  }
+
+  // this := this / divisor, which must divide it.
+  void DivideExactly(uint32_t divisor) {
+    uint64_t rest = 0;
+    for (size_t i = FMag.size(); i-- > 0;) {
+      const uint64_t value = (rest << 32) | FMag[i];
+      FMag[i] = static_cast<uint32_t>(value / divisor);
+      rest = value % divisor;
+    }
+    if (rest != 0) throw std::logic_error("inexact division");
+    Trim();
+  }
+
+  // this := this + sign · other, sign = ±1.
+  void Add(const TBigInt& other, int sign = 1) {
+    const bool otherNegative = other.FNegative != (sign < 0);
+    if (otherNegative == FNegative) {
+      AddMagnitude(other.FMag);
+    } else if (CompareMagnitude(other.FMag) >= 0) {
+      SubtractMagnitude(FMag, other.FMag);
+    } else {
+      std::vector<uint32_t> result = other.FMag;
+      SubtractMagnitude(result, FMag);
+      FMag = std::move(result);
+      FNegative = otherNegative;
+    }
+    Trim();
+  }
+
+  // this := this / 2^bits, which must divide it.
+  void ShiftRightExactly(int32_t bits) {
+    const size_t words = static_cast<size_t>(bits / 32);
+    const int shift = bits % 32;
+    for (size_t i = 0; i < std::min(words, FMag.size()); ++i)
+      if (FMag[i] != 0) throw std::logic_error("inexact shift");
+    FMag.erase(FMag.begin(), FMag.begin() + static_cast<std::ptrdiff_t>(std::min(words, FMag.size())));
+    if (shift != 0 && !FMag.empty()) {
+      if ((FMag[0] & ((uint32_t{1} << shift) - 1)) != 0) throw std::logic_error("inexact shift");
+      for (size_t i = 0; i < FMag.size(); ++i) {
+        const uint32_t high = i + 1 < FMag.size() ? FMag[i + 1] << (32 - shift) : 0;
+        FMag[i] = (FMag[i] >> shift) | high;
+      }
+    }
+    Trim();
+  }
+
+  std::string ToString() const {
+    if (FMag.empty()) return "0";
+    std::vector<uint32_t> rest = FMag;
+    std::vector<uint32_t> chunks;  // base 10^9, lowest first
+    while (!rest.empty()) {
+      uint64_t remainder = 0;
+      for (size_t i = rest.size(); i-- > 0;) {
+        const uint64_t value = (remainder << 32) | rest[i];
+        rest[i] = static_cast<uint32_t>(value / 1000000000u);
+        remainder = value % 1000000000u;
+      }
+      chunks.push_back(static_cast<uint32_t>(remainder));
+      while (!rest.empty() && rest.back() == 0) rest.pop_back();
+    }
+    std::string text = FNegative ? "-" : "";
+    text += std::to_string(chunks.back());
+    for (size_t i = chunks.size() - 1; i-- > 0;) text += Format("%09u", chunks[i]);
+    return text;
+  }
+
+private:
+  void Trim() {
+    while (!FMag.empty() && FMag.back() == 0) FMag.pop_back();
+    if (FMag.empty()) FNegative = false;
+  }
+
+  int CompareMagnitude(const std::vector<uint32_t>& other) const {
+    if (FMag.size() != other.size()) return FMag.size() < other.size() ? -1 : 1;
+    for (size_t i = FMag.size(); i-- > 0;)
+      if (FMag[i] != other[i]) return FMag[i] < other[i] ? -1 : 1;
+    return 0;
+  }
+
+  void AddMagnitude(const std::vector<uint32_t>& other) {
+    if (FMag.size() < other.size()) FMag.resize(other.size(), 0);
+    uint64_t carry = 0;
+    for (size_t i = 0; i < FMag.size(); ++i) {
+      const uint64_t value = uint64_t{FMag[i]} + (i < other.size() ? other[i] : 0) + carry;
+      FMag[i] = static_cast<uint32_t>(value);
+      carry = value >> 32;
+    }
+    if (carry != 0) FMag.push_back(static_cast<uint32_t>(carry));
+  }
+
+  // larger := larger - smaller, magnitudes with larger >= smaller.
+  static void SubtractMagnitude(std::vector<uint32_t>& larger, const std::vector<uint32_t>& smaller) {
+    int64_t borrow = 0;
+    for (size_t i = 0; i < larger.size(); ++i) {
+      int64_t value = int64_t{larger[i]} - (i < smaller.size() ? smaller[i] : 0) - borrow;
+      borrow = value < 0 ? 1 : 0;
+      if (value < 0) value += int64_t{1} << 32;
+      larger[i] = static_cast<uint32_t>(value);
+    }
+  }
+
+  std::vector<uint32_t> FMag;  // magnitude, lowest limb first, no high zero limbs
+  bool FNegative = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Rows of n bits as 64-bit limbs.
+
+struct TRows {
+  int32_t Bits = 0, Limbs = 0, Count = 0;
+  std::vector<uint64_t> Data;
+
+  TRows(int32_t count, int32_t bits)
+      : Bits(bits), Limbs((bits + 63) / 64), Count(count), Data(static_cast<size_t>(count) * static_cast<size_t>(Limbs)) {}
+  uint64_t* Row(int32_t i) { return Data.data() + static_cast<size_t>(i) * static_cast<size_t>(Limbs); }
+  const uint64_t* Row(int32_t i) const { return Data.data() + static_cast<size_t>(i) * static_cast<size_t>(Limbs); }
+  static bool Bit(const uint64_t* row, int32_t c) { return (row[c / 64] >> (c % 64)) & 1; }
+  static void SetBit(uint64_t* row, int32_t c) { row[c / 64] |= uint64_t{1} << (c % 64); }
+};
+
+// Row i: the code word of the i-th unit information word.
+TRows GeneratorRows(TCode& code) {
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
+  TRows rows(k, n);
+  TWord information(k), codeWord(n);
+  for (int32_t i = 0; i < k; ++i) {
+    information.Clear();
+    information.SetBit(i, true);
+    code.Encode(information, codeWord);
+    uint64_t* row = rows.Row(i);
+    const uint32_t* data = codeWord.Data();
+    for (int32_t c = 0; c < (n + 31) / 32; ++c) row[c / 2] |= uint64_t{data[c]} << (32 * (c % 2));
+  }
+  return rows;
+}
+
+// Paces the hooks: Stopped every few thousand steps, Report at most once per interval.
+class TPacer {
+public:
+  explicit TPacer(const TWeightHooks& hooks) : FHooks(hooks), FLast(std::chrono::steady_clock::now()) {}
+
+  // False when the run is to stop.
+  bool Step(double done) {
+    if (FHooks.Stopped && FHooks.Stopped()) return false;
+    if (FHooks.Report) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - FLast >= std::chrono::milliseconds(FHooks.Interval)) {
+        FLast = now;
+        FHooks.Report(done);
+      }
+    }
+    return true;
+  }
+
+private:
+  const TWeightHooks& FHooks;
+  std::chrono::steady_clock::time_point FLast;
+};
+
+constexpr uint64_t PaceMask = (uint64_t{1} << 14) - 1;
+
+// counts[w] := the number of words of weight w among the 2^Count sums of rows, each visited once
+// in Gray-code order (the next word differs from the last by one row). Progress runs from `from`
+// to `to`.
+template <int FixedLimbs>
+bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
+  const int32_t limbs = FixedLimbs > 0 ? FixedLimbs : rows.Limbs;
+  std::vector<uint64_t> word(static_cast<size_t>(limbs), 0);
+  counts.assign(static_cast<size_t>(rows.Bits) + 1, 0);
+  counts[0] = 1;
+  const uint64_t total = uint64_t{1} << rows.Count;
+  for (uint64_t i = 1; i < total; ++i) {
+    const uint64_t* row = rows.Row(std::countr_zero(i));
+    int32_t weight = 0;
+    for (int32_t l = 0; l < limbs; ++l) {
+      word[static_cast<size_t>(l)] ^= row[l];
+      weight += std::popcount(word[static_cast<size_t>(l)]);
+    }
+    ++counts[static_cast<size_t>(weight)];
+    if ((i & PaceMask) == 0 && !pacer.Step(from + (to - from) * static_cast<double>(i) / static_cast<double>(total)))
+      return false;
+  }
+  return true;
+}
+
+bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
+  return rows.Limbs == 1 ? CountSpanWeights<1>(rows, counts, pacer, from, to)
+                         : CountSpanWeights<0>(rows, counts, pacer, from, to);
+}
+
+[[noreturn]] void RefuseDependentRows() {
+  throw ECode("Порождающие строки кода линейно зависимы: кодер не взаимно однозначен");
+}
+
+// Rows spanning the dual code of the rows' span (n - k of them). The rows are brought to reduced
+// echelon form: each gets a pivot column where every other row is 0. A column in which a row
+// alone has a 1 is its pivot at once (a systematic encoder gives one to every row, so the
+// elimination costs nothing); the other rows are eliminated as usual. Then for each non-pivot
+// column c the dual row is c itself plus the pivot of every row with a 1 in column c.
+std::optional<TRows> DualRows(TRows rows, TPacer& pacer) {
+  const int32_t n = rows.Bits, k = rows.Count;
+  std::vector<int32_t> ones(static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < k; ++i)
+    for (int32_t l = 0; l < rows.Limbs; ++l)
+      for (uint64_t bits = rows.Row(i)[l]; bits != 0; bits &= bits - 1)
+        ++ones[static_cast<size_t>(64 * l + std::countr_zero(bits))];
+
+  std::vector<int32_t> pivot(static_cast<size_t>(k), -1);
+  std::vector<uint8_t> isPivot(static_cast<size_t>(n), 0);
+  for (int32_t i = 0; i < k; ++i) {
+    const uint64_t* row = rows.Row(i);
+    for (int32_t l = rows.Limbs; l-- > 0 && pivot[static_cast<size_t>(i)] < 0;)
+      for (uint64_t bits = row[l]; bits != 0; bits &= bits - 1) {
+        const int32_t c = 64 * l + std::countr_zero(bits);
+        if (ones[static_cast<size_t>(c)] == 1) {
+          pivot[static_cast<size_t>(i)] = c;
+          isPivot[static_cast<size_t>(c)] = 1;
+          break;
+        }
+      }
+  }
+  // Rows without a column of their own: Gauss–Jordan. They are 0 in the pivots found above, and
+  // adding them keeps those columns 0 in every other row.
+  for (int32_t i = 0; i < k; ++i) {
+    if (pivot[static_cast<size_t>(i)] >= 0) continue;
+    if ((i & 63) == 0 && !pacer.Step(0.5 * i / k)) return std::nullopt;
+    uint64_t* row = rows.Row(i);
+    int32_t c = -1;
+    for (int32_t l = 0; l < rows.Limbs && c < 0; ++l)
+      if (row[l] != 0) c = 64 * l + std::countr_zero(row[l]);
+    if (c < 0) RefuseDependentRows();
+    pivot[static_cast<size_t>(i)] = c;
+    isPivot[static_cast<size_t>(c)] = 1;
+    for (int32_t j = 0; j < k; ++j) {
+      if (j == i) continue;
+      uint64_t* other = rows.Row(j);
+      if (!TRows::Bit(other, c)) continue;
+      for (int32_t l = 0; l < rows.Limbs; ++l) other[l] ^= row[l];
+    }
+  }
+
+  std::vector<int32_t> free;
+  for (int32_t c = 0; c < n; ++c)
+    if (!isPivot[static_cast<size_t>(c)]) free.push_back(c);
+  if (static_cast<int32_t>(free.size()) != n - k) RefuseDependentRows();
+  TRows dual(n - k, n);
+  for (size_t f = 0; f < free.size(); ++f) TRows::SetBit(dual.Row(static_cast<int32_t>(f)), free[f]);
+  for (int32_t i = 0; i < k; ++i) {
+    const uint64_t* row = rows.Row(i);
+    for (size_t f = 0; f < free.size(); ++f)
+      if (TRows::Bit(row, free[f])) TRows::SetBit(dual.Row(static_cast<int32_t>(f)), pivot[static_cast<size_t>(i)]);
+  }
+  return dual;
+}
+
+// A_w = 2^-(n-k) Σ_j B_j K_w(j) for w = 0 … n, the Krawtchouk values by their three-term
+// recurrence (w + 1) K_(w+1)(j) = (n - 2j) K_w(j) - (n - w + 1) K_(w-1)(j).
+std::optional<std::vector<std::string>> MacWilliams(const std::vector<uint64_t>& dualCounts, int32_t n, int32_t r,
+                                                    TPacer& pacer) {
+  struct TTerm {
+    int32_t J;
+    uint32_t Count;
+    TBigInt Previous, Current;
+  };
+  std::vector<TTerm> terms;
+  for (int32_t j = 0; j <= n; ++j)
+    if (dualCounts[static_cast<size_t>(j)] != 0)
+      terms.push_back({j, static_cast<uint32_t>(dualCounts[static_cast<size_t>(j)]), TBigInt(0), TBigInt(1)});
+
+  std::vector<std::string> counts(static_cast<size_t>(n) + 1);
+  for (int32_t w = 0; w <= n; ++w) {
+    if (!pacer.Step(0.75 + 0.25 * w / (n + 1))) return std::nullopt;
+    TBigInt sum;
+    for (TTerm& term : terms) {
+      if (w > 0) {
+        // Current := K_w from K_(w-1) (Current) and K_(w-2) (Previous).
+        TBigInt next = term.Current;
+        next.Multiply(n - 2 * term.J);
+        if (w > 1) {
+          TBigInt older = std::move(term.Previous);
+          older.Multiply(n - w + 2);
+          next.Add(older, -1);
+        }
+        next.DivideExactly(static_cast<uint32_t>(w));
+        term.Previous = std::move(term.Current);
+        term.Current = std::move(next);
+      }
+      TBigInt product = term.Current;
+      product.Multiply(term.Count);
+      sum.Add(product);
+    }
+    sum.ShiftRightExactly(r);
+    if (sum.IsNegative()) throw std::logic_error("negative weight count");
+    counts[static_cast<size_t>(w)] = sum.ToString();
+  }
+  return counts;
+}
+
+}  // namespace
+
+std::optional<TWeightMethod> WeightMethodFor(int32_t n, int32_t k) {
+  if (k <= n - k && k <= WeightEnumerationLimit) return TWeightMethod::CodeWords;
+  if (n - k <= WeightEnumerationLimit) return TWeightMethod::DualCode;
+  if (k <= WeightEnumerationLimit) return TWeightMethod::CodeWords;
+  return std::nullopt;
+}
+
+bool ComputeWeightDistribution(TCode& code, TWeightMethod method, TWeightDistribution& result,
+                               const TWeightHooks& hooks) {
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
+  TPacer pacer(hooks);
+  TRows rows = GeneratorRows(code);
+  std::vector<std::string> counts;
+  std::vector<uint64_t> plain;
+  if (method == TWeightMethod::CodeWords) {
+    if (k > WeightEnumerationLimit) throw std::invalid_argument("too many code words to enumerate");
+    if (!CountSpanWeights(rows, plain, pacer, 0, 1)) return false;
+    for (const uint64_t count : plain) counts.push_back(std::to_string(count));
+    // Every word counted once: dependent rows would count some twice and leave others out.
+    if (plain[0] != 1) RefuseDependentRows();
+  } else {
+    if (n - k > WeightEnumerationLimit) throw std::invalid_argument("too many dual words to enumerate");
+    const std::optional<TRows> dual = DualRows(std::move(rows), pacer);
+    if (!dual || !CountSpanWeights(*dual, plain, pacer, 0.5, 0.75)) return false;
+    std::optional<std::vector<std::string>> fromDual = MacWilliams(plain, n, n - k, pacer);
+    if (!fromDual) return false;
+    counts = std::move(*fromDual);
+  }
+  result.Counts = std::move(counts);
+  result.MinDistance = n + 1;
+  for (int32_t w = 1; w <= n; ++w)
+    if (result.Counts[static_cast<size_t>(w)] != "0") {
+      result.MinDistance = w;
+      break;
+    }
+  return true;
+}
