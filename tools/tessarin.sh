@@ -13,6 +13,9 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
   fonts-dejavu-core fonts-dejavu-extra
 )
+# CI also fuzzes (libFuzzer comes with clang's runtime libraries) and runs sanitised builds;
+# llvm puts llvm-symbolizer on the path, so the sanitizers' reports name the functions.
+if [ "$mode" = test ]; then packages+=(clang libclang-rt-14-dev llvm); fi
 # The help compiler pulls a large source package when recommends are allowed.
 norecommends=(fp-utils-3.2.2)
 if [ "$mode" = run ]; then packages+=(xauth); fi
@@ -37,6 +40,30 @@ fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON
 cmake --build "$build" --parallel "$(nproc)"
 
+# Each fuzz target for a minute; the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer; the thread tests under ThreadSanitizer. Every finding fails.
+sanitised_checks() {
+  local started=$SECONDS
+  for target in decode_file component_stream cache; do
+    echo "== fuzzing $target for 60 s"
+    bash "$root/fuzz/run.sh" "$target" 60
+  done
+  echo "== the whole suite under ASan+UBSan"
+  cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON \
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=address,undefined
+  cmake --build "$root/build-asan" --parallel "$(nproc)"
+  (cd "$root/build-asan" &&
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
+  echo "== the thread tests under TSan"
+  cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=OFF \
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread
+  cmake --build "$root/build-tsan" --parallel "$(nproc)" --target platform_tests coding_tests
+  (cd "$root/build-tsan" &&
+    TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$(nproc)" -R 'ThreadTest\.')
+  echo "== sanitised checks took $((SECONDS - started)) s"
+}
+
 case "$mode" in
   run)
     if [ -x "$build/tessarin" ]; then
@@ -46,8 +73,11 @@ case "$mode" in
     fi
     ;;
   test)
-    cd "$build"
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+    (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
+    # CI (CI=true) goes on once the normal suite has passed, so its failures show first.
+    if [ "${CI:-}" = true ]; then
+      sanitised_checks
+    fi
     ;;
   *)
     echo "usage: $0 run|test" >&2

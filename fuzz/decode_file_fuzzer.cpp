@@ -1,0 +1,36 @@
+// Decodes an arbitrary byte string as an encoded file, memory to memory, as the codec thread
+// does: header, version, the code from its component stream, the blocks, the cut to DataSize.
+// The decoded output may not grow beyond a cap, so a file that claims gigabytes is refused by
+// the program's own out-of-memory error instead of taking the memory. The code found must
+// stream back identically and, when it vouches for its parameters, correct t errors.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "coding/Code.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+constexpr int64_t MaxDecodedBytes = int64_t{1} << 20;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // Codes read from the input are constructed first, which reads and writes the caches.
+  RequireScratchFolder("decode_file_fuzzer");
+  StartFuzzModules();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  RunGuarded([&] {
+    TMemoryStream input(std::vector<uint8_t>(data, data + size));
+    TCappedMemoryStream output(MaxDecodedBytes);
+    TEncodedFileHead head = ReadEncodedFileHead(&input, &output);
+    CheckStreamsBack(*head.Code);
+    CheckRoundTrip(*head.Code, SeedOf(data, size));
+    DecodeBlocks(input, output, *head.Code);
+    FinishDecodedFile(output, head.Header);
+    if (output.Size() != head.Header.DataSize) Fail("the decoded output does not have the stored size");
+  });
+  return 0;
+}
