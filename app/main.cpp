@@ -25,6 +25,7 @@ int main(int argc, char* argv[]) {
   {
     QApplication application(argc, argv);
     BindThreadsToEventLoop();
+    KeepActivationWithOpeners();
     // The toolkit's own dialogs speak the program's language.
     QTranslator toolkitTexts;
     if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),

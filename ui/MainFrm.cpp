@@ -309,10 +309,12 @@ bool TMainWnd::eventFilter(QObject* watched, QEvent* event) {
   // The menu's check mark follows the code word window, however it was shown or hidden.
   if (watched == CodeWordWnd && (event->type() == QEvent::Show || event->type() == QEvent::Hide))
     ui.CodeWordAction->setChecked(!CodeWordWnd->isHidden());
-  // The list drops down by itself when the user types into it.
+  // The list drops down by itself when the user types into it; a key held with Alt, Ctrl or the
+  // system key is a command (an access key or a shortcut), not typing.
   if (watched == ui.CodeComboBox && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+    const bool command = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+    if (!command && !key->text().isEmpty() && key->text().at(0).isPrint()) {
       ui.CodeComboBox->showPopup();
       return true;
     }

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
@@ -210,4 +211,47 @@ uint8_t NoiseByte(uint8_t b, int32_t range) {
   for (unsigned i = 0; i < 8; ++i)
     if (generator.Below(static_cast<uint64_t>(range)) == 0) flips |= 1u << i;
   return static_cast<uint8_t>(b ^ flips);
+}
+
+namespace {
+
+class TActivationKeeper : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::WindowActivate && type != QEvent::Hide) || !watched->isWidgetType())
+      return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow())
+      return false;
+    // The toolkit forgets the active window before a hidden one hears of it, so it is noted here.
+    if (type == QEvent::WindowActivate) {
+      LastActive = window;
+      return false;
+    }
+    // A window minimised by the user hides spontaneously; that one keeps the window manager's way.
+    // Menus, lists and hints are windows too, but they never hold the activation.
+    const Qt::WindowType kind = window->windowType();
+    if (event->spontaneous() || (kind != Qt::Window && kind != Qt::Dialog) || window->parentWidget() == nullptr)
+      return false;
+    if (!window->isModal() && window != LastActive)
+      return false;
+    QWidget* opener = window->parentWidget()->window();
+    if (opener->isVisible())
+      opener->activateWindow();
+    return false;
+  }
+
+private:
+  QPointer<QWidget> LastActive;
+};
+
+}  // namespace
+
+void KeepActivationWithOpeners() {
+  // Owned by the application object, so it goes with it.
+  qApp->installEventFilter(new TActivationKeeper(qApp));
 }

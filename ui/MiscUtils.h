@@ -90,3 +90,9 @@ void SeedNoise(uint64_t seed);
 // For bit i = 0 … 7 in turn, a uniform draw in 0 … range − 1; the bit flips when the draw is 0,
 // so with probability 1/range. Range 0 (or less) returns the byte unchanged.
 uint8_t NoiseByte(uint8_t b, int32_t range);
+
+// Gives the activation back to the window that opened a window when the opened one closes, for
+// the life of the application object. Some window managers leave no window active after a modal
+// window (and before it its own message box) closes, so the user's shortcuts went nowhere until a
+// click.
+void KeepActivationWithOpeners();

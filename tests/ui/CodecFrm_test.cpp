@@ -2,6 +2,7 @@
 // stopping a job by closing the window, and the errors of a job.
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <chrono>
 #include <thread>
@@ -79,6 +80,19 @@ private slots:
     RegisterCode(&TSlowCode::Class());
   }
   void cleanupTestCase() { UnregisterCode(&TSlowCode::Class()); }
+
+  // Until the first progress report the time labels show their form texts; those fit, and the
+  // widened labels leave every other control where the form puts it.
+  void FormTextsFit() {
+    TIdleCodecWnd wnd(false);
+    QCOMPARE(wnd.size(), QSize(340, 289));
+    QCOMPARE(wnd.ui.TimeElapsedLabel->text(), QStringLiteral("TimeElapsedLabel"));
+    QCOMPARE(wnd.ui.TimeResumeLabel->text(), QStringLiteral("TimeResumeLabel"));
+    VerifyTextsFit(wnd);
+    QCOMPARE(wnd.ui.TimeElapsedLabel->pos(), QPoint(120, 16));
+    QCOMPARE(wnd.ui.TimeResumeLabel->pos(), QPoint(120, 32));
+    QCOMPARE(wnd.ui.SpeedLabel->geometry(), QRect(120, 48, 193, 13));
+  }
 
   void StatisticsFollowTheProgress() {
     // A directory deep enough that the name has to be shortened in its edit.
@@ -174,7 +188,10 @@ private slots:
           wnd.close();
         });
     const auto started = std::chrono::steady_clock::now();
-    const std::unique_ptr<TCodecWnd> decoder = TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+    // The window that opened the job is active again afterwards.
+    QWidget opener;
+    std::unique_ptr<TCodecWnd> decoder;
+    VerifyActiveAgainAfter(opener, [&] { decoder = TCodecWnd::CreateDecoder(&opener, encoded, decoded); });
     QVERIFY(std::chrono::steady_clock::now() - started < std::chrono::milliseconds(3'500));
     QVERIFY(!decoder->isVisible());
     QVERIFY2(speed.endsWith(" bytes/sec"), qPrintable(speed));

@@ -27,13 +27,17 @@ void WhenModalShows(std::function<void(T&)> act) {
 }
 
 // Every label and button of the form shows its whole text inside its parent, and no two labels of
-// one parent overlap.
+// one parent overlap. Any window test can call it on a window as created, while its labels still
+// show the texts of its form.
 inline void VerifyTextsFit(const QWidget& form) {
   for (const QLabel* label : form.findChildren<QLabel*>()) {
     const QString name = label->objectName();
     const QWidget* parent = label->parentWidget();
-    QVERIFY2(label->width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
-    QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(name));
+    // Inside a frame or a margin the text has less room than the label's own width.
+    const QRect room = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(),
+                                                                     label->margin(), label->margin()));
+    QVERIFY2(room.width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
+    QVERIFY2(room.height() >= label->fontMetrics().height(), qPrintable(name));
     QVERIFY2(parent->rect().contains(label->geometry()), qPrintable(name));
     for (const QLabel* other : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
       if (other != label)

@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "UiTestSupport.h"
+#include "DialogTestSupport.h"
 #include "ui/HelpFrm.h"
 
 namespace {
@@ -268,6 +270,16 @@ private slots:
     QCOMPARE(Browser()->source(), QUrl(QStringLiteral("index.html")));
   }
 
+  // Closing the viewer gives the activation back to the window that opened it.
+  void ClosingGivesTheActivationBack() {
+    QWidget opener;
+    VerifyActiveAgainAfter(opener, [&] {
+      QVERIFY(ShowHelpFile(GuideFile, &opener));
+      QTRY_VERIFY(QApplication::activeWindow() == HelpWindow());
+      HelpWindow()->close();
+    });
+  }
+
   void ViewerBelongsToItsParent() {
     auto* parent = new QWidget;
     QVERIFY(ShowHelpFile(GuideFile, parent));
@@ -343,5 +355,5 @@ private slots:
   }
 };
 
-QTEST_MAIN(THelpFrmTest)
+TESSARIN_QTEST_MAIN(THelpFrmTest)
 #include "HelpFrm_test.moc"

@@ -2,6 +2,7 @@
 // with their dialogs stood in for, the dialogs' settings and questions, and errors of handlers.
 #include "TestSupport.h"
 #include "UiTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QAbstractItemView>
 #include <QSignalSpy>
@@ -131,6 +132,7 @@ private slots:
     QVERIFY(wnd.CodeWordWnd != nullptr);
     QVERIFY(!wnd.CodeWordWnd->isVisible());
     QCOMPARE(wnd.CodeWordWnd->CurrentCode, wnd.CurrentCode);
+    VerifyTextsFit(wnd);
   }
 
   void Button1TogglesTheCodeWordWindowBelow() {
@@ -288,13 +290,68 @@ private slots:
     QCOMPARE(encode.count(), 1);
     QCOMPARE(decode.count(), 1);
     QCOMPARE(help.count(), 1);
-    // Typing into the list drops it down.
-    QTest::keyClick(wnd.ui.CodeComboBox, Qt::Key_K);
-    QVERIFY(wnd.ui.CodeComboBox->view()->isVisible());
-    wnd.ui.CodeComboBox->hidePopup();
+    // Typing into the list drops it down; a letter held with Alt, Ctrl or the system key does not.
+    struct TKeyCase {
+      Qt::Key Key;
+      Qt::KeyboardModifiers Modifiers;
+      bool DropsDown;
+    };
+    const TKeyCase keys[] = {
+        {Qt::Key_K, Qt::NoModifier, true},     {Qt::Key_K, Qt::ShiftModifier, true},
+        {Qt::Key_Q, Qt::AltModifier, false},   {Qt::Key_F, Qt::AltModifier, false},
+        {Qt::Key_Q, Qt::ControlModifier, false}, {Qt::Key_Q, Qt::MetaModifier, false},
+        {Qt::Key_Q, Qt::AltModifier | Qt::ShiftModifier, false},
+    };
+    for (const TKeyCase& c : keys) {
+      wnd.ui.CodeComboBox->setFocus();
+      QTest::keyClick(wnd.ui.CodeComboBox, c.Key, c.Modifiers);
+      const QByteArray shown = QKeySequence(c.Key | c.Modifiers).toString().toUtf8();
+      QVERIFY2(wnd.ui.CodeComboBox->view()->isVisible() == c.DropsDown, shown);
+      wnd.ui.CodeComboBox->hidePopup();
+    }
     QTest::keyClick(&wnd, Qt::Key_X, Qt::AltModifier);
     QVERIFY(!wnd.isVisible());
     QCOMPARE(analysis.count(), 0);
+  }
+
+  // Every modal window that the main window opens gives the activation back when it closes.
+  void ActiveAgainAfterEveryModalWindow() {
+    const QString source = Path("focus.bin"), encoded = Path("focus.enc"), decoded = Path("focus.out");
+    const QString damaged = Path("damaged.enc");
+    WriteBytes(source, PatternBytes(3'000));
+    TMainWnd wnd;
+    Answer(wnd.OpenSourceFile, source);
+    Answer(wnd.SaveEncodeFile, encoded);
+    Answer(wnd.DecodedFileSaveDialog, decoded);
+    int closed = 0;
+
+    // The progress window after success, and after an error with its message box (closing it half
+    // way is tried in the progress window's own tests).
+    VerifyActiveAgainAfter(wnd, [&] { wnd.ui.EncodeAction->trigger(); });
+    std::vector<uint8_t> bytes = ReadBytes(encoded);
+    bytes[2] = 9;  // an unknown version
+    WriteBytes(damaged, bytes);
+    Answer(wnd.OpenEncodedFile, damaged);
+    WhenModalShows<QMessageBox>([&](QMessageBox& box) { ++closed, box.accept(); });
+    VerifyActiveAgainAfter(wnd, [&] { wnd.ui.DecodeAction->trigger(); });
+    QCOMPARE(closed, 1);
+
+    // A failed action's message box.
+    Answer(wnd.OpenSourceFile, Path("missing.bin"));
+    WhenModalShows<QMessageBox>([&](QMessageBox& box) { ++closed, box.accept(); });
+    VerifyActiveAgainAfter(wnd, [&] { wnd.ui.EncodeAction->trigger(); });
+    QCOMPARE(closed, 2);
+
+    // Both parameter dialogs, accepted and cancelled.
+    for (int entry = 1; entry < wnd.ui.CodeComboBox->count(); ++entry) {
+      ChooseEntry(wnd, entry);
+      QVERIFY(wnd.ui.CodeParamsButton->isEnabled());
+      for (const bool accept : {true, false}) {
+        WhenModalShows<QDialog>([&, accept](QDialog& dialog) { ++closed, accept ? dialog.accept() : dialog.reject(); });
+        VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeParamsButton->click(); });
+      }
+    }
+    QCOMPARE(closed, 2 + 2 * (wnd.ui.CodeComboBox->count() - 1));
   }
 
   void FileDialogsAsConfigured() {

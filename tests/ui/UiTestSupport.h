@@ -1,9 +1,11 @@
-// What the window tests share: a main that starts the modules and binds the workers to the event
-// loop as the program does, a recorder of message boxes, and temporary files.
+// What the window tests share: a main that starts the modules, binds the workers to the event loop
+// and keeps the activation with the opening windows as the program does, a check of that
+// activation, a recorder of message boxes, and temporary files.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -62,6 +64,21 @@ inline std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed = 12345) {
   return bytes;
 }
 
+// Makes the window the active one, runs an action of it that opens modal windows (the caller
+// arranges for them to close), and checks that the window is active again once the action has
+// returned, so that its shortcuts work without a click. A window test calls it for every modal
+// window that its window opens.
+inline void VerifyActiveAgainAfter(QWidget& opener, const std::function<void()>& action) {
+  opener.show();
+  QApplication::setActiveWindow(&opener);
+  QVERIFY(QTest::qWaitForWindowActive(&opener));
+  action();
+  QTest::qWait(20);
+  QVERIFY2(QApplication::activeWindow() == &opener,
+           QApplication::activeWindow() == nullptr ? "no window is active"
+                                                   : qPrintable(QApplication::activeWindow()->objectName()));
+}
+
 #define TESSARIN_QTEST_MAIN(TestClass)                 \
   int main(int argc, char** argv) {                    \
     StartModules();                                    \
@@ -69,6 +86,7 @@ inline std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed = 12345) {
     {                                                  \
       QApplication application(argc, argv);            \
       BindThreadsToEventLoop();                        \
+      KeepActivationWithOpeners();                     \
       TestClass test;                                  \
       result = QTest::qExec(&test, argc, argv);        \
       UnbindThreadsFromEventLoop();                    \
