@@ -9,10 +9,14 @@
 
 #include "codes/Startup.h"
 #include "demos/ImageDemoFrm.h"
-#include "platform/OsUtils.h"
 #include "ui/HelpFrm.h"
 #include "ui/MainFrm.h"
 #include "ui/MiscUtils.h"
+
+// The installed data files, relative to the program's folder; the build sets it.
+#ifndef TESSARIN_DATA_DIR
+#define TESSARIN_DATA_DIR "../share/tessarin"
+#endif
 
 int main(int argc, char* argv[]) {
   TModuleHooks hooks;
@@ -33,7 +37,8 @@ int main(int argc, char* argv[]) {
       QApplication::installTranslator(&toolkitTexts);
     application.setFont(FormFont());
     application.setStyleSheet(FormStyleSheet());
-    SetHelpFile(QString::fromStdString(AppFilePath("Tessarin.chm")));
+    SetHelpFile(FindHelpFile(QStringLiteral("Tessarin.chm"), QCoreApplication::applicationDirPath(),
+                             QStringLiteral(TESSARIN_DATA_DIR)));
 
     auto mainWnd = std::make_unique<TMainWnd>();
     mainWnd->show();

@@ -12,6 +12,7 @@ packages=(
   libsimpleini-dev libcli11-dev
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
   fonts-dejavu-core fonts-dejavu-extra
+  help2man dpkg-dev
 )
 # CI also fuzzes (libFuzzer comes with clang's runtime libraries) and runs sanitised builds;
 # llvm puts llvm-symbolizer on the path, so the sanitizers' reports name the functions.

@@ -466,6 +466,14 @@ THelpWnd* HelpWindow() {
   return Viewer.data();
 }
 
+QString FindHelpFile(const QString& name, const QString& programDir, const QString& dataDir) {
+  const QString beside = QDir(programDir).filePath(name);
+  if (QFileInfo(beside).isFile())
+    return beside;
+  const QString installed = QDir::cleanPath(QDir(programDir).filePath(dataDir + QLatin1Char('/') + name));
+  return QFileInfo(installed).isFile() ? installed : beside;
+}
+
 void SetHelpFile(const QString& name) {
   HelpFileName = name;
 }

@@ -117,6 +117,11 @@ bool ShowHelpFile(const QString& chmPath, QWidget* parent);
 // The viewer window while it exists.
 THelpWnd* HelpWindow();
 
+// Where the program finds its help file: beside the program first (a build tree, or a program
+// unpacked anywhere), then in the data folder of an installation, given relative to the program's
+// folder or absolute. When neither holds it, the name beside the program.
+QString FindHelpFile(const QString& name, const QString& programDir, const QString& dataDir);
+
 // The application's help file; a name without a directory lies in the executable's directory.
 void SetHelpFile(const QString& name);
 QString HelpFile();

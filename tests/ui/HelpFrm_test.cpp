@@ -307,6 +307,29 @@ private slots:
     QCOMPARE(browser->documentTitle(), QStringLiteral("Руководство пользователя Tessarin"));
   }
 
+  // Beside the program first, then in the installation's data folder, relative or absolute.
+  void FindsTheHelpFileWhereItIsInstalled() {
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("usr/bin")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("usr/share/tessarin")));
+    const QString bin = root.filePath(QStringLiteral("usr/bin"));
+    const QString beside = root.filePath(QStringLiteral("usr/bin/Tessarin.chm"));
+    const QString installed = root.filePath(QStringLiteral("usr/share/tessarin/Tessarin.chm"));
+    const QString name = QStringLiteral("Tessarin.chm"), relative = QStringLiteral("../share/tessarin");
+
+    QCOMPARE(FindHelpFile(name, bin, relative), beside);  // nowhere: beside, so nothing is shown
+    QVERIFY(QFile::copy(GuideFile, installed));
+    QCOMPARE(FindHelpFile(name, bin, relative), installed);
+    QCOMPARE(FindHelpFile(name, bin, root.filePath(QStringLiteral("usr/share/tessarin"))), installed);
+    // A folder of that name is no help file.
+    QVERIFY(QDir(bin).mkdir(name));
+    QCOMPARE(FindHelpFile(name, bin, relative), installed);
+    QVERIFY(QDir(bin).rmdir(name));
+    QVERIFY(QFile::copy(GuideFile, beside));
+    QCOMPARE(FindHelpFile(name, bin, relative), beside);
+    QVERIFY(ShowHelpFile(FindHelpFile(name, bin, relative), nullptr));
+  }
+
   void ApplicationHelpFileNeedsTheRegisteredViewer() {
     SetHelpFile(QStringLiteral("Tessarin.chm"));
     QCOMPARE(HelpFile(), QDir(QCoreApplication::applicationDirPath())
