@@ -99,6 +99,7 @@ private slots:
     QVERIFY(HelpWindow()->isVisible());
     QVERIFY(!HelpWindow()->isModal());
     QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Руководство пользователя Tessarin"));
+    VerifyTextsFit(*HelpWindow());
 
     QTreeWidget* tree = Tree();
     QVERIFY(tree);
