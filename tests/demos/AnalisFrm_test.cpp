@@ -2,6 +2,7 @@
 // of BCH(15,5) and its chart, a close right after opening, a failing code, the bar chart's grouping
 // and hints, and the two items of the main window's "Код" menu.
 #include "UiTestSupport.h"
+#include "DialogTestSupport.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -69,6 +70,7 @@ private slots:
     QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода"));
     QCOMPARE(wnd.ui.Label2->text(), QStringLiteral("Код:"));
     QCOMPARE(wnd.ui.GroupBox1->title(), QStringLiteral("Результаты:"));
+    VerifyTextsFit(wnd);
     const QHeaderView* header = wnd.ui.ResultListView->horizontalHeader();
     QStringList captions;
     for (int c = 0; c < 3; ++c) captions << wnd.ui.ResultListView->horizontalHeaderItem(c)->text();

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QTest>
 #include <QTimer>
 
@@ -30,6 +31,13 @@ void WhenModalShows(std::function<void(T&)> act) {
 // one parent overlap. Any window test can call it on a window as created, while its labels still
 // show the texts of its form.
 inline void VerifyTextsFit(const QWidget& form) {
+  // Layouts place their controls when the window shows; a window not shown yet is laid out here,
+  // outer layouts first.
+  QList<QWidget*> laidOut = form.findChildren<QWidget*>();
+  laidOut.prepend(const_cast<QWidget*>(&form));
+  for (QWidget* widget : laidOut)
+    if (widget->layout() != nullptr)
+      widget->layout()->activate();
   for (const QLabel* label : form.findChildren<QLabel*>()) {
     const QString name = label->objectName();
     const QWidget* parent = label->parentWidget();

@@ -352,6 +352,12 @@ private slots:
       }
     }
     QCOMPARE(closed, 2 + 2 * (wnd.ui.CodeComboBox->count() - 1));
+
+    // The code analysis, closed while it runs.
+    ChooseEntry(wnd, 0);
+    WhenModalShows<QDialog>([&](QDialog& analysis) { ++closed, analysis.close(); });
+    VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeAnalis->trigger(); });
+    QCOMPARE(closed, 3 + 2 * (wnd.ui.CodeComboBox->count() - 1));
   }
 
   void FileDialogsAsConfigured() {
