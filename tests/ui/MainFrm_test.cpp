@@ -353,7 +353,7 @@ private slots:
     }
     QCOMPARE(closed, 2 + 2 * (wnd.ui.CodeComboBox->count() - 1));
 
-    // The code analysis, closed while it runs.
+    // The code analysis, closed by the user.
     ChooseEntry(wnd, 0);
     WhenModalShows<QDialog>([&](QDialog& analysis) { ++closed, analysis.close(); });
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeAnalis->trigger(); });
