@@ -5,6 +5,7 @@
 #include "DialogTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QImage>
 #include <QSignalSpy>
 
 #include "coding/Code.h"
@@ -358,6 +359,16 @@ private slots:
     WhenModalShows<QDialog>([&](QDialog& analysis) { ++closed, analysis.close(); });
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeAnalis->trigger(); });
     QCOMPARE(closed, 3 + 2 * (wnd.ui.CodeComboBox->count() - 1));
+
+    // The image demonstration, closed by the user.
+    const QString picture = Path("focus.bmp");
+    QImage image(64, 48, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    Answer(wnd.OpenPictureDialog, picture);
+    WhenModalShows<QDialog>([&](QDialog& demo) { ++closed, demo.close(); });
+    VerifyActiveAgainAfter(wnd, [&] { wnd.ui.ImageDemoAction->trigger(); });
+    QCOMPARE(closed, 4 + 2 * (wnd.ui.CodeComboBox->count() - 1));
   }
 
   void FileDialogsAsConfigured() {
