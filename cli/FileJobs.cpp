@@ -32,10 +32,9 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
   };
 
   thread.Start();
-  while (!thread.Finished()) {
-    CheckSynchronize(100);
+  // The wait returns as soon as the worker ends, so a short job has no idle tail.
+  while (!thread.WaitFor(100))
     if (TInterruptGuard::Interrupted() && !thread.Terminated()) thread.Terminate();
-  }
   thread.WaitFor();
   progress.Finish();
 

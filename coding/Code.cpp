@@ -2,19 +2,46 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 #include <exception>
 #include <map>
 #include <memory>
+#include <numeric>
 
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
+#include "platform/Threads.h"
 
 int32_t TWord::Weight() const {
   int32_t weight = 0;
   for (int32_t j = 0; j < WordCount(); ++j) weight += PopCount32(Data()[j]);
   return weight;
+}
+
+void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count) {
+  const uint32_t* s = source + from / 32;
+  const auto shift = static_cast<uint32_t>(from % 32);
+  int32_t left = count;
+  for (; left > 0; left -= 32, ++s) {
+    uint32_t value = *s >> shift;
+    // The next element is read only when bits of this word lie in it.
+    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[1] << (32 - shift);
+    if (left < 32) value &= (uint32_t{1} << left) - 1;
+    *target++ = value;
+  }
+}
+
+void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at) {
+  uint32_t* t = target + at / 32;
+  const auto shift = static_cast<uint32_t>(at % 32);
+  for (int32_t left = count; left > 0; left -= 32, ++t) {
+    uint32_t value = *source++;
+    if (left < 32) value &= (uint32_t{1} << left) - 1;
+    *t |= value << shift;
+    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) t[1] |= value >> (32 - shift);
+  }
 }
 
 int PopCount32(uint32_t x) {
@@ -88,6 +115,40 @@ std::string TCode::GetName() { return SCodeNameSample; }
 bool TCode::Configure(TWindowHandle) { return false; }
 void TCode::Decode(const TWord&, TWord&) { throw EAbstractError(); }
 void TCode::Encode(const TWord&, TWord&) { throw EAbstractError(); }
+
+namespace {
+// The literal run: each word taken out of the input run, coded alone and put into the output.
+template <class CodeFn>
+void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t outLength, int32_t count,
+                    CodeFn codeWord) {
+  std::fill_n(out, (int64_t{count} * outLength + 31) / 32, 0u);
+  TWord source(inLength), target(outLength);
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(in, int64_t{j} * inLength, source.Data(), inLength);
+    codeWord(source, target);
+    PutBits(target.Data(), outLength, out, int64_t{j} * outLength);
+  }
+}
+}  // namespace
+
+void TCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  CodeRunByWords(information, GetInfoLength(), codeWords, GetCodeLength(), count,
+                 [this](const TWord& u, TWord& c) { Encode(u, c); });
+}
+
+void TCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
+  CodeRunByWords(received, GetCodeLength(), information, GetInfoLength(), count,
+                 [this](const TWord& y, TWord& u) { Decode(y, u); });
+}
+
+std::unique_ptr<TCode> TCode::CreateParallelCopy() { return nullptr; }
+
+std::unique_ptr<TCode> TCode::StreamedCopy() {
+  TMemoryStream stream;
+  WriteCode(stream, *this);
+  stream.SetPosition(0);
+  return ReadCode(stream);
+}
 
 namespace {
 std::map<const TClassInfo*, TConfigDialog>& ConfigDialogs() {
@@ -258,6 +319,33 @@ bool TInBuf::ReadWord(TWord& word) {
   return true;
 }
 
+int64_t TInBuf::ReadRun(uint32_t* target, int64_t words) {
+  int64_t filled = 0, bits = 0;
+  while (filled < words) {
+    // The next unread buffer word: the current one until its first bit is taken.
+    uint32_t* next = WordBits == 0 ? Current + 1 : Current;
+    if (BufferBits == 0) {
+      const int64_t c = std::min<int64_t>(Buffer.ByteSize(), Remaining);
+      if (c <= 0) break;
+      Refill(c);
+      next = Current;
+    }
+    const int64_t available = (BufferBits + 31) / 32;
+    const int64_t n = std::min(words - filled, available);
+    std::copy_n(next, n, target + filled);
+    const auto taken = static_cast<uint32_t>(std::min<int64_t>(BufferBits, 32 * n));
+    // A partial last word of the input: the buffer holds older bytes above it.
+    if (taken % 32 != 0) target[filled + n - 1] &= (uint32_t{1} << (taken % 32)) - 1;
+    filled += n;
+    bits += taken;
+    BufferBits -= taken;
+    Current = next + n - 1;
+    WordBits = 0;
+  }
+  std::fill(target + filled, target + words, 0u);
+  return bits;
+}
+
 TOutBuf::TOutBuf(TStream* stream, uint32_t size)
     : Stream(stream),
       Buffer(BufferBitCount<EOutBuf>(stream, size, SNoOutputStream)),
@@ -314,6 +402,33 @@ void TOutBuf::WriteWord(const TWord& word) {
     WordFreeBits -= m;
     FreeBits -= static_cast<int32_t>(m);
     r -= m;
+  }
+}
+
+void TOutBuf::WriteRun(const uint32_t* source, int64_t bits) {
+  while (bits > 0) {
+    if (WordFreeBits == 0) {
+      if (FreeBits > 0) {
+        ++Current;
+        WordFreeBits = 32;
+      } else {
+        Flush();
+      }
+    }
+    if (bits < 32) {
+      // As WriteWord leaves a part word: its bits at the top until Flush brings them down.
+      *Current = *source << (32 - bits);
+      WordFreeBits = static_cast<uint32_t>(32 - bits);
+      FreeBits -= static_cast<int32_t>(bits);
+      return;
+    }
+    const int64_t n = std::min<int64_t>(bits / 32, FreeBits / 32);
+    std::copy_n(source, n, Current);
+    source += n;
+    bits -= 32 * n;
+    Current += n - 1;
+    WordFreeBits = 0;
+    FreeBits -= static_cast<int32_t>(32 * n);
   }
 }
 
@@ -398,25 +513,125 @@ private:
   const TStopCheck* FPrevious;
 };
 
-// Reads words of inLength bits, codes each into a word of outLength bits and writes it. The
-// output buffer is declared last so that it is freed, and its last words written, first.
-template <class CodeFn>
-bool CodeBlocks(TStream& input, TStream& output, int32_t inLength, int32_t outLength,
-                const TStopCheck& stop, const TBlockDone& done, CodeFn codeWord) {
-  TWord in(inLength);
-  TWord out(outLength);
+// The smallest count of words whose bits fill whole 32-bit words on both sides.
+int32_t AlignedWords(int32_t inLength, int32_t outLength) {
+  return std::max(32 / std::gcd(inLength, 32), 32 / std::gcd(outLength, 32));
+}
+
+// Most words per run: an even number of aligned counts, so that runs, and the halves of a run,
+// follow each other without shifting.
+int32_t RunWords(int32_t inLength, int32_t outLength) {
+  const int32_t unit = 2 * AlignedWords(inLength, outLength);
+  const int64_t words = std::max<int64_t>(1, CodeRunBits / std::max(inLength, outLength));
+  return static_cast<int32_t>((words + unit - 1) / unit * unit);
+}
+
+class TRunCoder {
+public:
+  TRunCoder(TCode& code, bool encoding)
+      : InLength(encoding ? code.GetInfoLength() : code.GetCodeLength()),
+        OutLength(encoding ? code.GetCodeLength() : code.GetInfoLength()),
+        FCode(code),
+        FEncoding(encoding) {}
+
+  const int32_t InLength, OutLength;
+
+  // Takes a parallel copy of the code and a helper thread for a long input.
+  void UseTwoThreads() {
+    FCopy = FCode.CreateParallelCopy();
+    if (FCopy) FHelper = std::make_unique<THelperThread>();
+  }
+
+  // Codes count words of the input run into the output run; on two threads when there are any.
+  void Code(const uint32_t* in, uint32_t* out, int32_t count) const {
+    if (!FHelper || count < 2) {
+      CodeOn(FCode, in, out, count);
+      return;
+    }
+    // The first half ends on whole 32-bit words on both sides.
+    const int32_t half = count / 2 - count / 2 % AlignedWords(InLength, OutLength);
+    if (half == 0) {
+      CodeOn(FCode, in, out, count);
+      return;
+    }
+    FHelper->Post([&] {
+      CodeOn(*FCopy, in + int64_t{half} * InLength / 32, out + int64_t{half} * OutLength / 32, count - half);
+    });
+    std::exception_ptr error;
+    try {
+      CodeOn(FCode, in, out, half);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    FHelper->Wait();
+    if (error) std::rethrow_exception(error);
+  }
+
+  int32_t RunWordsFor() const { return RunWords(InLength, OutLength); }
+  int32_t FirstRunWords() const { return 2 * AlignedWords(InLength, OutLength); }
+
+private:
+  void CodeOn(TCode& code, const uint32_t* in, uint32_t* out, int32_t count) const {
+    if (FEncoding)
+      code.EncodeRun(in, out, count);
+    else
+      code.DecodeRun(in, out, count);
+  }
+
+  TCode& FCode;
+  const bool FEncoding;
+  std::unique_ptr<TCode> FCopy;
+  std::unique_ptr<THelperThread> FHelper;
+};
+
+// Reads runs of words, codes them and writes them. Runs start short and double while they take
+// little time, so a slow code still sees the stop request and reports progress often. When a
+// run fails, it is coded again word by word, so the words before the failing one are written and
+// the error is the one the word loop gives. The output buffer is declared last so that it is
+// freed, and its last words written, first.
+bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
+                const TBlockDone& done) {
+  constexpr auto ShortRun = std::chrono::milliseconds(5);
+  TRunCoder coder(code, encoding);
+  const int32_t inLength = coder.InLength, outLength = coder.OutLength;
+  const int32_t maxWords = coder.RunWordsFor();
+  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
+  std::vector<uint32_t> out(static_cast<size_t>(int64_t{maxWords} * outLength / 32));
   TInBuf inBuf(&input, CodecBufferSize);
+  if (inBuf.Remaining * 8 > ParallelRuns * int64_t{maxWords} * inLength) coder.UseTwoThreads();
   TOutBuf outBuf(&output, CodecBufferSize);
   const TStopScope scope(stop);
-  while (inBuf.ReadWord(in)) {
+  int32_t words = std::min(maxWords, coder.FirstRunWords());
+  for (;;) {
+    const int64_t bits = inBuf.ReadRun(in.data(), int64_t{words} * inLength / 32);
+    if (bits == 0) break;
     if (stop && stop()) return false;
+    const auto count = static_cast<int32_t>((bits + inLength - 1) / inLength);
+    const auto started = std::chrono::steady_clock::now();
     try {
-      codeWord(in, out);
+      coder.Code(in.data(), out.data(), count);
     } catch (const ECodingStopped&) {
       return false;
+    } catch (...) {
+      TWord source(inLength), target(outLength);
+      try {
+        for (int32_t j = 0; j < count; ++j) {
+          GetBits(in.data(), int64_t{j} * inLength, source.Data(), inLength);
+          if (encoding)
+            code.Encode(source, target);
+          else
+            code.Decode(source, target);
+          outBuf.WriteWord(target);
+        }
+      } catch (const ECodingStopped&) {
+        return false;
+      }
+      throw;
     }
-    outBuf.WriteWord(out);
-    if (done) done(inLength);
+    if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
+      words = std::min(maxWords, 2 * words);
+    outBuf.WriteRun(out.data(), int64_t{count} * outLength);
+    if (done) done(int64_t{count} * inLength);
   }
   return true;
 }
@@ -429,14 +644,12 @@ void PollStop() {
 
 bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
                   const TBlockDone& done) {
-  return CodeBlocks(input, output, code.GetInfoLength(), code.GetCodeLength(), stop, done,
-                    [&code](const TWord& information, TWord& codeWord) { code.Encode(information, codeWord); });
+  return CodeBlocks(input, output, code, true, stop, done);
 }
 
 bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop,
                   const TBlockDone& done) {
-  return CodeBlocks(input, output, code.GetCodeLength(), code.GetInfoLength(), stop, done,
-                    [&code](const TWord& received, TWord& information) { code.Decode(received, information); });
+  return CodeBlocks(input, output, code, false, stop, done);
 }
 
 void EncodeStream(TStream* input, TStream* output, TCode* code) {

@@ -33,6 +33,12 @@ public:
   int32_t Weight() const;
 };
 
+// Bits from bit `from` of a packed array into a word-aligned array of `count` bits whose last
+// element is zero above them; the source is read no further than its bit from + count − 1.
+void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count);
+// Bits of a word-aligned array into a packed array from bit `at` on, ORed into bits that are zero.
+void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at);
+
 // Number of one bits in x (parallel bit count).
 int PopCount32(uint32_t x);
 // Number of one bits among the first bitCount bits of a byte array.
@@ -71,6 +77,22 @@ public:
   virtual bool Configure(TWindowHandle parent);
   virtual void Decode(const TWord& received, TWord& information);
   virtual void Encode(const TWord& information, TWord& codeWord);
+
+  // Codes count consecutive words at once. A run packs its words without gaps, word j taking
+  // bits j·L … j·L + L − 1 (L = k or n) of the 32-bit array, bit b being bit b mod 32 of element
+  // b div 32. The output run is written whole: the bits above its last word are zero. The base
+  // forms call Encode / Decode word by word, the reference that faster overrides must equal.
+  virtual void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count);
+  virtual void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count);
+  // A code that codes the same words as this one, for a second thread to use at the same time;
+  // none (the default) when this code's coding shares state with other instances.
+  virtual std::unique_ptr<TCode> CreateParallelCopy();
+
+protected:
+  // A new code read back from this one's component stream: the same class and parameters.
+  std::unique_ptr<TCode> StreamedCopy();
+
+public:
 
   // Cached minimum distance; 0 until computed or set by the concrete code.
   int32_t MinDistance = 0;
@@ -151,6 +173,10 @@ inline constexpr const char* SCodingStopped = "Кодирование остан
 
 // Buffer size, in 32-bit words, of every coding run (32,768 bytes).
 inline constexpr uint32_t CodecBufferSize = 8192;
+// About this many bits of the longer side of a run of blocks.
+inline constexpr int64_t CodeRunBits = int64_t{1} << 18;
+// Inputs longer than this many runs are coded on two threads.
+inline constexpr int64_t ParallelRuns = 4;
 
 // Cuts a byte stream, read as a little-endian bit stream, into words of any length.
 class TInBuf {
@@ -163,6 +189,10 @@ public:
   // Fills the word with its next BitCount stream bits, zero above the last one read; false,
   // leaving the word unchanged, when the input was exhausted before this word.
   bool ReadWord(TWord& word);
+  // Fills up to `words` 32-bit words with the next stream bits and returns how many bits were
+  // left to read (at most 32·words); the words past them are zero. Only for a buffer consumed
+  // so far in whole 32-bit words, by runs alone or by words of lengths that add up to that.
+  int64_t ReadRun(uint32_t* target, int64_t words);
 
   TStream* Stream;
   TBits Buffer;
@@ -186,6 +216,9 @@ public:
   TOutBuf& operator=(const TOutBuf&) = delete;
 
   void WriteWord(const TWord& word);
+  // Appends the first `bits` bits of a run; only while the bits written so far fill whole
+  // 32-bit words.
+  void WriteRun(const uint32_t* source, int64_t bits);
   // Writes the buffer words filled so far (the last one zero-padded above its bits) and empties
   // the buffer, even when the write fails.
   void Flush();
@@ -228,11 +261,11 @@ void CheckCodecVersion(const CodecHeader& header);
 void WriteCode(TStream& output, TCode& code);
 std::unique_ptr<TCode> ReadCode(TStream& input);
 
-// Called before each block, after its word was read; true stops the loop (the block is dropped).
+// Called before each run of blocks, after its words were read; true stops the loop (the run is
+// dropped, the runs before it are all written).
 using TStopCheck = std::function<bool()>;
-
-// Called after each block with the input bits it consumed.
-using TBlockDone = std::function<void(int32_t bits)>;
+// Called after each run of blocks with the input bits its words consumed.
+using TBlockDone = std::function<void(int64_t bits)>;
 
 // Raised by PollStop; the block loops take it as a stop request.
 TESSARIN_EXCEPTION(ECodingStopped, EECC);
@@ -244,8 +277,11 @@ void PollStop();
 
 // The block loops: information words of k bits to code words of n bits and back, from the
 // input's position to its end, through buffers of CodecBufferSize words; the output buffer's
-// last words are written on every exit. Without hooks they run to the end of the input. True when
-// the input was coded to its end, false when a stop ended the loop (the block it met dropped).
+// last words are written on every exit. Words are read, coded and written in runs of a few tens
+// of kilobytes (CodeRunBits); a long input is coded on two threads, the second with the code's
+// parallel copy. The bytes written and every error are those of coding word by word. Without
+// hooks they run to the end of the input. True when the input was coded to its end, false when a
+// stop ended the loop (the run it met dropped).
 bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
                   const TBlockDone& done = {});
 bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},

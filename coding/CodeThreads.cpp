@@ -41,7 +41,7 @@ void TCustomCodecThread::ReadHeader() {
   Synchronize([this] { DoCodeRead(); });
 }
 
-void TCustomCodecThread::BlockDone(int32_t bits, uint32_t& start) {
+void TCustomCodecThread::BlockDone(int64_t bits, uint32_t& start) {
   Processed += bits;
   const uint32_t now = TickCounter();
   // Unsigned difference: a wrap of the 32-bit counter still yields the time elapsed.
@@ -54,7 +54,7 @@ void TCustomCodecThread::BlockDone(int32_t bits, uint32_t& start) {
 void TCustomCodecThread::EncodeData() {
   uint32_t start = TickCounter();
   if (EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
-                   [this, &start](int32_t bits) { BlockDone(bits, start); }))
+                   [this, &start](int64_t bits) { BlockDone(bits, start); }))
     EncodedOutputComplete();
 }
 
@@ -63,7 +63,7 @@ void TCustomCodecThread::DecodeData() {
   Restorable = RestorableBytes(InputStream->Size() - InputStream->Position(), Header, DecodedCode->GetCodeLength(),
                                DecodedCode->GetInfoLength());
   DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
-               [this, &start](int32_t bits) { BlockDone(bits, start); });
+               [this, &start](int64_t bits) { BlockDone(bits, start); });
   // Also after a stop: the part not decoded reads as zero bytes.
   FinishDecodedFile(*OutputStream, Header);
 }

@@ -56,8 +56,8 @@ private:
   void DoProgress();
   void DoError();
   void DoCodeRead();
-  // Counts a block and reports progress once ProgressInterval has passed since start.
-  void BlockDone(int32_t bits, uint32_t& start);
+  // Counts a run of blocks and reports progress once ProgressInterval has passed since start.
+  void BlockDone(int64_t bits, uint32_t& start);
 };
 
 class TFileCodecThread : public TCustomCodecThread {

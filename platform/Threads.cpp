@@ -1,8 +1,10 @@
 #include "platform/Threads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <deque>
+#include <utility>
 
 #include "platform/SysUtils.h"
 
@@ -112,19 +114,34 @@ void TThread::Run() {
 
 void TThread::WaitFor() {
   if (!FStarted) return;
-  if (IsMainThread()) {
-    std::unique_lock lock(QueueMutex);
-    while (!FFinished) {
-      if (!Queue.empty()) {
-        lock.unlock();
-        CheckSynchronize();
-        lock.lock();
-        continue;
-      }
-      QueueChanged.wait(lock, [this] { return FFinished || !Queue.empty(); });
-    }
-  }
+  if (IsMainThread()) ServeUntilFinished(-1);
   if (FThread.joinable()) FThread.join();
+}
+
+bool TThread::WaitFor(int timeoutMs) {
+  if (!FStarted) return false;
+  if (IsMainThread()) ServeUntilFinished(timeoutMs);
+  return FFinished;
+}
+
+// FFinished is set under the queue's lock, so the end of the thread cannot slip between the test
+// and the wait.
+void TThread::ServeUntilFinished(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+  const auto ready = [this] { return FFinished || !Queue.empty(); };
+  std::unique_lock lock(QueueMutex);
+  while (!FFinished) {
+    if (!Queue.empty()) {
+      lock.unlock();
+      CheckSynchronize();
+      lock.lock();
+      continue;
+    }
+    if (timeoutMs < 0)
+      QueueChanged.wait(lock, ready);
+    else if (!QueueChanged.wait_until(lock, deadline, ready))
+      return;
+  }
 }
 
 void TThread::Synchronize(const std::function<void()>& fn) {
@@ -141,6 +158,52 @@ void TThread::Synchronize(const std::function<void()>& fn) {
   std::unique_lock lock(QueueMutex);
   QueueChanged.wait(lock, [&] { return request.Done; });
   if (request.Error) std::rethrow_exception(request.Error);
+}
+
+THelperThread::THelperThread() : FThread([this] { Run(); }) {}
+
+THelperThread::~THelperThread() {
+  {
+    std::lock_guard lock(FMutex);
+    FQuit = true;
+  }
+  FChanged.notify_all();
+  FThread.join();
+}
+
+void THelperThread::Post(std::function<void()> task) {
+  {
+    std::lock_guard lock(FMutex);
+    FTask = std::move(task);
+    FError = nullptr;
+    FPending = true;
+  }
+  FChanged.notify_all();
+}
+
+void THelperThread::Wait() {
+  std::unique_lock lock(FMutex);
+  FChanged.wait(lock, [this] { return !FPending; });
+  if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+}
+
+void THelperThread::Run() {
+  std::unique_lock lock(FMutex);
+  for (;;) {
+    FChanged.wait(lock, [this] { return FPending || FQuit; });
+    if (!FPending) return;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      FTask();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    FError = error;
+    FPending = false;
+    FChanged.notify_all();
+  }
 }
 
 // The coarse monotonic clock is read without a system call and still ticks every few

@@ -37,6 +37,9 @@ public:
   bool Suspended() const { return !FStarted; }
   // Waits on the user-interface thread for the end, serving the worker's synchronous calls meanwhile.
   void WaitFor();
+  // The same for at most timeoutMs; true when the thread has finished. The wait ends as soon as
+  // it does.
+  bool WaitFor(int timeoutMs);
 
   // The end-of-thread event, raised on the user-interface thread after the body.
   std::function<void(TThread& sender)> OnTerminate;
@@ -50,6 +53,8 @@ protected:
 
 private:
   void Run();
+  // Serves synchronous calls until the end, or for at most timeoutMs unless it is negative.
+  void ServeUntilFinished(int timeoutMs);
 
   std::thread FThread;
   std::atomic<bool> FTerminated{false};
@@ -74,6 +79,32 @@ public:
 
 private:
   std::recursive_mutex FMutex;
+};
+
+// A second thread for work split in two: Post hands it one task, which runs while the caller
+// does its own half, and Wait returns when it is done, raising what the task raised. It never
+// calls the user-interface thread.
+class THelperThread {
+public:
+  THelperThread();
+  ~THelperThread();
+  THelperThread(const THelperThread&) = delete;
+  THelperThread& operator=(const THelperThread&) = delete;
+
+  // Only when no task is pending: every Post is followed by a Wait.
+  void Post(std::function<void()> task);
+  void Wait();
+
+private:
+  void Run();
+
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::function<void()> FTask;
+  bool FPending = false;
+  bool FQuit = false;
+  std::exception_ptr FError;
+  std::thread FThread;
 };
 
 // Milliseconds of the monotonic clock that paces every worker; windows that show elapsed time

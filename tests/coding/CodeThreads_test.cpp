@@ -20,7 +20,7 @@
 namespace {
 
 // A codec thread on memory streams whose clock advances one millisecond per reading, so that
-// progress reports fall on known blocks.
+// progress reports fall on known runs of blocks.
 class CodecThreadTest : public ::testing::Test {
 protected:
   std::unique_ptr<TCustomCodecThread> MakeThread(bool encoding, TStream& input, TStream& output) {
@@ -84,14 +84,21 @@ TEST_F(CodecThreadTest, RoundTripReportsTheCodeAndCountsWholeWords) {
 }
 
 TEST_F(CodecThreadTest, ProgressComesOncePerIntervalAndNeverBeforeTheFirstBlock) {
-  // 100 bytes are 160 blocks of 5 bits; the clock moves 1 ms per block.
-  TMemoryStream input(RandomBytes(100, 2)), output;
+  // The clock moves 1 ms per reading, once at the start and once after each run of blocks.
+  const size_t size = 200000;
+  TMemoryStream input(RandomBytes(size, 2)), output;
   auto thread = MakeThread(true, input, output);
-  thread->ProgressInterval = 10;
+  thread->ProgressInterval = 3;
   Run(*thread);
-  ASSERT_EQ(progress.size(), 16u);
-  for (size_t i = 0; i < progress.size(); ++i) EXPECT_EQ(progress[i], 5 * 10 * static_cast<int64_t>(i + 1));
-  EXPECT_EQ(thread->Processed, 800);
+  const int64_t blocks = (8 * static_cast<int64_t>(size) + 4) / 5;
+  EXPECT_EQ(thread->Processed, 5 * blocks);
+  // Every third run reports the bits of the blocks done so far, whole words, growing.
+  ASSERT_GE(progress.size(), 2u);
+  for (size_t i = 0; i < progress.size(); ++i) {
+    EXPECT_EQ(progress[i] % 5, 0);
+    EXPECT_GT(progress[i], i == 0 ? 0 : progress[i - 1]);
+  }
+  EXPECT_LE(progress.back(), thread->Processed);
 
   // A run shorter than the interval reports nothing; so does one whose clock jumped before the
   // run to just short of the 32-bit counter's wrap, which it then passes during the run.
@@ -156,7 +163,7 @@ TEST_F(CodecThreadTest, StoppedDecodeLeavesDataSizeBytesWithAZeroTail) {
   const auto encoded = Encode(source);
   TMemoryStream input(encoded), output;
   auto thread = MakeThread(false, input, output);
-  thread->ProgressInterval = 100;
+  thread->ProgressInterval = 2;  // after the second run, the first ones being short
   thread->OnProgress = [](TCustomCodecThread& sender, int64_t) { sender.Terminate(); };
   Run(*thread);
   ASSERT_EQ(output.Size(), 100000);

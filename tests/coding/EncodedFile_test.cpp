@@ -141,9 +141,9 @@ TEST_F(EncodedFileTest, EmptyInputAndTheByteA5) {
   EXPECT_EQ(in.Position(), 24);  // right after the code
   EXPECT_EQ(head.Code->ClassName(), "TBCHCode");
   EXPECT_EQ(head.Header.DataSize, 1u);
-  std::vector<int32_t> blocks;
-  DecodeBlocks(in, out, *head.Code, {}, [&](int32_t bits) { blocks.push_back(bits); });
-  EXPECT_EQ(blocks, (std::vector<int32_t>{15, 15, 15}));
+  std::vector<int64_t> runs;
+  DecodeBlocks(in, out, *head.Code, {}, [&](int64_t bits) { runs.push_back(bits); });
+  EXPECT_EQ(runs, (std::vector<int64_t>{3 * 15}));  // one run of three words
   EXPECT_EQ(out.Size(), 4);
   FinishDecodedFile(out, head.Header);
   EXPECT_EQ(out.Bytes(), Bytes{0xA5});
@@ -157,9 +157,9 @@ TEST_F(EncodedFileTest, BareBlockStreamOfATenByteBlock) {
 
   encoded.SetPosition(0);
   TMemoryStream decoded;
-  int blocks = 0;
-  DecodeBlocks(encoded, decoded, BCH, {}, [&](int32_t) { ++blocks; });
-  EXPECT_EQ(blocks, 18);  // 17 whole code words and one of the last bit and zero fill
+  int64_t bits = 0;
+  DecodeBlocks(encoded, decoded, BCH, {}, [&](int64_t run) { bits += run; });
+  EXPECT_EQ(bits, 18 * 15);  // 17 whole code words and one of the last bit and zero fill
   EXPECT_EQ(decoded.Size(), 12);
   EXPECT_EQ(Bytes(decoded.Bytes().begin(), decoded.Bytes().begin() + 10), source);
 
@@ -278,18 +278,25 @@ TEST_F(EncodedFileTest, AFileCutInsideItsBlocksDecodesToItsLengthWithAZeroTail) 
 
 TEST_F(EncodedFileTest, AStoppedDecodingStillHasItsFullLength) {
   std::mt19937 random(5);
-  const Bytes source = RandomBytes(100, random);
+  const Bytes source = RandomBytes(40000, random);  // several runs of blocks
   const Bytes file = Encode(source, BCH);
   TMemoryStream in(file), out;
   TEncodedFileHead head = ReadEncodedFileHead(&in, &out);
-  int blocks = 0;
-  DecodeBlocks(in, out, *head.Code, [&] { return blocks == 8; }, [&](int32_t) { ++blocks; });
-  EXPECT_EQ(blocks, 8);  // the ninth word was read and dropped
-  EXPECT_EQ(out.Size(), 8);  // 40 bits, flushed
+  int runs = 0;
+  int64_t bits = 0;
+  DecodeBlocks(in, out, *head.Code, [&] { return runs == 1; }, [&](int64_t run) {
+    ++runs;
+    bits += run;
+  });
+  EXPECT_EQ(runs, 1);  // the second run was read and dropped
+  const int64_t written = bits / 15 * 5 / 8;
+  ASSERT_GT(written, 0);
+  ASSERT_LT(written, 40000);
+  EXPECT_EQ(out.Size(), (bits / 15 * 5 + 31) / 32 * 4);  // the first run, flushed
   FinishDecodedFile(out, head.Header);
-  ASSERT_EQ(out.Size(), 100);
-  EXPECT_TRUE(std::equal(source.begin(), source.begin() + 5, out.Bytes().begin()));
-  for (size_t i = 8; i < 100; ++i) EXPECT_EQ(out.Bytes()[i], 0);
+  ASSERT_EQ(out.Size(), 40000);
+  EXPECT_TRUE(std::equal(source.begin(), source.begin() + written, out.Bytes().begin()));
+  for (size_t i = static_cast<size_t>(written) + 4; i < 40000; ++i) ASSERT_EQ(out.Bytes()[i], 0) << i;
 }
 
 TEST_F(EncodedFileTest, WrongVersionsAndForeignClassesAreRefused) {
