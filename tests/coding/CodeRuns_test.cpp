@@ -1,0 +1,189 @@
+// The block loops code runs of words, on two threads for long inputs; whatever the word lengths,
+// they must write the bytes, and fail with the errors, of the literal word-by-word loop.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "coding/Code.h"
+#include "platform/Streams.h"
+
+#include "ByteUtils.h"
+
+namespace {
+
+Bytes RandomBytes(size_t size, std::mt19937& random) {
+  Bytes b(size);
+  for (auto& x : b) x = static_cast<uint8_t>(random());
+  return b;
+}
+
+// k bits to n bits: the word, rotated by one, repeated to n bits (so every output bit depends
+// on the input). Decoding reads the first k bits back. With FailAt set, coding a word whose low
+// 8 bits equal it raises EDecoder.
+class TShuffleCode : public TCode {
+public:
+  TShuffleCode(int32_t k, int32_t n) : TCode(nullptr), K(k), N(n) {}
+  int GetInfoLength() override { return K; }
+  int GetCodeLength() override { return N; }
+  void Encode(const TWord& information, TWord& codeWord) override {
+    Check(information);
+    for (int32_t i = 0; i < N; ++i) codeWord.SetBit(i, information.GetBit((i + 1) % K));
+  }
+  void Decode(const TWord& received, TWord& information) override {
+    Check(received);
+    for (int32_t i = 0; i < K; ++i) information.SetBit((i + 1) % K, received.GetBit(i % N));
+  }
+  std::unique_ptr<TCode> CreateParallelCopy() override {
+    auto copy = std::make_unique<TShuffleCode>(K, N);
+    copy->FailAt = FailAt;
+    return copy;
+  }
+  int FailAt = -1;
+
+private:
+  void Check(const TWord& word) const {
+    if (static_cast<int>(word.Data()[0] & 0xFF) == FailAt) throw EDecoder("word " + std::to_string(FailAt));
+  }
+  int32_t K, N;
+};
+
+struct TResult {
+  Bytes Output;
+  std::string Error;
+};
+
+// The literal loop: one word read, coded and written at a time.
+TResult ByWords(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream in(source), out;
+  TResult result;
+  try {
+    const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
+    TWord a(encoding ? k : n), b(encoding ? n : k);
+    TInBuf inBuf(&in, CodecBufferSize);
+    TOutBuf outBuf(&out, CodecBufferSize);
+    while (inBuf.ReadWord(a)) {
+      if (encoding)
+        code.Encode(a, b);
+      else
+        code.Decode(a, b);
+      outBuf.WriteWord(b);
+    }
+  } catch (const Exception& e) {
+    result.Error = e.Message();
+  }
+  result.Output = out.Bytes();
+  return result;
+}
+
+TResult ByRuns(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream in(source), out;
+  TResult result;
+  try {
+    if (encoding)
+      EncodeBlocks(in, out, code);
+    else
+      DecodeBlocks(in, out, code);
+  } catch (const Exception& e) {
+    result.Error = e.Message();
+  }
+  result.Output = out.Bytes();
+  return result;
+}
+
+}  // namespace
+
+// Lengths below, at and across bytes and 32-bit words; inputs of 0 … 3 words, and of many runs
+// (long enough for two threads).
+TEST(CodeRunsTest, AnyWordLengthsGiveTheBytesOfTheWordLoop) {
+  const std::pair<int32_t, int32_t> lengths[] = {{1, 3},   {3, 4},   {5, 15},  {7, 8},   {8, 8},   {9, 17},
+                                                 {15, 5},  {16, 32}, {17, 31}, {31, 33}, {32, 64}, {33, 40},
+                                                 {40, 33}, {63, 65}, {64, 96}, {65, 100}, {100, 37}};
+  std::mt19937 random(11);
+  for (const auto& [k, n] : lengths) {
+    TShuffleCode code(k, n);
+    const size_t wordBytes = static_cast<size_t>((std::max(k, n) + 7) / 8);
+    const size_t longInput = static_cast<size_t>(ParallelRuns + 2) * CodeRunBits / 8 * k / std::max(k, n) + 13;
+    for (const size_t size : {size_t{0}, size_t{1}, wordBytes, 2 * wordBytes + 1, 3 * wordBytes, size_t{4099}, longInput}) {
+      for (const bool encoding : {true, false}) {
+        SCOPED_TRACE("k = " + std::to_string(k) + ", n = " + std::to_string(n) + ", " + std::to_string(size) +
+                     (encoding ? " bytes encoded" : " bytes decoded"));
+        const Bytes source = RandomBytes(size, random);
+        const TResult expected = ByWords(source, code, encoding);
+        const TResult got = ByRuns(source, code, encoding);
+        ASSERT_EQ(got.Error, "");
+        ASSERT_EQ(got.Output, expected.Output);
+      }
+    }
+  }
+}
+
+// A word that fails in the middle of a long input (on either thread): the words before it are
+// written, nothing after it, and the error is the word loop's.
+TEST(CodeRunsTest, AFailingWordLeavesTheOutputOfTheWordLoop) {
+  std::mt19937 random(12);
+  for (const bool encoding : {true, false}) {
+    for (const double where : {0.0001, 0.3, 0.75}) {
+      SCOPED_TRACE(std::to_string(where) + (encoding ? " encoding" : " decoding"));
+      TShuffleCode code(16, 24);
+      Bytes source(400000, 0);
+      for (auto& b : source) b = static_cast<uint8_t>(1 + random() % 255);
+      // The only word whose low byte is zero sits this far into the input.
+      const size_t at = static_cast<size_t>(where * static_cast<double>(source.size())) / 6 * 6;
+      source[at] = 0;
+      code.FailAt = 0;
+      const TResult expected = ByWords(source, code, encoding);
+      const TResult got = ByRuns(source, code, encoding);
+      ASSERT_EQ(expected.Error, "word 0");
+      EXPECT_EQ(got.Error, expected.Error);
+      EXPECT_EQ(got.Output, expected.Output);
+    }
+  }
+}
+
+// The literal run of the base class equals its words one by one, for packed words anywhere.
+TEST(CodeRunsTest, TheBaseRunCodesEachWordInPlace) {
+  TShuffleCode code(13, 21);
+  std::mt19937 random(13);
+  std::vector<uint32_t> in(40), out(70, 0xFFFFFFFFu);
+  for (auto& w : in) w = random();
+  const int32_t count = static_cast<int32_t>(in.size() * 32 / 13);
+  code.EncodeRun(in.data(), out.data(), count);
+  TWord u(13), c(21), got(21);
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(in.data(), int64_t{j} * 13, u.Data(), 13);
+    code.Encode(u, c);
+    GetBits(out.data(), int64_t{j} * 21, got.Data(), 21);
+    ASSERT_TRUE(got.IsEqual(c)) << j;
+  }
+  // Every bit after the last word is zero, up to the end of its 32-bit element.
+  const int64_t end = int64_t{count} * 21;
+  EXPECT_EQ(out[static_cast<size_t>(end / 32)] >> (end % 32), 0u);
+}
+
+TEST(CodeRunsTest, RunsAndWordsMixInTheBuffersAtWholeWords) {
+  std::mt19937 random(14);
+  const Bytes source = RandomBytes(100003, random);
+  TMemoryStream in(source), out;
+  {
+    TInBuf inBuf(&in, 16);  // 64 bytes: runs cross refills
+    TOutBuf outBuf(&out, 16);
+    TWord word(32);
+    std::vector<uint32_t> run(37);
+    for (int round = 0;; ++round) {
+      if (round % 3 == 0) {
+        if (!inBuf.ReadWord(word)) break;
+        outBuf.WriteWord(word);
+      } else {
+        const int64_t bits = inBuf.ReadRun(run.data(), round % 3 == 1 ? 5 : 37);
+        if (bits == 0) break;
+        outBuf.WriteRun(run.data(), bits);
+      }
+    }
+  }
+  Bytes expected = source;
+  expected.resize((source.size() + 3) / 4 * 4, 0);
+  EXPECT_EQ(out.Bytes(), expected);
+}
