@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "coding/Code.h"
 
@@ -25,6 +26,10 @@ public:
   static std::string GetName();
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
+  // Eight words at a time through the tables, two words per read when encoding.
+  void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override;
+  void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
+  std::unique_ptr<TCode> CreateParallelCopy() override;
 
   // Rows x^r·g(x), r = 0 … 4; column j is the coefficient of x^j.
   static const uint8_t GeneratorMatrix[5][15];
@@ -33,6 +38,8 @@ public:
   int32_t CodeLength = 15;
   std::array<uint8_t, 32768> DecodeTable{};
   std::array<uint16_t, 32> CodeWords{};
+  // PairWords[a + 32·b]: the code words of a and b side by side, 30 bits.
+  std::array<uint32_t, 1024> PairWords{};
 
 private:
   void BuildCodeWords();

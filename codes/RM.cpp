@@ -422,5 +422,14 @@ void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t 
   }
 }
 
+// Coding works only in the code's own tables and scratch words.
+std::unique_ptr<TCode> TRMCode::CreateParallelCopy() {
+  auto copy = std::make_unique<TRMCode>(nullptr);
+  copy->SetTableBudget(TableBudget);
+  copy->SetM(ActiveM);
+  copy->SetR(ActiveR);
+  return copy;
+}
+
 void InitializeRM() { RegisterCode(&TRMCode::Class()); }
 void FinalizeRM() { UnregisterCode(&TRMCode::Class()); }

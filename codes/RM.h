@@ -48,6 +48,7 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
+  std::unique_ptr<TCode> CreateParallelCopy() override;
 
   // A single stored parameter is applied with the active value of the other one.
   void Loaded() override;
