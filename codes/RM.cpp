@@ -195,6 +195,10 @@ void TRMCode::FreeTables() {
   RowWords.clear();
   SumWords.clear();
   SumStart.clear();
+  SumPositions.clear();
+  RowPositions.clear();
+  SlicedSums.clear();
+  SlicedRows.clear();
 }
 
 // Row masks and level sizes in the order of the generator rows: 1, V1 … Vm, then the products
@@ -272,6 +276,18 @@ void TRMCode::PackTables() {
   for (size_t i = 0; i < CheckSums.size(); ++i)
     for (size_t j = 0; j < CheckSums[i].size(); ++j)
       std::copy_n(CheckSums[i][j]->Data(), words, SumWords.begin() + static_cast<std::ptrdiff_t>(SumStart[i] + j * words));
+  if (CodeLength > 32) return;
+  auto positions = [](uint32_t mask, std::vector<uint8_t>& list) {
+    for (; mask != 0; mask &= mask - 1) list.push_back(static_cast<uint8_t>(std::countr_zero(mask)));
+  };
+  SlicedSums.assign(1, 0);
+  SlicedRows.assign(1, 0);
+  for (size_t i = 0; i < GeneratorRows.size(); ++i) {
+    for (size_t j = 0; j < CheckSums[i].size(); ++j) positions(CheckSums[i][j]->Data()[0], SumPositions);
+    positions(GeneratorRows[i]->Data()[0], RowPositions);
+    SlicedSums.push_back(SumPositions.size());
+    SlicedRows.push_back(RowPositions.size());
+  }
 }
 
 // --- Coding -------------------------------------------------------------------------------
@@ -360,6 +376,101 @@ void TRMCode::DecodeByTables(TWord& information) {
         for (size_t w = 0; w < words; ++w) s[w] ^= row[w];
       }
   }
+}
+
+namespace {
+// Transposes a 64 × 64 bit matrix: bit x of a[j] goes to bit j of a[x].
+void Transpose64(uint64_t* a) {
+  uint64_t mask = 0x00000000FFFFFFFFull;
+  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j)
+    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
+      a[k] ^= t << j;
+      a[k | j] ^= t;
+    }
+}
+
+// A counter per lane, in binary across its slices: Add counts the lanes of v.
+class TSlicedCounter {
+public:
+  explicit TSlicedCounter(int bits) : FBits(bits) {}
+  void Add(uint64_t v) {
+    for (int b = 0; b < FBits && v != 0; ++b) {
+      const uint64_t carry = FCount[b] & v;
+      FCount[b] ^= v;
+      v = carry;
+    }
+  }
+  // Lanes whose count is at least 2^h, for a total of at most 2^(h+1) − 1.
+  uint64_t AtLeastPowerOfTwo(int h) const {
+    uint64_t any = 0;
+    for (int b = h; b < FBits; ++b) any |= FCount[b];
+    return any;
+  }
+
+private:
+  int FBits;
+  uint64_t FCount[7] = {};
+};
+}  // namespace
+
+void TRMCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
+  if (!HasTables() || CodeLength > 32) {
+    TCode::DecodeRun(received, information, count);
+    return;
+  }
+  const int32_t n = CodeLength, k = InfoLength;
+  std::fill_n(information, (int64_t{count} * k + 31) / 32, 0u);
+  uint64_t slices[64], bits[64];
+  for (int32_t first = 0; first < count; first += 64) {
+    const int32_t lanes = std::min(64, count - first);
+    for (int32_t j = 0; j < 64; ++j) {
+      uint32_t word = 0;
+      if (j < lanes) GetBits(received, int64_t{first + j} * n, &word, n);
+      slices[j] = word;
+    }
+    Transpose64(slices);
+    DecodeSlices(slices, bits);
+    Transpose64(bits);
+    for (int32_t j = 0; j < lanes; ++j) {
+      const auto word = static_cast<uint32_t>(bits[j]);
+      PutBits(&word, k, information, int64_t{first + j} * k);
+    }
+  }
+}
+
+// The votes of Decode on 64 words at once; bits[i] gets information bit i of every lane (the
+// rest of the 64 entries zero). Ties go to 1, as there.
+void TRMCode::DecodeSlices(uint64_t* slices, uint64_t* bits) const {
+  const int32_t m = ActiveM, n = CodeLength;
+  std::fill_n(bits, 64, uint64_t{0});
+  int32_t i = InfoLength - 1;
+  for (int32_t l = ActiveR; l >= 1; --l) {
+    const int32_t top = i;
+    const int h = m - l;  // 2^h check sums per row
+    for (int32_t q = 0; q < LevelSizes[static_cast<size_t>(l)]; ++q, --i) {
+      TSlicedCounter ones(h + 1);
+      const uint8_t* p = SumPositions.data() + SlicedSums[static_cast<size_t>(i)];
+      const int32_t size = 1 << l;
+      for (int32_t j = 0; j < (1 << h); ++j, p += size) {
+        uint64_t parity = 0;
+        for (int32_t x = 0; x < size; ++x) parity ^= slices[p[x]];
+        ones.Add(parity);
+      }
+      // Ones at least half of the 2^h check sums.
+      bits[i] = h == 0 ? ones.AtLeastPowerOfTwo(0) : ones.AtLeastPowerOfTwo(h - 1);
+    }
+    for (int32_t j = top; j > i; --j) {
+      const uint64_t u = bits[j];
+      if (u == 0) continue;
+      for (size_t x = SlicedRows[static_cast<size_t>(j)]; x < SlicedRows[static_cast<size_t>(j) + 1]; ++x)
+        slices[RowPositions[x]] ^= u;
+    }
+  }
+  // Level 0: at least half of the n positions are 1.
+  TSlicedCounter weight(m + 1);
+  for (int32_t x = 0; x < n; ++x) weight.Add(slices[x]);
+  bits[0] = weight.AtLeastPowerOfTwo(m - 1);
 }
 
 // The check sums of the row with variable set S are the XORs of the word over the 2^l

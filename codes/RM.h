@@ -48,6 +48,9 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
+  // Codes with tables and n <= 32 decode 64 words at once, bit-sliced: slice x holds bit x of
+  // every word, so each check sum, vote count and row subtraction serves all 64.
+  void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
 
   // A single stored parameter is applied with the active value of the other one.
@@ -89,6 +92,7 @@ private:
   void EncodeByTransform(const TWord& information, TWord& codeWord);
   void DecodeByTables(TWord& information);
   void DecodeByFolds(TWord& information);
+  void DecodeSlices(uint64_t* slices, uint64_t* bits) const;
   void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
                 TWord& information);
 
@@ -106,6 +110,10 @@ private:
   std::vector<uint32_t> RowWords;
   std::vector<uint32_t> SumWords;
   std::vector<size_t> SumStart;
+  // For the sliced decoder: the positions of each check sum and of each row, one after another;
+  // row i's check sums start at SlicedSums[i], its positions at SlicedRows[i].
+  std::vector<uint8_t> SumPositions, RowPositions;
+  std::vector<size_t> SlicedSums, SlicedRows;
 };
 
 // Advances a combination of l variable numbers out of 1 … m to the next one in lexicographic
