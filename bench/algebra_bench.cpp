@@ -9,6 +9,8 @@
 #include "platform/OsUtils.h"
 #include "tests/algebra/PolynomReference.h"
 
+#include "BenchFolder.h"
+
 namespace {
 
 constexpr const char* Field15 = "1000000000000011";  // x^15 + x + 1, primitive
@@ -100,7 +102,8 @@ void EvaluateAtStraightforward(benchmark::State& state) {
 }
 BENCHMARK(EvaluateAtStraightforward)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A search for an irreducible polynomial of degree 15 with no cache file, from varying seeds.
+// A search for an irreducible polynomial of degree 15 with no cache file, from varying seeds;
+// the cache is the one in the benchmark's own folder (main).
 void FindIrreducible15(benchmark::State& state) {
   const std::string cache = AppFilePath(SIrreducibleCacheName);
   uint64_t seed = 1;
@@ -141,6 +144,7 @@ BENCHMARK(FillPowers15)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchFolder folder("tessarin-algebra-bench");
   InitializePolynom();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

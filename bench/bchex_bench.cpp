@@ -19,6 +19,8 @@
 #include "codes/BCHEx.h"
 #include "codes/Startup.h"
 
+#include "BenchFolder.h"
+
 namespace {
 
 struct TRow {
@@ -165,6 +167,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+  const TBenchFolder folder("tessarin-bchex-bench");
   StartModules();
   for (const TRow& row : Rows) {
     benchmark::RegisterBenchmark(Name("ours_encode", row).c_str(), OursEncode, row)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,8 @@
 #include "codes/RM.h"
 #include "codes/Startup.h"
 
+#include "BenchFolder.h"
+
 namespace {
 
 enum Form { DefaultForm, TableForm, TransformForm };
@@ -106,6 +108,7 @@ BENCHMARK(BM_DecodeClean)->Apply(Pairs);
 BENCHMARK(BM_DecodeTErrors)->Apply(Pairs);
 
 int main(int argc, char** argv) {
+  const TBenchFolder folder("tessarin-rm-bench");
   benchmark::Initialize(&argc, argv);
   StartModules();
   benchmark::RunSpecifiedBenchmarks();

@@ -9,7 +9,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace {
+std::string& AppFileDirectory() {
+  static std::string directory;
+  return directory;
+}
+}  // namespace
+
+void SetAppFileDirectory(const std::string& directory) {
+  AppFileDirectory() = directory.empty() || directory.back() == '/' ? directory : directory + '/';
+}
+
 std::string AppFilePath(const std::string& name) {
+  if (!AppFileDirectory().empty()) return AppFileDirectory() + name;
   char path[PATH_MAX];
   const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
   if (length <= 0) return name;

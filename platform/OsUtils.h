@@ -10,6 +10,10 @@
 // that directory, a trailing "/", then name. When the executable's name cannot be read, the
 // name is taken relative to the current directory.
 std::string AppFilePath(const std::string& name);
+// Benchmarks keep the caches in a folder of their own: while a directory is set, AppFilePath
+// names files there (the empty text restores the executable's directory). Set it before any
+// worker runs.
+void SetAppFileDirectory(const std::string& directory);
 
 // Where a cache file of the program is read and written. Caches live beside the executable; when
 // that folder cannot be written (an installed program), they are written in the user's cache

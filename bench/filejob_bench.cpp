@@ -1,0 +1,255 @@
+// File jobs through the codec thread, as the progress window and tessarin-cli run them: each
+// code encodes a file of random bytes and decodes the result, beside a byte-table loop over the
+// same cached file (each byte mapped through a 256-entry table into a buffer that is written
+// out) and beside the code's own speed in memory, word by word, all in the same run. The table
+// at the end gives MB/s of source, the ratios, the processor time over wall time of each job and
+// its peak memory.
+//
+//   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
+// --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BenchFolder.h"
+#include "codes/BCH.h"
+#include "codes/BCHEx.h"
+#include "codes/RM.h"
+#include "codes/Startup.h"
+#include "coding/CodeThreads.h"
+
+namespace {
+
+struct TJobCode {
+  std::string Name;
+  std::function<std::unique_ptr<TCode>()> Make;
+  bool Slow = false;
+};
+
+std::vector<TJobCode> Codes() {
+  auto rm = [](int r, int m) {
+    return [=] {
+      auto code = std::make_unique<TRMCode>(nullptr);
+      code->SetM(m);
+      code->SetR(r);
+      return std::unique_ptr<TCode>(std::move(code));
+    };
+  };
+  auto bch = [](uint32_t m, uint32_t t) {
+    return [=] {
+      auto code = std::make_unique<TBCHExCode>(nullptr);
+      code->Build(m, t);
+      return std::unique_ptr<TCode>(std::move(code));
+    };
+  };
+  return {{"BCH(15,5)", [] { return std::unique_ptr<TCode>(std::make_unique<TBCHCode>(nullptr)); }},
+          {"RM(2,5)", rm(2, 5)},
+          {"RM(3,8)", rm(3, 8)},
+          {"RM(7,15)", rm(7, 15), true},
+          {"BCH(8,8)", bch(8, 8)},
+          {"BCH(15,3)", bch(15, 3)}};
+}
+
+struct TFigures {
+  double MBps = 0, CpuRatio = 0, PeakMiB = 0;
+};
+
+std::map<std::string, TFigures> Results;
+std::string SourceFile, SlowFile;
+int64_t FileBytes = 0, SlowBytes = 0;
+
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The peak resident size since the last reset, in MiB.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double PeakMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// Runs fn once per iteration; the figures of the last iteration are kept under the name.
+void Measure(benchmark::State& state, const std::string& name, int64_t bytes, const std::function<void()>& fn) {
+  TFigures figures;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    const double cpu = ProcessSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(wall);
+    figures = {bytes / 1e6 / wall, (ProcessSeconds() - cpu) / wall, PeakMiB()};
+  }
+  state.counters["MB/s"] = figures.MBps;
+  state.counters["cpu/wall"] = figures.CpuRatio;
+  state.counters["peak_MiB"] = figures.PeakMiB;
+  Results[name] = figures;
+}
+
+void ByteTable(benchmark::State& state) {
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 167 + 13);
+  const std::string target = SourceFile + ".table";
+  Measure(state, "byte table", FileBytes, [&] {
+    std::vector<uint8_t> in(1 << 16), out(1 << 16);
+    FILE* src = std::fopen(SourceFile.c_str(), "rb");
+    FILE* dst = std::fopen(target.c_str(), "wb");
+    for (;;) {
+      const size_t got = std::fread(in.data(), 1, in.size(), src);
+      if (got == 0) break;
+      // Without the promise that the buffers do not alias, each store forces reloads.
+      const uint8_t* __restrict s = in.data();
+      uint8_t* __restrict d = out.data();
+      for (size_t i = 0; i < got; ++i) d[i] = table[s[i]];
+      std::fwrite(out.data(), 1, got, dst);
+    }
+    std::fclose(src);
+    std::fclose(dst);
+  });
+  std::remove(target.c_str());
+}
+
+// One job through TFileCodecThread, served from this thread as the tool serves it.
+void RunJob(bool encoding, TCode* code, const std::string& input, const std::string& output) {
+  TFileCodecThread thread(encoding);
+  std::string failure;
+  thread.OnError = [&](TCustomCodecThread&, const Exception& e) { failure = e.Message(); };
+  thread.SetCode(code);
+  thread.SetInputFile(input);
+  thread.SetOutputFile(output);
+  thread.Start();
+  thread.WaitFor();
+  if (!failure.empty()) throw EECC(failure);
+}
+
+void FileJob(benchmark::State& state, const TJobCode& c, bool encoding) {
+  const std::unique_ptr<TCode> code = c.Make();
+  const std::string& source = c.Slow ? SlowFile : SourceFile;
+  const int64_t bytes = c.Slow ? SlowBytes : FileBytes;
+  const std::string encoded = source + ".enc", decoded = source + ".out";
+  if (!encoding) RunJob(true, code.get(), source, encoded);
+  try {
+    Measure(state, c.Name + (encoding ? " encode" : " decode"), bytes, [&] {
+      if (encoding)
+        RunJob(true, code.get(), source, encoded);
+      else
+        RunJob(false, nullptr, encoded, decoded);
+    });
+  } catch (const Exception& e) {
+    state.SkipWithError(e.Message().c_str());
+  }
+  std::remove(encoded.c_str());
+  std::remove(decoded.c_str());
+}
+
+// The code's own speed: words of a few megabytes of source coded one by one, no file. Decoding
+// takes the code words of random information words, as a file job does.
+void InMemory(benchmark::State& state, const TJobCode& c, bool encoding) {
+  const std::unique_ptr<TCode> code = c.Make();
+  const int32_t k = code->GetInfoLength(), n = code->GetCodeLength();
+  const int words = static_cast<int>(std::max<int64_t>(4, (int64_t{4} << 23) / k));
+  std::mt19937 random(1);
+  std::vector<std::unique_ptr<TWord>> in;
+  for (int j = 0; j < std::min(words, 4096); ++j) {
+    TWord information(k);
+    for (int32_t i = 0; i < information.WordCount(); ++i) information.Data()[i] = random();
+    if (k % 32 != 0) information.Data()[information.WordCount() - 1] &= (1u << (k % 32)) - 1;
+    auto w = std::make_unique<TWord>(encoding ? k : n);
+    if (encoding)
+      w->Assign(information);
+    else
+      code->Encode(information, *w);
+    in.push_back(std::move(w));
+  }
+  TWord out(encoding ? n : k);
+  Measure(state, c.Name + (encoding ? " encode" : " decode") + " in memory", int64_t{words} * k / 8, [&] {
+    for (int j = 0; j < words; ++j) {
+      if (encoding)
+        code->Encode(*in[static_cast<size_t>(j) % in.size()], out);
+      else
+        code->Decode(*in[static_cast<size_t>(j) % in.size()], out);
+      benchmark::DoNotOptimize(out.Data());
+    }
+  });
+}
+
+void WriteRandomFile(const std::string& name, int64_t bytes) {
+  std::mt19937_64 random(7);
+  std::vector<uint64_t> block(1 << 14);
+  std::ofstream file(name, std::ios::binary);
+  for (int64_t left = bytes; left > 0;) {
+    for (auto& w : block) w = random();
+    const auto chunk = static_cast<std::streamsize>(std::min<int64_t>(left, 8 * static_cast<int64_t>(block.size())));
+    file.write(reinterpret_cast<const char*>(block.data()), chunk);
+    left -= chunk;
+  }
+}
+
+int64_t TakeMegabytes(int& argc, char** argv, const char* flag, int64_t fallback) {
+  const size_t length = std::strlen(flag);
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], flag, length) == 0) {
+      const int64_t value = std::stoll(argv[i] + length);
+      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+      --argc;
+      return value;
+    }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  FileBytes = TakeMegabytes(argc, argv, "--file_mb=", 100) * 1000000;
+  SlowBytes = TakeMegabytes(argc, argv, "--slow_mb=", 10) * 1000000;
+  const TBenchFolder folder("tessarin-filejob-bench");
+  StartModules();
+  SourceFile = folder.File("source.bin");
+  SlowFile = folder.File("slow.bin");
+  WriteRandomFile(SourceFile, FileBytes);
+  WriteRandomFile(SlowFile, SlowBytes);
+
+  const std::vector<TJobCode> codes = Codes();
+  benchmark::RegisterBenchmark("byte_table", ByteTable)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (const TJobCode& c : codes)
+    for (const bool encoding : {true, false}) {
+      const std::string what = c.Name + (encoding ? "/encode" : "/decode");
+      benchmark::RegisterBenchmark(("file/" + what).c_str(), FileJob, c, encoding)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("memory/" + what).c_str(), InMemory, c, encoding)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+
+  const double table = Results["byte table"].MBps;
+  std::printf("\nMB/s of source; byte-table loop %.0f MB/s on %lld MB\n", table, static_cast<long long>(FileBytes / 1000000));
+  std::printf("%-10s %-6s %9s %9s %10s %11s %9s %9s\n", "code", "job", "file", "memory", "file/table", "file/memory",
+              "cpu/wall", "peak MiB");
+  for (const TJobCode& c : codes)
+    for (const char* job : {"encode", "decode"}) {
+      const TFigures file = Results[c.Name + " " + job], memory = Results[c.Name + " " + job + " in memory"];
+      std::printf("%-10s %-6s %9.1f %9.1f %10.2f %11.2f %9.2f %9.1f%s\n", c.Name.c_str(), job, file.MBps, memory.MBps,
+                  table > 0 ? file.MBps / table : 0, memory.MBps > 0 ? file.MBps / memory.MBps : 0, file.CpuRatio,
+                  file.PeakMiB, c.Slow ? "  (slow file)" : "");
+    }
+  benchmark::Shutdown();
+  StopModules();
+  return 0;
+}
