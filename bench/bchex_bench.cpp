@@ -3,8 +3,12 @@
 // ratios ours / IT++ follows the benchmark lines.
 //
 // IT++ runs in non-systematic mode: its systematic mode misbehaves on all-zero information words
-// and encodes in about n^2 steps per word. Its decoder is given the all-zero code word with t
-// errors (decoding does not depend on which code word was sent).
+// and encodes in about n^2 steps per word. Both decoders get code words of random information
+// words with t errors each: IT++'s decoding time depends on the word received, and the all-zero
+// word alone flatters it by a factor of 4 to thousands.
+//
+// Run with --benchmark_repetitions=N for the means and the coefficient of variation (in %) of
+// each rate in the table.
 #include <benchmark/benchmark.h>
 
 #include <itpp/comm/bch.h>
@@ -26,7 +30,7 @@ namespace {
 struct TRow {
   int M, T;
 };
-const TRow Rows[] = {{4, 3}, {5, 2}, {6, 5}, {8, 8}, {10, 10}, {13, 4}, {15, 3}};
+const TRow Rows[] = {{4, 3}, {5, 2}, {6, 5}, {8, 8}, {10, 10}, {12, 4}, {13, 4}, {15, 3}};
 
 constexpr const char* Rate = "info_Mbit/s";
 
@@ -127,41 +131,60 @@ void ItppDecode(benchmark::State& state, const TRow row) {
   const int k = bch.get_k();
   const int words = std::max(1, PoolSize(n) / 16);
   std::mt19937 rng(42);
+  itpp::bvec message(words * k);
+  for (int i = 0; i < message.size(); ++i) message(i) = rng() & 1;
+  itpp::bvec received;
+  bch.encode(message, received);
   std::vector<uint8_t> flipped(static_cast<size_t>(n));
-  itpp::bvec received(words * n);
-  received.zeros();
   for (int w = 0; w < words; ++w)
-    FlipDistinct(flipped, n, row.T, rng, [&](int x) { received(w * n + x) = 1; });
+    FlipDistinct(flipped, n, row.T, rng, [&](int x) { received(w * n + x) += itpp::bin(1); });
   itpp::bvec decoded, valid;
   for (auto _ : state) {
     bch.decode(received, decoded, valid);
     benchmark::DoNotOptimize(decoded._data());
   }
-  for (int i = 0; i < decoded.size(); ++i)
-    if (decoded(i) != 0) {
-      state.SkipWithError("IT++ did not correct a word");
-      break;
-    }
+  if (decoded != message) state.SkipWithError("IT++ did not correct a word");
   state.counters[Rate] = benchmark::Counter(double(words) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Keeps the rate of every run for the table at the end.
+// Keeps the rate of every run for the table at the end: the mean and the coefficient of
+// variation when the runs are repeated, else the single run's rate.
 class TTableReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto found = run.counters.find(Rate);
-      if (found != run.counters.end() && !run.error_occurred) Rates[run.run_name.function_name] = found->second.value;
+      if (found == run.counters.end() || run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type != Run::RT_Aggregate) {
+        if (!Means.count(name)) Rates[name] = found->second.value;
+      } else if (run.aggregate_name == "mean") {
+        Means[name] = Rates[name] = found->second.value;
+      } else if (run.aggregate_name == "cv") {
+        Cvs[name] = found->second.value;
+      }
     }
   }
-  double Get(const std::string& name) const {
-    const auto found = Rates.find(name);
-    return found == Rates.end() ? 0 : found->second;
+  double Get(const std::string& name) const { return Find(Rates, name); }
+  // The text of a rate: "12.3" or, with repetitions, "12.3 ±4%".
+  std::string Text(const std::string& name, const char* format) const {
+    char text[64];
+    std::snprintf(text, sizeof text, format, Get(name));
+    std::string result = text;
+    if (Cvs.count(name)) {
+      std::snprintf(text, sizeof text, " ±%.0f%%", 100 * Find(Cvs, name));
+      result += text;
+    }
+    return result;
   }
 
 private:
-  std::map<std::string, double> Rates;
+  static double Find(const std::map<std::string, double>& map, const std::string& name) {
+    const auto found = map.find(name);
+    return found == map.end() ? 0 : found->second;
+  }
+  std::map<std::string, double> Rates, Means, Cvs;
 };
 
 }  // namespace
@@ -180,16 +203,22 @@ int main(int argc, char** argv) {
   TTableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\ninformation Mbit/s       encode                     decode, t errors            decode, no errors\n");
-  std::printf(" m  t      n      k      ours      IT++    ratio      ours      IT++    ratio      ours\n");
+  std::printf("\ninformation Mbit/s; ± the coefficient of variation over --benchmark_repetitions\n");
+  std::printf("%2s %2s %6s %6s  %-16s %-16s %7s  %-16s %-16s %7s  %-16s\n", "m", "t", "n", "k", "encode ours",
+              "encode IT++", "ratio", "decode t, ours", "decode t, IT++", "ratio", "decode clean");
   for (const TRow& row : Rows) {
     TBCHExCode code(nullptr);
     code.Build(static_cast<uint32_t>(row.M), static_cast<uint32_t>(row.T));
-    const double oe = reporter.Get(Name("ours_encode", row)), ie = reporter.Get(Name("itpp_encode", row));
-    const double od = reporter.Get(Name("ours_decode_t", row)), id = reporter.Get(Name("itpp_decode_t", row));
-    const double oc = reporter.Get(Name("ours_decode_clean", row));
-    std::printf("%2d %2d %6d %6d %9.1f %9.3f %8.0f %9.1f %9.2f %8.0f %9.1f\n", row.M, row.T, code.GetCodeLength(),
-                code.GetInfoLength(), oe, ie, ie > 0 ? oe / ie : 0.0, od, id, id > 0 ? od / id : 0.0, oc);
+    const std::string oe = Name("ours_encode", row), ie = Name("itpp_encode", row);
+    const std::string od = Name("ours_decode_t", row), id = Name("itpp_decode_t", row);
+    const std::string oc = Name("ours_decode_clean", row);
+    auto ratio = [&](const std::string& a, const std::string& b) {
+      return reporter.Get(b) > 0 ? reporter.Get(a) / reporter.Get(b) : 0.0;
+    };
+    std::printf("%2d %2d %6d %6d  %-16s %-16s %7.0f  %-16s %-16s %7.1f  %-16s\n", row.M, row.T, code.GetCodeLength(),
+                code.GetInfoLength(), reporter.Text(oe, "%.1f").c_str(), reporter.Text(ie, "%.3f").c_str(), ratio(oe, ie),
+                reporter.Text(od, "%.1f").c_str(), reporter.Text(id, "%.2f").c_str(), ratio(od, id),
+                reporter.Text(oc, "%.1f").c_str());
   }
   benchmark::Shutdown();
   StopModules();
