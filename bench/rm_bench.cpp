@@ -33,7 +33,7 @@ Fixture Make(int r, int m, int form) {
   const int k = f.Code->GetInfoLength();
   const int t = ((1 << (m - r)) - 1) / 2;
   std::mt19937 rng(42);
-  const int pool = m >= 13 ? 8 : 64;
+  const int pool = m >= 13 ? 8 : 256;
   for (int i = 0; i < pool; ++i) {
     auto u = std::make_unique<TWord>(k);
     for (int b = 0; b < k; ++b) u->SetBit(b, rng() & 1);
@@ -86,6 +86,27 @@ void Decode(benchmark::State& state, bool noisy) {
   SetRate(state, *f.Code, f.Code->GetInfoLength());
 }
 
+// The pool's noisy words packed into one run and decoded at once, as the file jobs do.
+void BM_DecodeRunTErrors(benchmark::State& state) {
+  Fixture f = Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
+  const int32_t n = f.Code->GetCodeLength(), k = f.Code->GetInfoLength();
+  const auto count = static_cast<int32_t>(f.Noisy.size());
+  std::vector<uint32_t> run((int64_t{count} * n + 31) / 32), out((int64_t{count} * k + 31) / 32);
+  for (int32_t j = 0; j < count; ++j) PutBits(f.Noisy[static_cast<size_t>(j)]->Data(), n, run.data(), int64_t{j} * n);
+  for (auto _ : state) {
+    f.Code->DecodeRun(run.data(), out.data(), count);
+    benchmark::DoNotOptimize(out.data());
+  }
+  TWord u(k);
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(out.data(), int64_t{j} * k, u.Data(), k);
+    if (!u.IsEqual(*f.Info[static_cast<size_t>(j)])) state.SkipWithError("decoded a wrong word");
+  }
+  state.counters["info_Mbit/s"] =
+      benchmark::Counter(double(count) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.SetLabel(f.Code->HasTables() ? "tables" : "transforms");
+}
+
 void BM_DecodeClean(benchmark::State& state) { Decode(state, false); }
 void BM_DecodeTErrors(benchmark::State& state) { Decode(state, true); }
 
@@ -106,6 +127,7 @@ void Pairs(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Encode)->Apply(Pairs);
 BENCHMARK(BM_DecodeClean)->Apply(Pairs);
 BENCHMARK(BM_DecodeTErrors)->Apply(Pairs);
+BENCHMARK(BM_DecodeRunTErrors)->Apply(Pairs);
 
 int main(int argc, char** argv) {
   const TBenchFolder folder("tessarin-rm-bench");

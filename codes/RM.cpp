@@ -379,27 +379,31 @@ void TRMCode::DecodeByTables(TWord& information) {
 }
 
 namespace {
-// Transposes a 64 × 64 bit matrix: bit x of a[j] goes to bit j of a[x].
-void Transpose64(uint64_t* a) {
-  uint64_t mask = 0x00000000FFFFFFFFull;
-  for (int j = 32; j != 0; j >>= 1, mask ^= mask << j)
-    for (int k = 0; k < 64; k = ((k | j) + 1) & ~j) {
+// Transposes 64 words of 32 bits into 32 slices of 64 lanes: on entry a[k] holds word k in its
+// low half and word k + 32 in its high half (k < 32); on exit bit j of a[x] is bit x of word j.
+// Applied again to 32 slices it gives the words back in the same layout. Each stage swaps one
+// bit of the row number with the same bit of the column number, so the stages may run in any
+// order; the swap of bit 5 is the packing of two words into one element.
+void Transpose32x64(uint64_t* a) {
+  uint64_t mask = 0x0000FFFF0000FFFFull;
+  for (int j = 16; j != 0; j >>= 1, mask ^= mask << j)
+    for (int k = 0; k < 32; k = ((k | j) + 1) & ~j) {
       const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
       a[k] ^= t << j;
       a[k | j] ^= t;
     }
 }
 
-// A counter per lane, in binary across its slices: Add counts the lanes of v.
+// A counter per lane, in binary across its slices: AddPair counts the lanes of a and of b with
+// one carry-save step.
 class TSlicedCounter {
 public:
   explicit TSlicedCounter(int bits) : FBits(bits) {}
-  void Add(uint64_t v) {
-    for (int b = 0; b < FBits && v != 0; ++b) {
-      const uint64_t carry = FCount[b] & v;
-      FCount[b] ^= v;
-      v = carry;
-    }
+  void AddPair(uint64_t a, uint64_t b) {
+    const uint64_t u = FCount[0] ^ a;
+    const uint64_t carry = (FCount[0] & a) | (u & b);
+    FCount[0] = u ^ b;
+    Carry(1, carry);
   }
   // Lanes whose count is at least 2^h, for a total of at most 2^(h+1) − 1.
   uint64_t AtLeastPowerOfTwo(int h) const {
@@ -409,6 +413,13 @@ public:
   }
 
 private:
+  void Carry(int from, uint64_t v) {
+    for (int b = from; b < FBits; ++b) {
+      const uint64_t carry = FCount[b] & v;
+      FCount[b] ^= v;
+      v = carry;
+    }
+  }
   int FBits;
   uint64_t FCount[7] = {};
 };
@@ -420,23 +431,43 @@ void TRMCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t
     return;
   }
   const int32_t n = CodeLength, k = InfoLength;
-  std::fill_n(information, (int64_t{count} * k + 31) / 32, 0u);
+  const int64_t inWords = (int64_t{count} * n + 31) / 32, outWords = (int64_t{count} * k + 31) / 32;
+  // Words are read and written in order, through 64-bit registers.
+  int64_t in = 0, out = 0;
+  uint64_t inBits = 0, outBits = 0;
+  int inCount = 0, outCount = 0;
+  auto next = [&] {
+    if (inCount < n) {
+      inBits |= (in < inWords ? uint64_t{received[in]} : 0) << inCount;
+      ++in;
+      inCount += 32;
+    }
+    const auto word = static_cast<uint32_t>(inBits & ((uint64_t{1} << n) - 1));
+    inBits >>= n;
+    inCount -= n;
+    return word;
+  };
+  auto put = [&](uint32_t word) {
+    outBits |= uint64_t{word} << outCount;
+    outCount += k;
+    if (outCount >= 32) {
+      information[out++] = static_cast<uint32_t>(outBits);
+      outBits >>= 32;
+      outCount -= 32;
+    }
+  };
   uint64_t slices[64], bits[64];
   for (int32_t first = 0; first < count; first += 64) {
     const int32_t lanes = std::min(64, count - first);
-    for (int32_t j = 0; j < 64; ++j) {
-      uint32_t word = 0;
-      if (j < lanes) GetBits(received, int64_t{first + j} * n, &word, n);
-      slices[j] = word;
-    }
-    Transpose64(slices);
+    uint32_t words[64];
+    for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? next() : 0;
+    for (int32_t j = 0; j < 32; ++j) slices[j] = words[j] | uint64_t{words[j + 32]} << 32;
+    Transpose32x64(slices);
     DecodeSlices(slices, bits);
-    Transpose64(bits);
-    for (int32_t j = 0; j < lanes; ++j) {
-      const auto word = static_cast<uint32_t>(bits[j]);
-      PutBits(&word, k, information, int64_t{first + j} * k);
-    }
+    Transpose32x64(bits);
+    for (int32_t j = 0; j < lanes; ++j) put(static_cast<uint32_t>(j < 32 ? bits[j] : bits[j - 32] >> 32));
   }
+  if (out < outWords) information[out++] = static_cast<uint32_t>(outBits);
 }
 
 // The votes of Decode on 64 words at once; bits[i] gets information bit i of every lane (the
@@ -447,18 +478,24 @@ void TRMCode::DecodeSlices(uint64_t* slices, uint64_t* bits) const {
   int32_t i = InfoLength - 1;
   for (int32_t l = ActiveR; l >= 1; --l) {
     const int32_t top = i;
-    const int h = m - l;  // 2^h check sums per row
+    const int h = m - l;  // 2^h check sums per row, h >= 1
     for (int32_t q = 0; q < LevelSizes[static_cast<size_t>(l)]; ++q, --i) {
       TSlicedCounter ones(h + 1);
       const uint8_t* p = SumPositions.data() + SlicedSums[static_cast<size_t>(i)];
       const int32_t size = 1 << l;
-      for (int32_t j = 0; j < (1 << h); ++j, p += size) {
-        uint64_t parity = 0;
-        for (int32_t x = 0; x < size; ++x) parity ^= slices[p[x]];
-        ones.Add(parity);
+      auto parity = [&] {
+        uint64_t sum = 0;
+        for (int32_t x = 0; x < size; ++x) sum ^= slices[p[x]];
+        p += size;
+        return sum;
+      };
+      // 2^h >= 2 check sums, taken two at a time.
+      for (int32_t j = 0; j < (1 << h); j += 2) {
+        const uint64_t a = parity();
+        ones.AddPair(a, parity());
       }
       // Ones at least half of the 2^h check sums.
-      bits[i] = h == 0 ? ones.AtLeastPowerOfTwo(0) : ones.AtLeastPowerOfTwo(h - 1);
+      bits[i] = ones.AtLeastPowerOfTwo(h - 1);
     }
     for (int32_t j = top; j > i; --j) {
       const uint64_t u = bits[j];
@@ -469,7 +506,7 @@ void TRMCode::DecodeSlices(uint64_t* slices, uint64_t* bits) const {
   }
   // Level 0: at least half of the n positions are 1.
   TSlicedCounter weight(m + 1);
-  for (int32_t x = 0; x < n; ++x) weight.Add(slices[x]);
+  for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[x], slices[x + 1]);
   bits[0] = weight.AtLeastPowerOfTwo(m - 1);
 }
 
