@@ -421,15 +421,20 @@ private:
     }
   }
   int FBits;
-  uint64_t FCount[7] = {};
+  uint64_t FCount[16] = {};  // counts up to 2^16 - 1: m <= 15
 };
 }  // namespace
 
 void TRMCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
-  if (!HasTables() || CodeLength > 32) {
+  if (HasTables() && CodeLength <= 32)
+    DecodeRunByTables(received, information, count);
+  else if (!HasTables() && CodeLength >= 32 && ActiveM <= SlicedFoldsMaxM)
+    DecodeRunByFolds(received, information, count);
+  else
     TCode::DecodeRun(received, information, count);
-    return;
-  }
+}
+
+void TRMCode::DecodeRunByTables(const uint32_t* received, uint32_t* information, int32_t count) const {
   const int32_t n = CodeLength, k = InfoLength;
   const int64_t inWords = (int64_t{count} * n + 31) / 32, outWords = (int64_t{count} * k + 31) / 32;
   // Words are read and written in order, through 64-bit registers.
@@ -508,6 +513,81 @@ void TRMCode::DecodeSlices(uint64_t* slices, uint64_t* bits) const {
   TSlicedCounter weight(m + 1);
   for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[x], slices[x + 1]);
   bits[0] = weight.AtLeastPowerOfTwo(m - 1);
+}
+
+// Words of n >= 32 bits: the slices are transposed 32 positions at a time, the votes are the
+// folds of DecodeByFolds on slices, and the level's rows leave the word through the sliced
+// subset-sum transform of their coefficients.
+void TRMCode::DecodeRunByFolds(const uint32_t* received, uint32_t* information, int32_t count) const {
+  const int32_t m = ActiveM, n = CodeLength, k = InfoLength;
+  const int32_t chunks = n / 32, infoChunks = (k + 31) / 32;
+  std::fill_n(information, (int64_t{count} * k + 31) / 32, 0u);
+  std::vector<uint64_t> slices(static_cast<size_t>(n)), levelSum(static_cast<size_t>(n));
+  std::vector<uint64_t> bits(static_cast<size_t>(32 * infoChunks));
+  std::vector<std::vector<uint64_t>> folds(static_cast<size_t>(ActiveR) + 1);
+  for (int32_t d = 1; d <= ActiveR; ++d) folds[static_cast<size_t>(d)].resize(static_cast<size_t>(n >> d));
+  std::vector<uint32_t> word(static_cast<size_t>(infoChunks));
+  for (int32_t first = 0; first < count; first += 64) {
+    const int32_t lanes = std::min(64, count - first);
+    auto chunk = [&](int32_t lane, int32_t c) -> uint64_t {
+      return lane < lanes ? received[int64_t{first + lane} * chunks + c] : 0;
+    };
+    for (int32_t c = 0; c < chunks; ++c) {
+      uint64_t* s = slices.data() + 32 * c;
+      for (int32_t j = 0; j < 32; ++j) s[j] = chunk(j, c) | chunk(j + 32, c) << 32;
+      Transpose32x64(s);
+    }
+    int32_t levelStart = k;
+    for (int32_t l = ActiveR; l >= 1; --l) {
+      levelStart -= LevelSizes[static_cast<size_t>(l)];
+      int32_t row = levelStart;
+      folds[0].swap(slices);  // depth 0 of the folds is the word itself
+      VoteSlicedFolds(l, 0, 1, n, row, bits.data(), folds);
+      folds[0].swap(slices);
+      std::fill(levelSum.begin(), levelSum.end(), uint64_t{0});
+      for (int32_t j = levelStart; j < row; ++j) levelSum[RowMasks[static_cast<size_t>(j)]] = bits[static_cast<size_t>(j)];
+      uint64_t* __restrict sum = levelSum.data();
+      for (int32_t half = 1; half < n; half *= 2)
+        for (int32_t hi = 0; hi < n; hi += 2 * half)
+          for (int32_t lo = 0; lo < half; ++lo) sum[hi + half + lo] ^= sum[hi + lo];
+      for (int32_t x = 0; x < n; ++x) slices[static_cast<size_t>(x)] ^= sum[x];
+    }
+    TSlicedCounter weight(m + 1);
+    for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[static_cast<size_t>(x)], slices[static_cast<size_t>(x) + 1]);
+    bits[0] = weight.AtLeastPowerOfTwo(m - 1);
+    for (int32_t c = 0; c < infoChunks; ++c) Transpose32x64(bits.data() + 32 * c);
+    for (int32_t j = 0; j < lanes; ++j) {
+      for (int32_t c = 0; c < infoChunks; ++c) {
+        const uint64_t both = bits[static_cast<size_t>(32 * c + j % 32)];
+        word[static_cast<size_t>(c)] = static_cast<uint32_t>(j < 32 ? both : both >> 32);
+      }
+      PutBits(word.data(), k, information, int64_t{first + j} * k);
+    }
+    std::fill(bits.begin(), bits.end(), uint64_t{0});
+  }
+}
+
+// The folds of VoteFolds on slices: folding along the variables in increasing order removes
+// ever lower position bits, so bit b of the position stays bit b of the index until it is folded.
+void TRMCode::VoteSlicedFolds(int level, int depth, int firstVar, int32_t size, int32_t& row, uint64_t* bits,
+                              std::vector<std::vector<uint64_t>>& folds) const {
+  const int32_t m = ActiveM;
+  const uint64_t* __restrict src = folds[static_cast<size_t>(depth)].data();
+  uint64_t* __restrict dst = folds[static_cast<size_t>(depth) + 1].data();
+  for (int v = firstVar; v <= m - (level - depth - 1); ++v) {
+    const int32_t half = int32_t{1} << (m - v);
+    for (int32_t hi = 0; hi < size; hi += 2 * half)
+      for (int32_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
+    if (depth + 1 == level) {
+      // Ones at least half of the 2^(m-l) check sums: a tie goes to 1.
+      const int h = m - level;
+      TSlicedCounter ones(h + 1);
+      for (int32_t x = 0; x < size / 2; x += 2) ones.AddPair(dst[x], dst[x + 1]);
+      bits[row++] = ones.AtLeastPowerOfTwo(h - 1);
+    } else {
+      VoteSlicedFolds(level, depth + 1, v + 1, size / 2, row, bits, folds);
+    }
+  }
 }
 
 // The check sums of the row with variable set S are the XORs of the word over the 2^l

@@ -29,6 +29,10 @@ inline constexpr int32_t RMMaxM = 15;
 // m <= 5 (RM(4, 5) takes 17 KB) and for RM(1, 6).
 inline constexpr int64_t RMDefaultTableBudget = int64_t{20} << 10;
 
+// Largest m whose runs are decoded by sliced folds; above it the folds of single words, which
+// need no arrays of 64-bit slices, are as quick.
+inline constexpr int32_t SlicedFoldsMaxM = 12;
+
 TESSARIN_EXCEPTION(ERMCode, ECode);
 
 class TRMCode : public TCode {
@@ -48,8 +52,9 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
-  // Codes with tables and n <= 32 decode 64 words at once, bit-sliced: slice x holds bit x of
-  // every word, so each check sum, vote count and row subtraction serves all 64.
+  // Runs are decoded 64 words at once, bit-sliced: slice x holds bit x of every word, so each
+  // check sum, vote count and row subtraction serves all 64. Codes with tables and n <= 32 take
+  // their check sums from the tables, codes without tables up to SlicedFoldsMaxM from folds.
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
 
@@ -92,7 +97,11 @@ private:
   void EncodeByTransform(const TWord& information, TWord& codeWord);
   void DecodeByTables(TWord& information);
   void DecodeByFolds(TWord& information);
+  void DecodeRunByTables(const uint32_t* received, uint32_t* information, int32_t count) const;
+  void DecodeRunByFolds(const uint32_t* received, uint32_t* information, int32_t count) const;
   void DecodeSlices(uint64_t* slices, uint64_t* bits) const;
+  void VoteSlicedFolds(int level, int depth, int firstVar, int32_t size, int32_t& row, uint64_t* bits,
+                       std::vector<std::vector<uint64_t>>& folds) const;
   void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
                 TWord& information);
 
