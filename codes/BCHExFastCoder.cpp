@@ -33,18 +33,22 @@ inline uint32_t LowMask(int32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint3
 
 // The register update of the remainder: rem := (rem·x^32 + d·x^r) mod g, rem held left-aligned in
 // R 64-bit words. With rem = h·x^(r-32) + l: (h + d)·x^r mod g comes from four byte tables, and
-// l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing).
+// l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing). With eight
+// tables (wide) two words go in one step of 64 bits, rem := (rem·x^64 + d·x^r) mod g, which
+// halves the chain of dependent table reads.
 template <int Fixed>
 [[gnu::always_inline]] inline void RegisterSteps(uint64_t* __restrict r, int32_t regWords,
-                                                 const uint64_t* __restrict tables, const uint32_t* words,
-                                                 int32_t count) {
+                                                 const uint64_t* __restrict tables, bool wide,
+                                                 const uint32_t* words, int32_t count) {
   const int32_t R = Fixed > 0 ? Fixed : regWords;
   const auto stride = static_cast<size_t>(R);
   const uint64_t* t0 = tables;
   const uint64_t* t1 = tables + 256 * stride;
   const uint64_t* t2 = tables + 512 * stride;
   const uint64_t* t3 = tables + 768 * stride;
-  for (int32_t q = count - 1; q >= 0; --q) {
+  int32_t q = count - 1;
+  // With wide steps, one narrow step first leaves an even number of words.
+  for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q) {
     const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words[q];
     for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
     r[0] <<= 32;
@@ -54,20 +58,39 @@ template <int Fixed>
     const uint64_t* e3 = t3 + (v >> 24) * R;
     for (int32_t w = 0; w < R; ++w) r[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
   }
+  if (!wide) return;
+  const uint64_t* t4 = tables + 1024 * stride;
+  const uint64_t* t5 = tables + 1280 * stride;
+  const uint64_t* t6 = tables + 1536 * stride;
+  const uint64_t* t7 = tables + 1792 * stride;
+  for (; q > 0; q -= 2) {
+    const uint64_t v = r[R - 1] ^ (uint64_t{words[q]} << 32 | words[q - 1]);
+    for (int32_t w = R - 1; w > 0; --w) r[w] = r[w - 1];
+    r[0] = 0;
+    const uint64_t* e0 = t0 + (v & 255) * R;
+    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
+    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
+    const uint64_t* e3 = t3 + ((v >> 24) & 255) * R;
+    const uint64_t* e4 = t4 + ((v >> 32) & 255) * R;
+    const uint64_t* e5 = t5 + ((v >> 40) & 255) * R;
+    const uint64_t* e6 = t6 + ((v >> 48) & 255) * R;
+    const uint64_t* e7 = t7 + (v >> 56) * R;
+    for (int32_t w = 0; w < R; ++w) r[w] ^= (e0[w] ^ e1[w]) ^ (e2[w] ^ e3[w]) ^ ((e4[w] ^ e5[w]) ^ (e6[w] ^ e7[w]));
+  }
 }
 
 // Fixed > 0 fixes R at compile time and keeps the register in locals; Fixed = 0 takes R from
 // regWords and works in place.
 template <int Fixed>
-void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables,
+void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables, bool wide,
                  const uint32_t* words, int32_t count) {
   if constexpr (Fixed > 0) {
     uint64_t r[Fixed];
     for (int w = 0; w < Fixed; ++w) r[w] = reg[w];
-    RegisterSteps<Fixed>(r, Fixed, tables, words, count);
+    RegisterSteps<Fixed>(r, Fixed, tables, wide, words, count);
     for (int w = 0; w < Fixed; ++w) reg[w] = r[w];
   } else {
-    RegisterSteps<0>(reg, regWords, tables, words, count);
+    RegisterSteps<0>(reg, regWords, tables, wide, words, count);
   }
 }
 
@@ -128,8 +151,10 @@ TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolyn
 // byte tables as sums of them.
 void TBCHExFastCoder::BuildShiftTables(const TBinaryPolynom& generator) {
   RegWords = (ParityBits + 63) / 64;
+  WideSteps = RegWords <= WideStepMaxWords;
   const auto R = static_cast<size_t>(RegWords);
-  ShiftTables.assign(1024 * R, 0);
+  const size_t tables = WideSteps ? 8 : 4;
+  ShiftTables.assign(256 * tables * R, 0);
   Register.assign(R, 0);
   if (R == 0) return;
   const int64_t offset = 64 * int64_t{RegWords} - ParityBits;
@@ -139,9 +164,10 @@ void TBCHExFastCoder::BuildShiftTables(const TBinaryPolynom& generator) {
       const int64_t bit = j + offset;
       low[static_cast<size_t>(bit >> 6)] |= uint64_t{1} << (bit & 63);
     }
-  std::vector<uint64_t> P(32 * R);
+  // P[p] = x^(r+p) mod g, left-aligned.
+  std::vector<uint64_t> P(8 * tables * R);
   std::copy(low.begin(), low.end(), P.begin());
-  for (size_t p = 1; p < 32; ++p) {
+  for (size_t p = 1; p < 8 * tables; ++p) {
     const uint64_t* prev = &P[(p - 1) * R];
     uint64_t* next = &P[p * R];
     const bool carry = (prev[R - 1] >> 63) != 0;
@@ -149,13 +175,36 @@ void TBCHExFastCoder::BuildShiftTables(const TBinaryPolynom& generator) {
     if (carry)
       for (size_t w = 0; w < R; ++w) next[w] ^= low[w];
   }
-  for (size_t j = 0; j < 4; ++j)
+  for (size_t j = 0; j < tables; ++j)
     for (uint32_t v = 1; v < 256; ++v) {
       uint64_t* entry = &ShiftTables[(256 * j + v) * R];
       const uint64_t* rest = &ShiftTables[(256 * j + (v & (v - 1))) * R];
       const uint64_t* power = &P[(8 * j + static_cast<size_t>(std::countr_zero(v))) * R];
       for (size_t w = 0; w < R; ++w) entry[w] = rest[w] ^ power[w];
     }
+  BuildSplitTables(low);
+}
+
+// For encoding with a one-word register: the split of the information words into two chains,
+// and the tables of v·x^(8j)·x^(r + s) mod g, s = 32h - 64, that multiply a remainder by x^(32h).
+void TBCHExFastCoder::BuildSplitTables(const std::vector<uint64_t>& low) {
+  const int32_t infoWords = (InfoLength + 31) / 32;
+  SplitWords = RegWords == 1 && WideSteps && infoWords >= 8 ? 2 * (infoWords / 4) : 0;
+  SplitTables.clear();
+  if (SplitWords == 0) return;
+  auto times = [&](uint64_t p) { return (p << 1) ^ (p >> 63 ? low[0] : 0); };  // p·x mod g
+  uint64_t power = low[0];  // x^r mod g
+  for (int64_t s = 0; s < 32 * int64_t{SplitWords} - 64; ++s) power = times(power);
+  SplitTables.assign(8 * 256, 0);
+  for (size_t j = 0; j < 8; ++j) {
+    uint64_t bitPowers[8];
+    for (int b = 0; b < 8; ++b) {
+      bitPowers[b] = power;
+      power = times(power);
+    }
+    for (uint32_t v = 1; v < 256; ++v)
+      SplitTables[256 * j + v] = SplitTables[256 * j + (v & (v - 1))] ^ bitPowers[std::countr_zero(v)];
+  }
 }
 
 bool TBCHExFastCoder::GeneratorVanishes(const TBinaryPolynom& generator) {
@@ -296,17 +345,47 @@ void TBCHExFastCoder::RemainderOf(const uint32_t* words, int32_t wordCount) {
     case 0:
       break;
     case 1:
-      RunRegister<1>(reg, 1, tables, words, wordCount);
+      RunRegister<1>(reg, 1, tables, WideSteps, words, wordCount);
       break;
     case 2:
-      RunRegister<2>(reg, 2, tables, words, wordCount);
+      RunRegister<2>(reg, 2, tables, WideSteps, words, wordCount);
       break;
     case 3:
-      RunRegister<3>(reg, 3, tables, words, wordCount);
+      RunRegister<3>(reg, 3, tables, WideSteps, words, wordCount);
       break;
     default:
-      RunRegister<0>(reg, RegWords, tables, words, wordCount);
+      RunRegister<0>(reg, RegWords, tables, WideSteps, words, wordCount);
   }
+}
+
+// One step of 64 bits of a one-word register: rem := (rem·x^64 + d·x^r) mod g.
+static inline uint64_t WideStep(const uint64_t* __restrict t, uint64_t reg, uint64_t d) {
+  const uint64_t v = reg ^ d;
+  return (t[v & 255] ^ t[256 + ((v >> 8) & 255)]) ^ (t[512 + ((v >> 16) & 255)] ^ t[768 + ((v >> 24) & 255)]) ^
+         ((t[1024 + ((v >> 32) & 255)] ^ t[1280 + ((v >> 40) & 255)]) ^
+          (t[1536 + ((v >> 48) & 255)] ^ t[1792 + (v >> 56)]));
+}
+
+// x^r·w mod g = (x^r·w_high mod g)·x^(32h) + x^r·w_low mod g, w_low being the low h words: the two
+// remainders are independent chains of table reads, taken in turn so that the processor runs
+// both at once; the product by x^(32h) is one more step through the tables of x^(32h - 64 + r).
+void TBCHExFastCoder::RemainderInTwoChains(const uint32_t* words, int32_t count) {
+  const int32_t h = SplitWords;
+  const uint64_t* t = ShiftTables.data();
+  auto pair = [words](int32_t q) { return uint64_t{words[q]} << 32 | words[q - 1]; };
+  uint64_t a = 0, b = 0;
+  int32_t qa = count - 1, qb = h - 1;
+  if ((count - h) % 2 != 0) {
+    // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
+    const uint64_t v = words[qa--];
+    a = t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
+  }
+  for (; qb > 0; qa -= 2, qb -= 2) {
+    a = WideStep(t, a, pair(qa));
+    b = WideStep(t, b, pair(qb));
+  }
+  for (; qa > h; qa -= 2) a = WideStep(t, a, pair(qa));
+  Register[0] = WideStep(SplitTables.data(), a, 0) ^ b;
 }
 
 void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
@@ -318,7 +397,10 @@ void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
   if (k % 32 != 0) info[infoWords - 1] &= LowMask(k % 32);
 
   // Parity x^r·i(x) mod g below, the information bits from bit r on.
-  RemainderOf(info, infoWords);
+  if (SplitWords > 0)
+    RemainderInTwoChains(info, infoWords);
+  else
+    RemainderOf(info, infoWords);
   uint32_t* out = codeWord.Data();
   const int32_t outWords = codeWord.WordCount();
   const int64_t offset = 64 * int64_t{RegWords} - r;

@@ -1,5 +1,6 @@
 // The table-driven coding of BCH(m, t): the same words as TBCHExCode's literal algorithm, with
-// machine integers. Encoding takes the remainder by g 32 bits at a time through byte tables.
+// machine integers. Encoding takes the remainder by g 64 bits at a time through byte tables (32 when
+// the register is long).
 // Decoding runs in stages: the remainder of the received word by g; its syndromes by byte tables
 // (S(2i) = S(i)^2); Berlekamp–Massey on field values; the roots of the locator in closed form up
 // to degree 4 (quadratic by a table, cubic and quartic through affine polynomials), above that by
@@ -53,6 +54,9 @@ private:
   std::vector<uint16_t> LogTable;
 };
 
+// Registers of up to this many 64-bit words take 64 bits a step (their eight tables stay small).
+inline constexpr int32_t WideStepMaxWords = 4;
+
 class TBCHExFastCoder {
 public:
   // powers: alpha^0 … alpha^n of the code's field; generator: g, of degree n - k.
@@ -81,6 +85,7 @@ public:
 
 private:
   void BuildShiftTables(const TBinaryPolynom& generator);
+  void BuildSplitTables(const std::vector<uint64_t>& low);
   bool GeneratorVanishes(const TBinaryPolynom& generator);
   void BuildHalfTrace();
   void BuildSyndromeTables();
@@ -93,6 +98,8 @@ private:
   // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
   // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
   void RemainderOf(const uint32_t* words, int32_t wordCount);
+  // The same for the information words of Encode, when SplitWords > 0.
+  void RemainderInTwoChains(const uint32_t* words, int32_t count);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
   void SyndromesOfRemainder();
   void OddSyndromesByTables();
@@ -134,7 +141,13 @@ private:
   int32_t InfoLength = 0;   // k
   int32_t ParityBits = 0;   // r = n - k = deg g
   int32_t RegWords = 0;     // 64-bit words of the remainder register
-  std::vector<uint64_t> ShiftTables;  // 4 × 256 entries of RegWords words: (v·x^(8j)·x^r mod g)
+  // 4 × 256 entries of RegWords words, (v·x^(8j)·x^r mod g), or 8 × 256 for steps of 64 bits.
+  std::vector<uint64_t> ShiftTables;
+  bool WideSteps = false;
+  // Encoding of codes with r <= 64: the low SplitWords information words form a second chain
+  // (0: one chain), and SplitTables multiply the first chain's remainder by x^(32·SplitWords).
+  int32_t SplitWords = 0;
+  std::vector<uint64_t> SplitTables;
   std::vector<uint64_t> Register;
   // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
   // S_1, S_3, …, S_(2t-1), four to a word. Empty when larger than the bound; the syndromes are
