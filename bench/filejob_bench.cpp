@@ -2,8 +2,8 @@
 // code encodes a file of random bytes and decodes the result, beside a byte-table loop over the
 // same cached file (each byte mapped through a 256-entry table into a buffer that is written
 // out) and beside the code's own speed in memory, word by word, all in the same run. The table
-// at the end gives MB/s of source, the ratios, the processor time over wall time of each job and
-// its peak memory.
+// at the end gives MB/s of source by wall and by processor time, the ratios, the processor time
+// over wall time of each job and its peak memory.
 //
 //   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
 // --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
@@ -60,8 +60,10 @@ std::vector<TJobCode> Codes() {
           {"BCH(15,3)", bch(15, 3)}};
 }
 
+// MB/s of source per second of wall time and per second of processor time: on a machine that
+// others share, the second stays comparable when the first does not.
 struct TFigures {
-  double MBps = 0, CpuRatio = 0, PeakMiB = 0;
+  double MBps = 0, CpuMBps = 0, CpuRatio = 0, PeakMiB = 0;
 };
 
 std::map<std::string, TFigures> Results;
@@ -94,9 +96,11 @@ void Measure(benchmark::State& state, const std::string& name, int64_t bytes, co
     fn();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(wall);
-    figures = {bytes / 1e6 / wall, (ProcessSeconds() - cpu) / wall, PeakMiB()};
+    const double used = ProcessSeconds() - cpu;
+    figures = {bytes / 1e6 / wall, bytes / 1e6 / used, used / wall, PeakMiB()};
   }
   state.counters["MB/s"] = figures.MBps;
+  state.counters["MB/cpu_s"] = figures.CpuMBps;
   state.counters["cpu/wall"] = figures.CpuRatio;
   state.counters["peak_MiB"] = figures.PeakMiB;
   Results[name] = figures;
@@ -238,16 +242,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 
-  const double table = Results["byte table"].MBps;
-  std::printf("\nMB/s of source; byte-table loop %.0f MB/s on %lld MB\n", table, static_cast<long long>(FileBytes / 1000000));
-  std::printf("%-10s %-6s %9s %9s %10s %11s %9s %9s\n", "code", "job", "file", "memory", "file/table", "file/memory",
-              "cpu/wall", "peak MiB");
+  const TFigures table = Results["byte table"];
+  auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  std::printf("\nMB/s of source, per second of wall time (wall) and of processor time (cpu); %lld MB files\n",
+              static_cast<long long>(FileBytes / 1000000));
+  std::printf("byte-table loop: %.0f wall, %.0f cpu\n", table.MBps, table.CpuMBps);
+  std::printf("%-10s %-6s %8s %8s %8s %8s %11s %11s %12s %12s %8s %8s\n", "code", "job", "file", "file", "memory",
+              "memory", "file/table", "file/table", "file/memory", "file/memory", "cpu/wall", "peak");
+  std::printf("%-10s %-6s %8s %8s %8s %8s %11s %11s %12s %12s %8s %8s\n", "", "", "wall", "cpu", "wall", "cpu", "wall",
+              "cpu", "wall", "cpu", "", "MiB");
   for (const TJobCode& c : codes)
     for (const char* job : {"encode", "decode"}) {
       const TFigures file = Results[c.Name + " " + job], memory = Results[c.Name + " " + job + " in memory"];
-      std::printf("%-10s %-6s %9.1f %9.1f %10.2f %11.2f %9.2f %9.1f%s\n", c.Name.c_str(), job, file.MBps, memory.MBps,
-                  table > 0 ? file.MBps / table : 0, memory.MBps > 0 ? file.MBps / memory.MBps : 0, file.CpuRatio,
-                  file.PeakMiB, c.Slow ? "  (slow file)" : "");
+      std::printf("%-10s %-6s %8.1f %8.1f %8.1f %8.1f %11.2f %11.2f %12.2f %12.2f %8.2f %8.1f%s\n", c.Name.c_str(), job,
+                  file.MBps, file.CpuMBps, memory.MBps, memory.CpuMBps, ratio(file.MBps, table.MBps),
+                  ratio(file.CpuMBps, table.CpuMBps), ratio(file.MBps, memory.MBps), ratio(file.CpuMBps, memory.CpuMBps),
+                  file.CpuRatio, file.PeakMiB, c.Slow ? "  (slow file)" : "");
     }
   benchmark::Shutdown();
   StopModules();

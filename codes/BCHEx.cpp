@@ -448,5 +448,10 @@ void TBCHExCode::Decode(const TWord& received, TWord& information) {
     Fast->Decode(received, information);
 }
 
+std::unique_ptr<TCode> TBCHExCode::CreateParallelCopy() {
+  if (!Fast->CanDecode()) return nullptr;
+  return StreamedCopy();
+}
+
 void InitializeBCHEx() { RegisterCode(&TBCHExCode::Class()); }
 void FinalizeBCHEx() { UnregisterCode(&TBCHExCode::Class()); }

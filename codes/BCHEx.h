@@ -78,6 +78,9 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
+  // Only when the fast coder decodes: the literal decoder works in the algebra's module-wide
+  // scratch objects, which one thread at a time may use.
+  std::unique_ptr<TCode> CreateParallelCopy() override;
 
   void DefineExtraProperties(TFiler& filer) override;
 
