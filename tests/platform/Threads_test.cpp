@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <memory>
 #include <stdexcept>
 
@@ -133,4 +135,39 @@ TEST(ThreadTest, WakeHookIsCalledForEveryQueuedCall) {
   thread.WaitFor();
   SetWakeMainThread(nullptr);
   EXPECT_GE(wakes.load(), 2);  // the call and the end event
+}
+
+// The timed wait serves the worker's calls, reports a thread still running, and returns as soon
+// as the thread ends: a wait of a minute that missed the end would hold the test for that minute.
+TEST(ThreadTest, TimedWaitServesCallsAndEndsWithTheThread) {
+  std::atomic<bool> release{false};
+  int calls = 0;
+  TProbeThread thread([&](TProbeThread& self) {
+    self.Synchronize([&] { ++calls; });
+    while (!release) std::this_thread::yield();
+  });
+  EXPECT_FALSE(thread.WaitFor(1));  // not started
+  thread.Start();
+  while (calls == 0) EXPECT_FALSE(thread.WaitFor(1));
+  release = true;
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_TRUE(thread.WaitFor(60'000));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(thread.EndEvents, 1);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST(HelperThreadTest, RunsEachTaskBesideTheCallerAndHandsBackItsError) {
+  THelperThread helper;
+  std::atomic<bool> onOtherThread{false};
+  const auto caller = std::this_thread::get_id();
+  helper.Post([&] { onOtherThread = std::this_thread::get_id() != caller; });
+  helper.Wait();
+  EXPECT_TRUE(onOtherThread);
+  helper.Post([] { throw std::runtime_error("half failed"); });
+  EXPECT_THROW(helper.Wait(), std::runtime_error);
+  int runs = 0;
+  helper.Post([&] { ++runs; });  // usable again after an error
+  helper.Wait();
+  EXPECT_EQ(runs, 1);
 }
