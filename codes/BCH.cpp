@@ -86,12 +86,8 @@ void TBCHCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32
     Store64(out + 15 * int64_t{g} + 8, c2 >> 4 | c3 << 26);
   }
   std::fill(out + 15 * int64_t{groups}, out + outBytes, uint8_t{0});
-  TWord u(InfoLength), c(CodeLength);
-  for (int32_t j = 8 * groups; j < count; ++j) {
-    GetBits(information, int64_t{j} * 5, u.Data(), 5);
-    Encode(u, c);
-    PutBits(c.Data(), 15, codeWords, int64_t{j} * 15);
-  }
+  CodeRunByWords(information, InfoLength, codeWords, CodeLength, 8 * groups, count,
+                 [this](const TWord& u, TWord& c) { Encode(u, c); });
 }
 
 void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
@@ -111,12 +107,8 @@ void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_
     Store64(out + 5 * int64_t{g}, u);
   }
   std::fill(out + 5 * int64_t{groups}, out + outBytes, uint8_t{0});
-  TWord y(CodeLength), u(InfoLength);
-  for (int32_t j = 8 * groups; j < count; ++j) {
-    GetBits(received, int64_t{j} * 15, y.Data(), 15);
-    Decode(y, u);
-    PutBits(u.Data(), 5, information, int64_t{j} * 5);
-  }
+  CodeRunByWords(received, CodeLength, information, InfoLength, 8 * groups, count,
+                 [this](const TWord& y, TWord& u) { Decode(y, u); });
 }
 
 // The tables are the code's only state, and coding only reads them.

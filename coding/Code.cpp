@@ -116,28 +116,25 @@ bool TCode::Configure(TWindowHandle) { return false; }
 void TCode::Decode(const TWord&, TWord&) { throw EAbstractError(); }
 void TCode::Encode(const TWord&, TWord&) { throw EAbstractError(); }
 
-namespace {
-// The literal run: each word taken out of the input run, coded alone and put into the output.
-template <class CodeFn>
-void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t outLength, int32_t count,
-                    CodeFn codeWord) {
-  std::fill_n(out, (int64_t{count} * outLength + 31) / 32, 0u);
+void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t outLength, int32_t first,
+                    int32_t count, const std::function<void(const TWord&, TWord&)>& codeWord) {
   TWord source(inLength), target(outLength);
-  for (int32_t j = 0; j < count; ++j) {
+  for (int32_t j = first; j < count; ++j) {
     GetBits(in, int64_t{j} * inLength, source.Data(), inLength);
     codeWord(source, target);
     PutBits(target.Data(), outLength, out, int64_t{j} * outLength);
   }
 }
-}  // namespace
 
 void TCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
-  CodeRunByWords(information, GetInfoLength(), codeWords, GetCodeLength(), count,
+  std::fill_n(codeWords, (int64_t{count} * GetCodeLength() + 31) / 32, 0u);
+  CodeRunByWords(information, GetInfoLength(), codeWords, GetCodeLength(), 0, count,
                  [this](const TWord& u, TWord& c) { Encode(u, c); });
 }
 
 void TCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
-  CodeRunByWords(received, GetCodeLength(), information, GetInfoLength(), count,
+  std::fill_n(information, (int64_t{count} * GetInfoLength() + 31) / 32, 0u);
+  CodeRunByWords(received, GetCodeLength(), information, GetInfoLength(), 0, count,
                  [this](const TWord& y, TWord& u) { Decode(y, u); });
 }
 
@@ -378,14 +375,7 @@ void TOutBuf::WriteWord(const TWord& word) {
   uint32_t given = *s;  // what is left of the storage word *s
   uint32_t c = std::min<uint32_t>(r, 32);
   while (r > 0) {
-    if (WordFreeBits == 0) {
-      if (FreeBits > 0) {
-        ++Current;
-        WordFreeBits = 32;
-      } else {
-        Flush();
-      }
-    }
+    if (WordFreeBits == 0) NextWord();
     if (c == 0) {
       given = *++s;
       c = std::min<uint32_t>(r, 32);
@@ -405,16 +395,19 @@ void TOutBuf::WriteWord(const TWord& word) {
   }
 }
 
+// The next bit goes to the next buffer word, or to the first after a flush when the buffer is full.
+void TOutBuf::NextWord() {
+  if (FreeBits > 0) {
+    ++Current;
+    WordFreeBits = 32;
+  } else {
+    Flush();
+  }
+}
+
 void TOutBuf::WriteRun(const uint32_t* source, int64_t bits) {
   while (bits > 0) {
-    if (WordFreeBits == 0) {
-      if (FreeBits > 0) {
-        ++Current;
-        WordFreeBits = 32;
-      } else {
-        Flush();
-      }
-    }
+    if (WordFreeBits == 0) NextWord();
     if (bits < 32) {
       // As WriteWord leaves a part word: its bits at the top until Flush brings them down.
       *Current = *source << (32 - bits);

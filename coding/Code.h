@@ -39,6 +39,11 @@ void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t cou
 // Bits of a word-aligned array into a packed array from bit `at` on, ORed into bits that are zero.
 void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at);
 
+// Words first … count − 1 of a run taken out one at a time, coded by codeWord (input word, output
+// word) and put into the output run, whose bits from word first on must be zero: the literal run.
+void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t outLength, int32_t first,
+                    int32_t count, const std::function<void(const TWord&, TWord&)>& codeWord);
+
 // Number of one bits in x (parallel bit count).
 int PopCount32(uint32_t x);
 // Number of one bits among the first bitCount bits of a byte array.
@@ -230,6 +235,8 @@ public:
   uint32_t WordFreeBits = 32;
 
 private:
+  void NextWord();
+
   int FUncaught;
 };
 

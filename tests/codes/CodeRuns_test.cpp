@@ -16,9 +16,9 @@
 #include "platform/OsUtils.h"
 #include "platform/Streams.h"
 
-namespace {
+#include "WordLoop.h"
 
-using Bytes = std::vector<uint8_t>;
+namespace {
 
 struct TCase {
   std::string Name;
@@ -55,24 +55,6 @@ std::vector<uint32_t> RandomRun(int64_t bits, std::mt19937& random) {
   for (auto& w : run) w = random();
   if (bits % 32 != 0) run.back() &= (uint32_t{1} << (bits % 32)) - 1;
   return run;
-}
-
-Bytes ByWords(const Bytes& source, TCode& code, bool encoding) {
-  TMemoryStream in(source), out;
-  {
-    TWord a(encoding ? code.GetInfoLength() : code.GetCodeLength());
-    TWord b(encoding ? code.GetCodeLength() : code.GetInfoLength());
-    TInBuf inBuf(&in, CodecBufferSize);
-    TOutBuf outBuf(&out, CodecBufferSize);
-    while (inBuf.ReadWord(a)) {
-      if (encoding)
-        code.Encode(a, b);
-      else
-        code.Decode(a, b);
-      outBuf.WriteWord(b);
-    }
-  }
-  return out.Bytes();
 }
 
 class CodeRunsTest : public ::testing::Test {
@@ -131,10 +113,10 @@ TEST_F(CodeRunsTest, LongInputsGiveTheBytesOfTheWordLoop) {
     for (auto& b : source) b = static_cast<uint8_t>(random());
     TMemoryStream in(source), encoded;
     EncodeBlocks(in, encoded, *code);
-    ASSERT_EQ(encoded.Bytes(), ByWords(source, *code, true));
+    ASSERT_EQ(encoded.Bytes(), CodeByWords(source, *code, true).Output);
     // Decoding random bytes: most words are far from any code word.
     TMemoryStream noise(source), decoded;
     DecodeBlocks(noise, decoded, *code);
-    ASSERT_EQ(decoded.Bytes(), ByWords(source, *code, false));
+    ASSERT_EQ(decoded.Bytes(), CodeByWords(source, *code, false).Output);
   }
 }

@@ -10,15 +10,9 @@
 #include "coding/Code.h"
 #include "platform/Streams.h"
 
-#include "ByteUtils.h"
+#include "WordLoop.h"
 
 namespace {
-
-Bytes RandomBytes(size_t size, std::mt19937& random) {
-  Bytes b(size);
-  for (auto& x : b) x = static_cast<uint8_t>(random());
-  return b;
-}
 
 // k bits to n bits: the word, rotated by one, repeated to n bits (so every output bit depends
 // on the input). Decoding reads the first k bits back. With FailAt set, coding a word whose low
@@ -50,37 +44,9 @@ private:
   int32_t K, N;
 };
 
-struct TResult {
-  Bytes Output;
-  std::string Error;
-};
-
-// The literal loop: one word read, coded and written at a time.
-TResult ByWords(const Bytes& source, TCode& code, bool encoding) {
+TCoded ByRuns(const Bytes& source, TCode& code, bool encoding) {
   TMemoryStream in(source), out;
-  TResult result;
-  try {
-    const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
-    TWord a(encoding ? k : n), b(encoding ? n : k);
-    TInBuf inBuf(&in, CodecBufferSize);
-    TOutBuf outBuf(&out, CodecBufferSize);
-    while (inBuf.ReadWord(a)) {
-      if (encoding)
-        code.Encode(a, b);
-      else
-        code.Decode(a, b);
-      outBuf.WriteWord(b);
-    }
-  } catch (const Exception& e) {
-    result.Error = e.Message();
-  }
-  result.Output = out.Bytes();
-  return result;
-}
-
-TResult ByRuns(const Bytes& source, TCode& code, bool encoding) {
-  TMemoryStream in(source), out;
-  TResult result;
+  TCoded result;
   try {
     if (encoding)
       EncodeBlocks(in, out, code);
@@ -111,8 +77,8 @@ TEST(CodeRunsTest, AnyWordLengthsGiveTheBytesOfTheWordLoop) {
         SCOPED_TRACE("k = " + std::to_string(k) + ", n = " + std::to_string(n) + ", " + std::to_string(size) +
                      (encoding ? " bytes encoded" : " bytes decoded"));
         const Bytes source = RandomBytes(size, random);
-        const TResult expected = ByWords(source, code, encoding);
-        const TResult got = ByRuns(source, code, encoding);
+        const TCoded expected = CodeByWords(source, code, encoding);
+        const TCoded got = ByRuns(source, code, encoding);
         ASSERT_EQ(got.Error, "");
         ASSERT_EQ(got.Output, expected.Output);
       }
@@ -134,8 +100,8 @@ TEST(CodeRunsTest, AFailingWordLeavesTheOutputOfTheWordLoop) {
       const size_t at = static_cast<size_t>(where * static_cast<double>(source.size())) / 6 * 6;
       source[at] = 0;
       code.FailAt = 0;
-      const TResult expected = ByWords(source, code, encoding);
-      const TResult got = ByRuns(source, code, encoding);
+      const TCoded expected = CodeByWords(source, code, encoding);
+      const TCoded got = ByRuns(source, code, encoding);
       ASSERT_EQ(expected.Error, "word 0");
       EXPECT_EQ(got.Error, expected.Error);
       EXPECT_EQ(got.Output, expected.Output);

@@ -1,0 +1,37 @@
+// The literal block loop, one word read, coded and written at a time: the reference for the
+// block loops that move runs of words.
+#pragma once
+
+#include <string>
+
+#include "coding/Code.h"
+#include "platform/Streams.h"
+
+#include "ByteUtils.h"
+
+struct TCoded {
+  Bytes Output;
+  std::string Error;  // the message of the error that ended the loop, if any
+};
+
+inline TCoded CodeByWords(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream in(source), out;
+  TCoded result;
+  try {
+    const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
+    TWord a(encoding ? k : n), b(encoding ? n : k);
+    TInBuf inBuf(&in, CodecBufferSize);
+    TOutBuf outBuf(&out, CodecBufferSize);
+    while (inBuf.ReadWord(a)) {
+      if (encoding)
+        code.Encode(a, b);
+      else
+        code.Decode(a, b);
+      outBuf.WriteWord(b);
+    }
+  } catch (const Exception& e) {
+    result.Error = e.Message();
+  }
+  result.Output = out.Bytes();
+  return result;
+}
