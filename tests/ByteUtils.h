@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,9 +15,3 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
 }
 
 inline Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-inline Bytes RandomBytes(size_t size, std::mt19937& random) {
-  Bytes b(size);
-  for (auto& x : b) x = static_cast<uint8_t>(random());
-  return b;
-}

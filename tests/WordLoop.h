@@ -7,7 +7,7 @@
 #include "coding/Code.h"
 #include "platform/Streams.h"
 
-#include "ByteUtils.h"
+#include "TestSupport.h"
 
 struct TCoded {
   Bytes Output;

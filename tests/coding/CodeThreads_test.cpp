@@ -101,8 +101,8 @@ TEST_F(CodecThreadTest, ProgressComesOncePerIntervalAndNeverBeforeTheFirstBlock)
   EXPECT_LE(progress.back(), thread->Processed);
 
   // A run shorter than the interval reports nothing; so does one whose clock jumped before the
-  // run to just short of the 32-bit counter's wrap, which it then passes during the run.
-  for (const uint32_t before : {clock, 0xFFFFFFFCu}) {
+  // run to the 32-bit counter's last value, which it then passes after the first run of blocks.
+  for (const uint32_t before : {clock, 0xFFFFFFFFu}) {
     SCOPED_TRACE(before);
     progress.clear();
     clock = before;
@@ -113,7 +113,7 @@ TEST_F(CodecThreadTest, ProgressComesOncePerIntervalAndNeverBeforeTheFirstBlock)
     EXPECT_TRUE(progress.empty());
     EXPECT_EQ(shortRun->Processed, 40);
   }
-  EXPECT_LT(clock, 0xFFFFFFFCu);  // the counter wrapped
+  EXPECT_LT(clock, 0xFFFFFFFFu);  // the counter wrapped
 }
 
 TEST_F(CodecThreadTest, SettersDoNothingWhileRunning) {
