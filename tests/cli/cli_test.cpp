@@ -344,7 +344,9 @@ TEST_F(CliTest, AnEncodeStoppedBySigintOrSigtermLeavesNoEncodedFile) {
     SCOPED_TRACE(signal);
     for (const std::string target : {"keep.enc", "new.enc"}) {
       SCOPED_TRACE(target);
-      const pid_t pid = Spawn(TESSARIN_CLI, {"encode", "bch15", File("source"), File(target)}, dir / "out", dir / "err");
+      // RM(7, 15) encodes the 16 MB in about a second, long enough to be stopped half way.
+      const pid_t pid = Spawn(TESSARIN_CLI, {"encode", "rm", "--m", "15", "--r", "7", File("source"), File(target)},
+                              dir / "out", dir / "err");
       // Once the job writes its hidden file it is running.
       bool running = false;
       for (int i = 0; i < 20000 && !running; ++i) {

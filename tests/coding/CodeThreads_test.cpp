@@ -276,7 +276,8 @@ protected:
   bool mounted = false;
 };
 
-// Encodes with BCH(15, 5) and fails after a number of words.
+// Encodes with BCH(15, 5) and fails after a number of words; its runs go word by word through
+// Encode, on one thread.
 class TFailingCode : public TBCHCode {
 public:
   TFailingCode() : TBCHCode(nullptr) {}
@@ -284,6 +285,10 @@ public:
     if (++Words > 20000) throw EEncoder("refused");
     TBCHCode::Encode(information, codeWord);
   }
+  void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override {
+    TCode::EncodeRun(information, codeWords, count);
+  }
+  std::unique_ptr<TCode> CreateParallelCopy() override { return nullptr; }
   int Words = 0;
 };
 
