@@ -3,7 +3,7 @@
 //
 // Codes are positional specifications NAME[:KEY=VALUE,...] (bch15, rm:r=2,m=5, bch:m=8,t=8), so
 // that any number of codes with their own parameters parse without ambiguity. Channel error rates
-// are a comma-separated list of values and ranges FROM:TO:N (N points per decade, both ends in).
+// are a comma-separated list of values and ranges FROM:TO:N (N points a decade from FROM up to TO).
 #pragma once
 
 #include <CLI/CLI.hpp>

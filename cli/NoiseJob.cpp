@@ -7,6 +7,7 @@
 
 #include "cli/CliSupport.h"
 #include "coding/Channel.h"
+#include "coding/Code.h"
 #include "platform/Streams.h"
 
 CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {
@@ -18,6 +19,8 @@ CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {
   p->excludes(level);
   level->excludes(p);
   command->add_option("--seed", options.Seed, "seed of the noise (default: a fresh one, printed)");
+  command->add_flag("--keep-head", options.KeepHead,
+                    "INPUT is an encoded file: its header and code pass unchanged, only the code words are damaged");
   command->add_option("INPUT", options.Input)->required();
   command->add_option("OUTPUT", options.Output)->required();
   return command;
@@ -32,7 +35,7 @@ int RunChannelCommand(const TNoiseOptions& options) {
   // The output is refused untouched when it is the input under any name.
   TFileStream input(options.Input, TFileMode::OpenReadDenyWrite);
   const int64_t size = input.Size();
-  int64_t sent = 0, flips = 0;
+  int64_t sent = 0, flips = 0, head = 0;
   bool finished = false;
   {
     TFileStream output(options.Output, TFileMode::CreateExclusive);
@@ -53,9 +56,17 @@ int RunChannelCommand(const TNoiseOptions& options) {
       }
     } guard{options.Output, finished, output};
 
+    std::vector<uint8_t> block(1 << 20);
+    if (options.KeepHead) {
+      // Reading the head checks that it is one; what it spans is copied as it is.
+      ReadEncodedFileHead(&input, &output);
+      head = input.Position();
+      input.SetPosition(0);
+      output.CopyFrom(input, head);
+      sent = head;
+    }
     TInterruptGuard interrupt;
     TProgressLine progress;
-    std::vector<uint8_t> block(1 << 20);
     for (;;) {
       const int64_t n = input.Read(block.data(), static_cast<int64_t>(block.size()));
       if (n == 0) break;
@@ -73,7 +84,7 @@ int RunChannelCommand(const TNoiseOptions& options) {
     finished = true;
   }
   if (!options.Seed) std::cerr << "seed " << seed << std::endl;
-  const double bits = 8.0 * static_cast<double>(sent);
+  const double bits = 8.0 * static_cast<double>(sent - head);
   std::cout << Format("%lld of %.0f bits flipped (%.3g; p = %g)", static_cast<long long>(flips), bits,
                       bits > 0 ? static_cast<double>(flips) / bits : 0.0, p)
             << std::endl;

@@ -12,6 +12,8 @@ struct TNoiseOptions {
   std::optional<double> P;
   std::optional<int32_t> Level;
   std::optional<uint64_t> Seed;
+  // The input is an encoded file whose head (header and code) passes undamaged.
+  bool KeepHead = false;
   std::string Input, Output;
 };
 
