@@ -39,9 +39,6 @@ double ParseProbability(const std::string& text) {
   return value;
 }
 
-// Twelve significant digits, so that 10^(-4 + 12/4) comes out as 0.1 and not 0.10000000000000002.
-double Tidy(double value) { return std::stod(Format("%.12g", value)); }
-
 // Writes the text under a temporary name beside the file, renamed over it once complete.
 void WriteFileWhole(const std::string& fileName, const std::string& text) {
   const std::string temporary = fileName + Format(".%d.part", static_cast<int>(getpid()));
@@ -130,9 +127,8 @@ std::vector<double> ParseProbabilities(const std::vector<std::string>& items) {
     const int perDecade = ParseInt(item.substr(second + 1), "--p range \"" + item + "\"");
     if (perDecade < 1 || perDecade > 100) throw std::runtime_error("range \"" + item + "\" in --p: N must be 1 … 100");
     if (to < from) throw std::runtime_error("range \"" + item + "\" in --p runs backwards");
-    const double low = std::log10(from), steps = (std::log10(to) - low) * perDecade;
-    for (int i = 0; i <= static_cast<int>(std::floor(steps + 1e-9)); ++i)
-      values.push_back(Tidy(std::pow(10.0, low + static_cast<double>(i) / perDecade)));
+    const std::vector<double> grid = LogGrid(from, to, perDecade);
+    values.insert(values.end(), grid.begin(), grid.end());
   }
   std::sort(values.begin(), values.end());
   values.erase(std::unique(values.begin(), values.end()), values.end());

@@ -97,6 +97,15 @@ void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& cu
   }
 }
 
+std::vector<double> LogGrid(double from, double to, int perDecade) {
+  std::vector<double> values;
+  if (!(from > 0) || to < from || perDecade < 1) return values;
+  const double low = std::log10(from), steps = (std::log10(to) - low) * perDecade;
+  for (int i = 0; i <= static_cast<int>(std::floor(steps + 1e-9)); ++i)
+    values.push_back(std::stod(Format("%.12g", std::pow(10.0, low + static_cast<double>(i) / perDecade))));
+  return values;
+}
+
 double ProbabilityOfMoreThan(int32_t t, int32_t n, double p) {
   // 1 - sum_{w <= t} C(n, w) p^w (1 - p)^(n - w), the terms built by ratios in logarithms.
   if (p <= 0) return 0;

@@ -101,6 +101,11 @@ private:
   int64_t ChunkSize = 1;
 };
 
+// Channel error rates from `from` up to `to`, perDecade of them a decade on a logarithmic grid
+// starting at `from` (`to` itself when it falls on the grid), each rounded to 12 significant digits
+// so that 10^(-4 + 12/4) is 0.1 and not 0.10000000000000002.
+std::vector<double> LogGrid(double from, double to, int perDecade);
+
 // The probability that a word of n bits through the binary symmetric channel receives more than
 // t flips: the word error rate of a decoder that corrects exactly the patterns of up to t errors.
 double ProbabilityOfMoreThan(int32_t t, int32_t n, double p);
