@@ -21,8 +21,8 @@ inline constexpr const char* SCurvesBadNumber = "Неверное значени
 inline constexpr const char* SCurvesBadRange =
     "Вероятности ошибки должны лежать в (0, 1], и первая не больше второй";
 inline constexpr const char* SCurvesPointStatus = "Точка %d из %d: p = %s (уровень шума %s), слов %lld, ошибок в словах %lld";
-inline constexpr const char* SCurvesDone = "Готово: %d точек";
-inline constexpr const char* SCurvesStopped = "Остановлено: %d точек из %d";
+inline constexpr const char* SCurvesDone = "Готово, точек: %d";
+inline constexpr const char* SCurvesStopped = "Остановлено, точек: %d из %d";
 inline constexpr const char* SCurvesSavePlotTitle = "Сохранить рисунок";
 inline constexpr const char* SCurvesPlotFilter = "Рисунок PNG (*.png)|*.png|Рисунок SVG (*.svg)|*.svg";
 inline constexpr const char* SCurvesSaveTableTitle = "Сохранить таблицу";
