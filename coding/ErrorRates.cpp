@@ -70,13 +70,15 @@ TInterval TErrorRatePoint::BerInterval() const {
 }
 
 std::string CurveLabel(TCode& code) {
-  std::string label = code.GetFullName() + Format(" n = %d, k = %d", code.GetCodeLength(), code.GetInfoLength());
+  std::string label = code.GetFullName();
+  label += Format(" n = %d, k = %d", code.GetCodeLength(), code.GetInfoLength());
   // The descriptions give t on a line of its own, "t = 3".
-  const std::string description = "\n" + code.GetDescription();
-  const size_t at = description.find("\nt = ");
-  if (at != std::string::npos) {
-    const std::string value = description.substr(at + 5, description.find_first_of("\r\n", at + 5) - (at + 5));
-    label += ", t = " + value;
+  const std::string description = code.GetDescription();
+  for (size_t at = description.find("t = "); at != std::string::npos; at = description.find("t = ", at + 1)) {
+    if (at != 0 && description[at - 1] != '\n') continue;
+    const size_t end = description.find_first_of("\r\n", at);
+    label.append(", ").append(description, at, end == std::string::npos ? std::string::npos : end - at);
+    break;
   }
   return label;
 }
