@@ -47,6 +47,8 @@ void ChooseDecades(const TErrorPlot& plot, TAxes& axes) {
     for (const TErrorRatePoint& point : curve.Points) {
       const TInterval interval = point.BerInterval();
       if (point.Ber() > 0) low = std::min(low, point.Ber());
+      // A point without errors shows its upper bound, with room for the arrow below it.
+      if (point.Words > 0 && point.Ber() <= 0) low = std::min(low, interval.High / 5);
       if (interval.Low > 0) low = std::min(low, interval.Low);
       if (point.Words > 0) high = std::max(high, interval.High);
     }
