@@ -126,7 +126,7 @@ void DrawMarker(QPainter& painter, int shape, QPointF at, double r) {
   }
 }
 
-void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curve, int index, double r) {
+void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curve, int index, int count, double r) {
   const QColor color = TErrorPlot::CurveColor(index);
   const double floorY = axes.Frame.bottom();
   QPainterPath line;
@@ -139,6 +139,8 @@ void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curv
     const double top = axes.Y(std::max(interval.High, 1e-300));
     if (point.Ber() <= 0) {
       // No bit was wrong: only the upper bound is known, shown as an arrow pointing down from it.
+      // Curves measured alike share their bounds, so each curve's arrows stand a little apart.
+      const double x = axes.X(point.P) + (index - (count - 1) / 2.0) * 2.5 * r;
       painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
       painter.drawLine(QPointF(x, top), QPointF(x, top + 4 * r));
       painter.drawLine(QPointF(x - r, top + 3 * r), QPointF(x, top + 4 * r));
@@ -237,7 +239,8 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
     painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5, Qt::DashLine));
     painter.drawLine(QPointF(axes.X(from), axes.Y(from)), QPointF(axes.X(to), axes.Y(to)));
   }
-  for (size_t i = 0; i < Curves.size(); ++i) DrawCurve(painter, axes, Curves[i], static_cast<int>(i), r);
+  for (size_t i = 0; i < Curves.size(); ++i)
+    DrawCurve(painter, axes, Curves[i], static_cast<int>(i), static_cast<int>(Curves.size()), r);
   painter.setClipping(false);
   DrawLegend(painter, legend, *this, fontPixels, r);
   painter.restore();
