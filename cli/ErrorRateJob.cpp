@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -14,29 +15,30 @@
 
 namespace {
 
-int ParseInt(const std::string& text, const std::string& context) {
+// The whole text read by stoi or stod, or nothing when it is not all a number.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text, T (*parse)(const std::string&, size_t*)) {
   size_t used = 0;
-  int value = 0;
   try {
-    value = std::stoi(text, &used);
+    const T value = parse(text, &used);
+    if (used != 0 && used == text.size()) return value;
   } catch (const std::exception&) {
-    used = 0;
+    // Not a number, or out of range: refused below.
   }
-  if (used == 0 || used != text.size()) throw std::runtime_error("not a whole number: \"" + text + "\" in " + context);
-  return value;
+  return std::nullopt;
+}
+
+int ParseInt(const std::string& text, const std::string& context) {
+  const auto value = WholeNumber<int>(text, [](const std::string& t, size_t* used) { return std::stoi(t, used); });
+  if (!value) throw std::runtime_error("not a whole number: \"" + text + "\" in " + context);
+  return *value;
 }
 
 double ParseProbability(const std::string& text) {
-  size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size()) throw std::runtime_error("not a number: \"" + text + "\" in --p");
-  if (!(value > 0 && value <= 1)) throw std::runtime_error("channel error rate " + text + " is not in (0, 1]");
-  return value;
+  const auto value = WholeNumber<double>(text, [](const std::string& t, size_t* used) { return std::stod(t, used); });
+  if (!value) throw std::runtime_error("not a number: \"" + text + "\" in --p");
+  if (!(*value > 0 && *value <= 1)) throw std::runtime_error("channel error rate " + text + " is not in (0, 1]");
+  return *value;
 }
 
 // Writes the text under a temporary name beside the file, renamed over it once complete.
