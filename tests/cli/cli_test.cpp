@@ -732,3 +732,17 @@ TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
     EXPECT_FALSE(fs::exists(File("x.csv")));
   }
 }
+
+TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
+  // Ctrl+C after half a second, into a run that would last for hours.
+  const std::string command = std::string(TESSARIN_CLI) + " ber bch15 --p 0.001,0.01 --words 1000000000000 --errors 0 --csv " +
+                              File("x.csv") + " --plot " + File("x.png") + " >" + File("ber.out") + " 2>" +
+                              File("ber.err") + " </dev/null & sleep 0.5; kill -INT $!; wait $!";
+  const int raw = std::system(command.c_str());
+  const TResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(File("ber.out")), ReadText(File("ber.err"))};
+  EXPECT_EQ(result.Status, 130) << result.Err;
+  EXPECT_NE(result.Err.find("stopped"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Out.find("(stopped)"), std::string::npos) << result.Out;
+  EXPECT_FALSE(fs::exists(File("x.csv")));
+  EXPECT_FALSE(fs::exists(File("x.png")));
+}
