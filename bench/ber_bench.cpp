@@ -100,7 +100,8 @@ void BM_Channel(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DecodeWithTErrors)->ArgName("code")->DenseRange(0, 3);
+// Real time on both sides: the simulation works on other threads than the one timed.
+BENCHMARK(BM_DecodeWithTErrors)->ArgName("code")->DenseRange(0, 3)->UseRealTime();
 BENCHMARK(BM_SimulatePoint)
     ->ArgNames({"code", "minus_log_p", "threads"})
     ->ArgsProduct({{0, 1, 2, 3}, {3}, {1, 2}})

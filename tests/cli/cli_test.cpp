@@ -681,7 +681,12 @@ TEST_F(CliTest, ChannelRefusesBadArguments) {
 
 TEST_F(CliTest, BerWritesTableCsvAndPlot) {
   const std::string codes = "bch15 rm:r=1,m=4 bch:m=5,t=2 --p 0.01,0.05:0.5:2 --words 3000 --errors 40 --seed 4";
-  const auto one = Run("ber " + codes + " --threads 1 --csv " + File("one.csv") + " --plot " + File("plot.png"));
+#ifdef TESSARIN_PLOT
+  const std::string plot = " --plot " + File("plot.png");
+#else
+  const std::string plot;
+#endif
+  const auto one = Run("ber " + codes + " --threads 1 --csv " + File("one.csv") + plot);
   ASSERT_EQ(one.Status, 0) << one.Err;
   const auto two = Run("ber " + codes + " --threads 2 --csv " + File("two.csv"));
   ASSERT_EQ(two.Status, 0) << two.Err;
@@ -703,12 +708,20 @@ TEST_F(CliTest, BerWritesTableCsvAndPlot) {
   EXPECT_NE(rows[11].find(",31,21,0.5,"), std::string::npos) << rows[11];
   EXPECT_NE(one.Out.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << one.Out;
 
+#ifdef TESSARIN_PLOT
   const std::string png = ReadText(File("plot.png"));
   ASSERT_GT(png.size(), 1000u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   const auto svg = Run("ber bch15 --p 0.1 --words 100 --plot " + File("plot.svg"));
   ASSERT_EQ(svg.Status, 0) << svg.Err;
   EXPECT_NE(ReadText(File("plot.svg")).find("<svg"), std::string::npos);
+#else
+  // Without Qt the plot is refused before anything runs.
+  const auto refused = Run("ber bch15 --p 0.1 --words 100 --plot " + File("plot.png"));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("not available"), std::string::npos) << refused.Err;
+  EXPECT_TRUE(refused.Out.empty());
+#endif
 }
 
 TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
@@ -735,8 +748,13 @@ TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
 
 TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
   // Ctrl+C after half a second, into a run that would last for hours.
+#ifdef TESSARIN_PLOT
+  const std::string plot = " --plot " + File("x.png");
+#else
+  const std::string plot;
+#endif
   const std::string command = std::string(TESSARIN_CLI) + " ber bch15 --p 0.001,0.01 --words 1000000000000 --errors 0 --csv " +
-                              File("x.csv") + " --plot " + File("x.png") + " >" + File("ber.out") + " 2>" +
+                              File("x.csv") + plot + " >" + File("ber.out") + " 2>" +
                               File("ber.err") + " </dev/null & sleep 0.5; kill -INT $!; wait $!";
   const int raw = std::system(command.c_str());
   const TResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(File("ber.out")), ReadText(File("ber.err"))};
