@@ -90,8 +90,8 @@ void PrintCurve(const TErrorRateCurve& curve) {
 
 }  // namespace
 
-TCodeSpec ParseCodeSpec(const std::string& spec) {
-  TCodeSpec result;
+TCodeArgument ParseCodeArgument(const std::string& spec) {
+  TCodeArgument result;
   const size_t colon = spec.find(':');
   result.Name = spec.substr(0, colon);
   if (result.Name.empty()) throw std::runtime_error("code \"" + spec + "\" has no name");
@@ -173,7 +173,7 @@ int RunBerCommand(const TBerOptions& options) {
   }
   std::vector<std::unique_ptr<TCode>> codes;
   for (const std::string& spec : options.Codes) {
-    const TCodeSpec parsed = ParseCodeSpec(spec);
+    const TCodeArgument parsed = ParseCodeArgument(spec);
     codes.push_back(CreateCode(parsed.Name, parsed.Params));
   }
 

@@ -1,7 +1,7 @@
 // ber: error-rate curves of several codes through the binary symmetric channel, as a table, a
 // CSV file and a plot.
 //
-// Codes are positional specifications NAME[:KEY=VALUE,...] (bch15, rm:r=2,m=5, bch:m=8,t=8), so
+// Codes are positional arguments NAME[:KEY=VALUE,...] (bch15, rm:r=2,m=5, bch:m=8,t=8), so
 // that any number of codes with their own parameters parse without ambiguity. Channel error rates
 // are a comma-separated list of values and ranges FROM:TO:N (N points a decade from FROM up to TO).
 #pragma once
@@ -24,13 +24,13 @@ struct TBerOptions {
   std::string Csv, Plot;
 };
 
-struct TCodeSpec {
+struct TCodeArgument {
   std::string Name;
   TCodeParams Params;
 };
 
-// "rm:r=2,m=5" → rm with R = 2, M = 5; std::runtime_error on a malformed specification.
-TCodeSpec ParseCodeSpec(const std::string& spec);
+// "rm:r=2,m=5" → rm with R = 2, M = 5; std::runtime_error on a malformed argument.
+TCodeArgument ParseCodeArgument(const std::string& spec);
 // The sorted, distinct channel error rates of the --p items; each in (0, 1].
 std::vector<double> ParseProbabilities(const std::vector<std::string>& items);
 
