@@ -4,28 +4,29 @@
 #include <cmath>
 
 namespace {
-uint64_t SplitMix64(uint64_t& x) {
-  uint64_t z = (x += 0x9E3779B97F4A7C15ull);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
-}
+constexpr uint64_t GoldenStep = 0x9E3779B97F4A7C15ull;
 
 // Gaps beyond this never end inside a stream the program handles (2^62 bits).
 constexpr double GapCap = 0x1.0p62;
 }  // namespace
 
+uint64_t SplitMix64(uint64_t x) {
+  uint64_t z = x + GoldenStep;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
 void TRandom::Seed(uint64_t seed) {
-  for (uint64_t& word : State) word = SplitMix64(seed);
+  // The SplitMix64 sequence from the seed.
+  for (uint64_t& word : State) {
+    word = SplitMix64(seed);
+    seed += GoldenStep;
+  }
 }
 
 uint64_t MixSeed(uint64_t seed, uint64_t a, uint64_t b) {
-  uint64_t x = seed;
-  uint64_t h = SplitMix64(x);
-  x = h ^ a;
-  h = SplitMix64(x);
-  x = h ^ b;
-  return SplitMix64(x);
+  return SplitMix64(SplitMix64(SplitMix64(seed) ^ a) ^ b);
 }
 
 TBinarySymmetricChannel::TBinarySymmetricChannel(double p, uint64_t seed) : P(p) {

@@ -20,12 +20,20 @@ inline constexpr const char* SChannelBadLevel = "Неверный уровень
 
 TESSARIN_EXCEPTION(EChannel, Exception);
 
+// The output function of SplitMix64 on x plus its golden-ratio step: a bijection of 64-bit words
+// that scatters every input bit. Seeds become generator states through it.
+uint64_t SplitMix64(uint64_t x);
+
 // xoshiro256** seeded through splitmix64: fast, 2^256 - 1 period, and any 64-bit seed gives a
 // good state. One generator per thread or per simulated chunk; it holds no shared state.
 class TRandom {
 public:
   explicit TRandom(uint64_t seed = 0) { Seed(seed); }
   void Seed(uint64_t seed);
+  // Takes a state made elsewhere (not all zero).
+  void SetState(const uint64_t (&state)[4]) {
+    for (int i = 0; i < 4; ++i) State[i] = state[i];
+  }
   uint64_t Next() {
     const uint64_t result = Rotl(State[1] * 5, 7) * 9;
     const uint64_t t = State[1] << 17;

@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/Streams.h"
 
 namespace {
 constexpr double Z95 = 1.959963984540054;
@@ -25,13 +24,6 @@ TInterval Wilson(int64_t successes, int64_t trials) {
   const double half = Z95 * std::sqrt(phat * (1 - phat) / n + z2 / (4 * n * n)) / denominator;
   // The bounds at 0 and n are exactly 0 and 1; rounding would leave a trace.
   return {successes == 0 ? 0.0 : std::max(0.0, centre - half), successes == trials ? 1.0 : std::min(1.0, centre + half)};
-}
-
-std::unique_ptr<TCode> CopyCode(TCode& code) {
-  TMemoryStream stream;
-  WriteCode(stream, code);
-  stream.SetPosition(0);
-  return ReadCode(stream);
 }
 
 std::string CsvText(const std::string& text) {
