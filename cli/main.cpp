@@ -6,8 +6,10 @@
 
 #include "cli/Analyse.h"
 #include "cli/CliSupport.h"
+#include "cli/ErrorRateJob.h"
 #include "cli/FileJobs.h"
 #include "cli/Weights.h"
+#include "cli/NoiseJob.h"
 #include "coding/Code.h"
 #include "codes/Startup.h"
 
@@ -50,6 +52,10 @@ int main(int argc, char** argv) {
   auto* analyse = AddAnalyseCommand(app, analyseArgs);
   TWeightsArgs weightsArgs;
   auto* weights = AddWeightsCommand(app, weightsArgs);
+  TNoiseOptions noiseOptions;
+  auto* channel = AddChannelCommand(app, noiseOptions);
+  TBerOptions berOptions;
+  auto* ber = AddBerCommand(app, berOptions);
 
   CLI11_PARSE(app, argc, argv);
 
@@ -69,6 +75,10 @@ int main(int argc, char** argv) {
       status = RunAnalyse(analyseArgs);
     } else if (weights->parsed()) {
       status = RunWeights(weightsArgs);
+    } else if (channel->parsed()) {
+      status = RunChannelCommand(noiseOptions);
+    } else if (ber->parsed()) {
+      status = RunBerCommand(berOptions);
     }
   } catch (const std::exception& e) {
     std::cerr << "tessarin-cli: " << e.what() << std::endl;

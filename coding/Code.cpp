@@ -489,6 +489,13 @@ std::unique_ptr<TCode> ReadCode(TStream& input) {
   return std::unique_ptr<TCode>(code);
 }
 
+std::unique_ptr<TCode> CopyCode(TCode& code) {
+  TMemoryStream stream;
+  WriteCode(stream, code);
+  stream.SetPosition(0);
+  return ReadCode(stream);
+}
+
 namespace {
 thread_local const TStopCheck* RunningStopCheck = nullptr;
 

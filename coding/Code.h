@@ -267,6 +267,9 @@ void CheckCodecVersion(const CodecHeader& header);
 // The code as a component stream, and back: the class must be a registered, concrete code.
 void WriteCode(TStream& output, TCode& code);
 std::unique_ptr<TCode> ReadCode(TStream& input);
+// A second instance with every parameter, through the code's component stream: one for each
+// thread that codes at once.
+std::unique_ptr<TCode> CopyCode(TCode& code);
 
 // Called before each run of blocks, after its words were read; true stops the loop (the run is
 // dropped, the runs before it are all written).

@@ -11,7 +11,7 @@
 #include <numeric>
 #include <thread>
 
-#include "platform/Streams.h"
+#include "coding/Channel.h"
 
 TAnalysisTable::TAnalysisTable(int32_t count) : FItems(static_cast<size_t>(std::max(count, 0))) {}
 
@@ -118,8 +118,10 @@ constexpr int64_t SampleBlock = 4096;
 class TSampleRandom {
 public:
   TSampleRandom(uint64_t seed, int32_t weight, int64_t block) {
-    uint64_t mix = Mix(Mix(Mix(seed) ^ static_cast<uint32_t>(weight)) ^ static_cast<uint64_t>(block));
-    for (uint64_t& word : FState) word = Mix(mix++);
+    uint64_t mix = SplitMix64(SplitMix64(SplitMix64(seed) ^ static_cast<uint32_t>(weight)) ^ static_cast<uint64_t>(block));
+    uint64_t state[4];
+    for (uint64_t& word : state) word = SplitMix64(mix++);
+    FRandom.SetState(state);
   }
 
   uint32_t Next32() { return static_cast<uint32_t>(Next64() >> 32); }
@@ -145,25 +147,7 @@ public:
   }
 
 private:
-  // The output function of SplitMix64: a bijection that scatters every input bit.
-  static uint64_t Mix(uint64_t x) {
-    uint64_t z = x + 0x9E3779B97F4A7C15u;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-  }
-
-  uint64_t Next64() {
-    const uint64_t result = std::rotl(FState[1] * 5, 7) * 9;
-    const uint64_t t = FState[1] << 17;
-    FState[2] ^= FState[0];
-    FState[3] ^= FState[1];
-    FState[1] ^= FState[2];
-    FState[0] ^= FState[3];
-    FState[2] ^= t;
-    FState[3] = std::rotl(FState[3], 45);
-    return result;
-  }
+  uint64_t Next64() { return FRandom.Next(); }
 
   // Four draws of 16 bits from each 64-bit output.
   uint32_t Next16() {
@@ -177,7 +161,7 @@ private:
     return value;
   }
 
-  uint64_t FState[4];
+  TRandom FRandom;
   uint64_t FBits = 0;
   int FLeft = 0;
 };
@@ -233,13 +217,6 @@ struct TSampleWorker {
   TWord Info, CodeWord, Received, Decoded;
   std::vector<uint32_t> Positions;
 };
-
-std::unique_ptr<TCode> CopyCode(TCode& code) {
-  TMemoryStream stream;
-  WriteCode(stream, code);
-  stream.Seek(0, TSeekOrigin::Beginning);
-  return ReadCode(stream);
-}
 
 // The threads of one estimate; whatever ends the caller's part, they are stopped and joined.
 class TSampleThreads {

@@ -10,7 +10,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libcli11-dev
-  qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
+  qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
   fonts-dejavu-core fonts-dejavu-extra
   help2man dpkg-dev
 )

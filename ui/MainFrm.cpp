@@ -10,6 +10,7 @@
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/CodecFrm.h"
+#include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/MiscUtils.h"
 #include "ui/RMConfigFrm.h"
@@ -106,6 +107,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   Bind(ui.EncodeAction, &TMainWnd::EncodeActionExecute);
   Bind(ui.DecodeAction, &TMainWnd::DecodeActionExecute);
   Bind(ui.ImageDemoAction, &TMainWnd::ImageDemoActionExecute);
+  Bind(ui.ErrorCurvesAction, &TMainWnd::ErrorCurvesActionExecute);
   Bind(ui.HelpAction, &TMainWnd::HelpActionExecute);
   Bind(ui.CodeWordAction, &TMainWnd::CodeWordActionExecute);
   connect(ui.CodeComboBox, &QComboBox::activated, this, [this] { Guarded([this] { CodeComboBoxSelect(); }); });
@@ -212,6 +214,7 @@ void TMainWnd::SelectCode() {
   }
   ui.EncodeAction->setEnabled(CurrentCode != nullptr);
   ui.DecodeAction->setEnabled(ui.EncodeAction->isEnabled());
+  ui.ErrorCurvesAction->setEnabled(CurrentCode != nullptr);
 }
 
 std::unique_ptr<TCode> TMainWnd::CreateCode(const std::string& name) {
@@ -283,6 +286,10 @@ void TMainWnd::CodeAnalisExecute() {
   const auto wnd = std::make_unique<TAnalisWnd>(this);
   wnd->SetCode(CurrentCode);
   wnd->exec();
+}
+
+void TMainWnd::ErrorCurvesActionExecute() {
+  if (CurrentCode != nullptr) TErrorCurvesWnd::Execute(this, CurrentCode);
 }
 
 void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }

@@ -79,6 +79,7 @@ public:
   void DecodeActionExecute();
   void ImageDemoActionExecute();
   void CodeAnalisExecute();
+  void ErrorCurvesActionExecute();
   void HelpActionExecute();
   void ExitActionExecute();
   void Button1Click();

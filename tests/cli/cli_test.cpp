@@ -610,3 +610,159 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
   EXPECT_EQ(whole.Err, "БЧХ(5, 15)\n");
   EXPECT_EQ(ReadBytes("restored"), bytes);
 }
+
+// ---- channel and ber ----
+
+static int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int bits = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
+  return bits;
+}
+
+TEST_F(CliTest, ChannelDamagesFilesReproduciblyAndDecodeRestoresThem) {
+  const auto bytes = WriteRandom("source", 20000, 8);
+  ASSERT_EQ(Run("channel --p 0 " + File("source") + " " + File("clean")).Status, 0);
+  EXPECT_EQ(ReadBytes("clean"), bytes);
+
+  // Level 2 is p = 1/2: about half of the 160,000 bits flip; the same seed flips the same ones.
+  const auto half = Run("channel --level 2 --seed 5 " + File("source") + " " + File("half1"));
+  ASSERT_EQ(half.Status, 0) << half.Err;
+  ASSERT_EQ(Run("channel --level 2 --seed 5 " + File("source") + " " + File("half2")).Status, 0);
+  EXPECT_EQ(ReadBytes("half1"), ReadBytes("half2"));
+  EXPECT_NEAR(DifferingBits(ReadBytes("half1"), bytes), 80000, 3 * 200);
+  EXPECT_NE(half.Out.find(std::to_string(DifferingBits(ReadBytes("half1"), bytes)) + " of 160000 bits flipped"),
+            std::string::npos) << half.Out;
+  // Without a seed one is chosen and printed, so the run can be repeated.
+  const auto fresh = Run("channel --p 0.01 " + File("source") + " " + File("fresh"));
+  ASSERT_EQ(fresh.Status, 0);
+  EXPECT_EQ(fresh.Err.rfind("seed ", 0), 0u) << fresh.Err;
+
+  // An encoded file through a light channel, its head kept, comes back whole.
+  ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
+  const auto noisy = Run("channel --keep-head --p 0.002 --seed 3 " + File("source.enc") + " " + File("noisy.enc"));
+  ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+  const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
+  ASSERT_EQ(damaged.size(), encoded.size());
+  EXPECT_GT(DifferingBits(damaged, encoded), 100);
+  // The head (header and the code's parameters) is untouched.
+  EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
+  const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
+  ASSERT_EQ(decode.Status, 0) << decode.Err;
+  EXPECT_EQ(ReadBytes("restored"), bytes);
+}
+
+TEST_F(CliTest, ChannelRefusesBadArguments) {
+  const auto bytes = WriteRandom("source", 1000, 9);
+  fs::create_symlink(File("source"), File("link"));
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"channel --p 0.1 " + File("source") + " " + File("source"), 1},  // OUT = IN
+      {"channel --p 0.1 " + File("source") + " " + File("link"), 1},    // OUT = IN by another name
+      {"channel " + File("source") + " " + File("damaged"), 1},             // neither --p nor --level
+      {"channel --p 1.5 " + File("source") + " " + File("damaged"), 1},
+      {"channel --level -2 " + File("source") + " " + File("damaged"), 1},
+      {"channel --p 0.1 --level 3 " + File("source") + " " + File("damaged"), -1},  // both: a usage error
+      {"channel --keep-head --p 0.1 " + File("source") + " " + File("damaged"), 1},  // not an encoded file
+      {"channel --p 0.1 " + File("missing") + " " + File("damaged"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto result = Run(c.args);
+    if (c.status < 0)
+      EXPECT_NE(result.Status, 0);
+    else
+      EXPECT_EQ(result.Status, c.status) << result.Err;
+    EXPECT_FALSE(result.Err.empty());
+    EXPECT_EQ(ReadBytes("source"), bytes);
+    EXPECT_FALSE(fs::exists(File("damaged")));
+  }
+}
+
+TEST_F(CliTest, BerWritesTableCsvAndPlot) {
+  const std::string codes = "bch15 rm:r=1,m=4 bch:m=5,t=2 --p 0.01,0.05:0.5:2 --words 3000 --errors 40 --seed 4";
+#ifdef TESSARIN_PLOT
+  const std::string plot = " --plot " + File("plot.png");
+#else
+  const std::string plot;
+#endif
+  const auto one = Run("ber " + codes + " --threads 1 --csv " + File("one.csv") + plot);
+  ASSERT_EQ(one.Status, 0) << one.Err;
+  const auto two = Run("ber " + codes + " --threads 2 --csv " + File("two.csv"));
+  ASSERT_EQ(two.Status, 0) << two.Err;
+  EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
+  EXPECT_EQ(one.Out, two.Out);
+
+  // Header, then 3 codes × p = 0.01, 0.05, 0.158…, 0.5 (two points a decade from 0.05).
+  std::istringstream csv(ReadText(File("one.csv")));
+  std::string line;
+  std::getline(csv, line);
+  EXPECT_EQ(line.rfind("code,n,k,p,words,word_errors,bit_errors,", 0), 0u) << line;
+  EXPECT_NE(line.find(",ber,"), std::string::npos);
+  EXPECT_NE(line.find(",wer,"), std::string::npos);
+  std::vector<std::string> rows;
+  while (std::getline(csv, line)) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_NE(rows[0].find(",15,5,0.01,3000,"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[2].find(",0.158113883,"), std::string::npos) << rows[2];
+  EXPECT_NE(rows[11].find(",31,21,0.5,"), std::string::npos) << rows[11];
+  EXPECT_NE(one.Out.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << one.Out;
+
+#ifdef TESSARIN_PLOT
+  const std::string png = ReadText(File("plot.png"));
+  ASSERT_GT(png.size(), 1000u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  const auto svg = Run("ber bch15 --p 0.1 --words 100 --plot " + File("plot.svg"));
+  ASSERT_EQ(svg.Status, 0) << svg.Err;
+  EXPECT_NE(ReadText(File("plot.svg")).find("<svg"), std::string::npos);
+#else
+  // Without Qt the plot is refused before anything runs.
+  const auto refused = Run("ber bch15 --p 0.1 --words 100 --plot " + File("plot.png"));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("not available"), std::string::npos) << refused.Err;
+  EXPECT_TRUE(refused.Out.empty());
+#endif
+}
+
+TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
+  const std::vector<std::string> cases = {
+      "ber bch15 --p 0.1 --plot " + File("plot.txt"),                // not PNG or SVG
+      "ber bch15 --p 0.1 --csv " + File("missing/x.csv"),            // no such folder
+      "ber bch15 rm:r=2,q=5 --p 0.1 --csv " + File("x.csv"),          // unknown parameter
+      "ber bch15 rm:r=2,m --p 0.1 --csv " + File("x.csv"),            // no value
+      "ber bch:m=99 --p 0.1 --csv " + File("x.csv"),                  // refused by the code
+      "ber nosuchcode --p 0.1 --csv " + File("x.csv"),
+      "ber bch15 --p 0 --csv " + File("x.csv"),                      // p outside (0, 1]
+      "ber bch15 --p 1e-1:1e-3:2 --csv " + File("x.csv"),            // backwards range
+      "ber bch15 --p abc --csv " + File("x.csv"),
+  };
+  for (const std::string& args : cases) {
+    SCOPED_TRACE(args);
+    const auto result = Run(args);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_EQ(result.Err.rfind("tessarin-cli: ", 0), 0u) << result.Err;
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+    EXPECT_FALSE(fs::exists(File("x.csv")));
+  }
+}
+
+TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
+  // Ctrl+C after half a second, into a run that would last for hours.
+#ifdef TESSARIN_PLOT
+  const std::string plot = " --plot " + File("x.png");
+#else
+  const std::string plot;
+#endif
+  const std::string command = std::string(TESSARIN_CLI) + " ber bch15 --p 0.001,0.01 --words 1000000000000 --errors 0 --csv " +
+                              File("x.csv") + plot + " >" + File("ber.out") + " 2>" +
+                              File("ber.err") + " </dev/null & sleep 0.5; kill -INT $!; wait $!";
+  const int raw = std::system(command.c_str());
+  const TResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(File("ber.out")), ReadText(File("ber.err"))};
+  EXPECT_EQ(result.Status, 130) << result.Err;
+  EXPECT_NE(result.Err.find("stopped"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Out.find("(stopped)"), std::string::npos) << result.Out;
+  EXPECT_FALSE(fs::exists(File("x.csv")));
+  EXPECT_FALSE(fs::exists(File("x.png")));
+}

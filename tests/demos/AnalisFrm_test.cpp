@@ -223,7 +223,8 @@ private slots:
   void TheCodeMenuOpensTheAnalysisAndTheCodeWordWindow() {
     TMainWnd wnd;
     const QList<QAction*> items = wnd.ui.CodeMenu->actions();
-    QCOMPARE(items, (QList<QAction*>{wnd.ui.ImageDemoAction, wnd.ui.CodeAnalis, wnd.ui.CodeWordAction}));
+    QCOMPARE(items, (QList<QAction*>{wnd.ui.ImageDemoAction, wnd.ui.CodeAnalis, wnd.ui.CodeWordAction,
+                                     wnd.ui.ErrorCurvesAction}));
     QCOMPARE(wnd.ui.CodeWordAction->text(), QStringLiteral("Кодовое &слово"));
     QVERIFY(wnd.ui.CodeWordAction->isCheckable());
     QVERIFY(!wnd.ui.CodeWordAction->isChecked());

@@ -106,7 +106,8 @@ private slots:
     const QStringList top = {"Руководство пользователя Tessarin", "Главное окно",
                              "Коды и их параметры",              "Защита файла",
                              "Восстановление файла",             "Демонстрация на изображении",
-                             "Анализ кода",                      "Программа командной строки"};
+                             "Анализ кода",                      "Кривые ошибок",
+                             "Программа командной строки"};
     QCOMPARE(tree->topLevelItemCount(), top.size());
     for (int i = 0; i < top.size(); ++i)
       QCOMPARE(tree->topLevelItem(i)->text(0), top[i]);

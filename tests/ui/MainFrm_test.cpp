@@ -106,8 +106,8 @@ private slots:
     QVERIFY(form.FileMenu->actions()[2]->isSeparator());
     QCOMPARE(form.FileMenu->actions()[3], form.ExitAction);
     QCOMPARE(form.CodeMenu->title(), QStringLiteral("&Код"));
-    QCOMPARE(form.CodeMenu->actions(),
-             (QList<QAction*>{form.ImageDemoAction, form.CodeAnalis, form.CodeWordAction}));
+    QCOMPARE(form.CodeMenu->actions(), (QList<QAction*>{form.ImageDemoAction, form.CodeAnalis, form.CodeWordAction,
+                                                         form.ErrorCurvesAction}));
     QCOMPARE(form.HelpMenu->title(), QStringLiteral("Справка"));
     QCOMPARE(form.HelpMenu->actions(), QList<QAction*>{form.HelpAction});
   }

@@ -1,0 +1,216 @@
+#include "cli/ErrorRateJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "cli/PlotOutput.h"
+#include "coding/ErrorRates.h"
+#include "platform/SysUtils.h"
+
+namespace {
+
+// The whole text read by stoi or stod, or nothing when it is not all a number.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text, T (*parse)(const std::string&, size_t*)) {
+  size_t used = 0;
+  try {
+    const T value = parse(text, &used);
+    if (used != 0 && used == text.size()) return value;
+  } catch (const std::exception&) {
+    // Not a number, or out of range: refused below.
+  }
+  return std::nullopt;
+}
+
+int ParseInt(const std::string& text, const std::string& context) {
+  const auto value = WholeNumber<int>(text, [](const std::string& t, size_t* used) { return std::stoi(t, used); });
+  if (!value) throw std::runtime_error("not a whole number: \"" + text + "\" in " + context);
+  return *value;
+}
+
+double ParseProbability(const std::string& text) {
+  const auto value = WholeNumber<double>(text, [](const std::string& t, size_t* used) { return std::stod(t, used); });
+  if (!value) throw std::runtime_error("not a number: \"" + text + "\" in --p");
+  if (!(*value > 0 && *value <= 1)) throw std::runtime_error("channel error rate " + text + " is not in (0, 1]");
+  return *value;
+}
+
+// Writes the text under a temporary name beside the file, renamed over it once complete.
+void WriteFileWhole(const std::string& fileName, const std::string& text) {
+  const std::string temporary = fileName + Format(".%d.part", static_cast<int>(getpid()));
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw std::runtime_error("cannot write \"" + fileName + "\"");
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, fileName, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    throw std::runtime_error("cannot write \"" + fileName + "\"");
+  }
+}
+
+// The folder of an output must exist before hours of simulation are spent on it.
+void CheckOutputFolder(const std::string& fileName, const char* option) {
+  const std::filesystem::path folder = std::filesystem::absolute(fileName).parent_path();
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error))
+    throw std::runtime_error(Format("%s: no folder \"%s\"", option, folder.string().c_str()));
+  if (std::filesystem::is_directory(fileName, error))
+    throw std::runtime_error(Format("%s: \"%s\" is a folder", option, fileName.c_str()));
+}
+
+std::string IntervalText(const TInterval& interval) {
+  return Format("[%.3g, %.3g]", interval.Low, interval.High);
+}
+
+void PrintCurve(const TErrorRateCurve& curve) {
+  std::cout << curve.Label << '\n'
+            << Format("%10s %12s %10s %12s %11s %-21s %11s %s\n", "p", "words", "word err", "bit err", "BER",
+                      "95 % interval", "WER", "95 % interval");
+  for (const TErrorRatePoint& point : curve.Points)
+    std::cout << Format("%10.4g %12lld %10lld %12lld %11.4g %-21s %11.4g %s%s\n", point.P,
+                        static_cast<long long>(point.Words), static_cast<long long>(point.WordErrors),
+                        static_cast<long long>(point.BitErrors), point.Ber(), IntervalText(point.BerInterval()).c_str(),
+                        point.Wer(), IntervalText(point.WerInterval()).c_str(), point.Stopped ? " (stopped)" : "");
+  std::cout << std::flush;
+}
+
+}  // namespace
+
+TCodeArgument ParseCodeArgument(const std::string& spec) {
+  TCodeArgument result;
+  const size_t colon = spec.find(':');
+  result.Name = spec.substr(0, colon);
+  if (result.Name.empty()) throw std::runtime_error("code \"" + spec + "\" has no name");
+  if (colon == std::string::npos) return result;
+  const std::string list = spec.substr(colon + 1);
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t end = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, end - start);
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos) throw std::runtime_error("code \"" + spec + "\": expected KEY=VALUE, got \"" + item + "\"");
+    const std::string key = item.substr(0, equals);
+    const int value = ParseInt(item.substr(equals + 1), "code \"" + spec + "\"");
+    std::optional<int>* target = key == "m" ? &result.Params.M : key == "t" ? &result.Params.T : key == "r" ? &result.Params.R : nullptr;
+    if (target == nullptr) throw std::runtime_error("code \"" + spec + "\": unknown parameter \"" + key + "\" (m, t, r)");
+    if (target->has_value()) throw std::runtime_error("code \"" + spec + "\": " + key + " given twice");
+    *target = value;
+    start = end + 1;
+  }
+  return result;
+}
+
+std::vector<double> ParseProbabilities(const std::vector<std::string>& items) {
+  std::vector<double> values;
+  for (const std::string& item : items) {
+    const size_t first = item.find(':');
+    if (first == std::string::npos) {
+      values.push_back(ParseProbability(item));
+      continue;
+    }
+    const size_t second = item.find(':', first + 1);
+    if (second == std::string::npos) throw std::runtime_error("range \"" + item + "\" in --p: expected FROM:TO:N");
+    const double from = ParseProbability(item.substr(0, first));
+    const double to = ParseProbability(item.substr(first + 1, second - first - 1));
+    const int perDecade = ParseInt(item.substr(second + 1), "--p range \"" + item + "\"");
+    if (perDecade < 1 || perDecade > 100) throw std::runtime_error("range \"" + item + "\" in --p: N must be 1 … 100");
+    if (to < from) throw std::runtime_error("range \"" + item + "\" in --p runs backwards");
+    const std::vector<double> grid = LogGrid(from, to, perDecade);
+    values.insert(values.end(), grid.begin(), grid.end());
+  }
+  std::sort(values.begin(), values.end());
+  values.erase(std::unique(values.begin(), values.end()), values.end());
+  if (values.empty()) throw std::runtime_error("--p gives no channel error rate");
+  return values;
+}
+
+CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
+  auto* command = app.add_subcommand("ber", "Measure bit and word error rates of codes through a binary symmetric channel");
+  command->footer(
+      "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch) and the keys m, t, r:\n"
+      "  bch15   rm:r=2,m=5   bch:m=8,t=8\n"
+      "P is a list of channel error rates and ranges FROM:TO:N (N points per decade), e.g.\n"
+      "  --p 1e-4:1e-1:4   or   --p 0.001,0.01,0.05\n"
+      "Each point runs until WORDS words or ERRORS word errors, whichever comes first. The same seed\n"
+      "gives the same figures with any number of threads.");
+  command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
+  command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
+      ->required()
+      ->delimiter(',')
+      ->type_name("LIST");
+  command->add_option("--words", options.Words, "words per point at most (default 1000000)")->check(CLI::PositiveNumber);
+  command->add_option("--errors", options.Errors, "word errors that end a point (default 100; 0: no limit)")
+      ->check(CLI::NonNegativeNumber);
+  command->add_option("--seed", options.Seed, "seed of the simulation (default 1)");
+  command->add_option("--threads", options.Threads, "worker threads (default: one per processor)")->check(CLI::Range(0, 256));
+  command->add_option("--csv", options.Csv, "write the figures as CSV, one row per code and p");
+  command->add_option("--plot", options.Plot, "draw the curves into a .png or .svg file");
+  return command;
+}
+
+int RunBerCommand(const TBerOptions& options) {
+  // Everything given is checked before the first word is simulated.
+  const std::vector<double> probabilities = ParseProbabilities(options.PList);
+  if (!options.Csv.empty()) CheckOutputFolder(options.Csv, "--csv");
+  if (!options.Plot.empty()) {
+    const std::string problem = PlotProblem(options.Plot);
+    if (!problem.empty()) throw std::runtime_error(problem);
+    CheckOutputFolder(options.Plot, "--plot");
+  }
+  std::vector<std::unique_ptr<TCode>> codes;
+  for (const std::string& spec : options.Codes) {
+    const TCodeArgument parsed = ParseCodeArgument(spec);
+    codes.push_back(CreateCode(parsed.Name, parsed.Params));
+  }
+
+  TInterruptGuard interrupt;
+  std::vector<TErrorRateCurve> curves;
+  bool stopped = false;
+  for (size_t c = 0; c < codes.size() && !stopped; ++c) {
+    TCode& code = *codes[c];
+    TErrorRateSimulator simulator(code, options.Threads);
+    TErrorRateCurve curve{CurveLabel(code), code.GetCodeLength(), code.GetInfoLength(), {}};
+    TProgressLine progress;
+    for (size_t i = 0; i < probabilities.size() && !stopped; ++i) {
+      const auto show = [&](const TErrorRatePoint& sofar) {
+        progress.Show(Format("code %d/%d, p = %g (%d/%d): %lld words, %lld word errors", static_cast<int>(c + 1),
+                             static_cast<int>(codes.size()), probabilities[i], static_cast<int>(i + 1),
+                             static_cast<int>(probabilities.size()), static_cast<long long>(sofar.Words),
+                             static_cast<long long>(sofar.WordErrors)));
+      };
+      const TErrorRatePoint point =
+          simulator.Run(TBinarySymmetricChannel(probabilities[i]), {options.Words, options.Errors}, options.Seed,
+                        [] { return TInterruptGuard::Interrupted(); }, show);
+      curve.Points.push_back(point);
+      stopped = point.Stopped;
+    }
+    progress.Finish();
+    PrintCurve(curve);
+    curves.push_back(std::move(curve));
+  }
+  if (stopped) {
+    std::cerr << "tessarin-cli: stopped; no file written" << std::endl;
+    return 130;
+  }
+  if (!options.Csv.empty()) {
+    std::ostringstream csv;
+    WriteErrorRateCsv(csv, curves);
+    WriteFileWhole(options.Csv, csv.str());
+  }
+  if (!options.Plot.empty()) WritePlotFile(options.Plot, curves, probabilities.front(), probabilities.back());
+  return 0;
+}

@@ -1,0 +1,47 @@
+#include "cli/PlotOutput.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#ifdef TESSARIN_PLOT
+#include <QFile>
+#include <QGuiApplication>
+
+#include "ui/ErrorPlot.h"
+#include "platform/SysUtils.h"
+
+std::string PlotProblem(const std::string& fileName) {
+  if (!IsPlotFileName(QFile::decodeName(fileName.c_str())))
+    return Format(SPlotBadFormat, fileName.c_str());
+  return {};
+}
+
+void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax) {
+  // Painting text needs an application object; the offscreen platform needs no display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt's notes on its own set-up (runtime folders and the like) are no business of the user.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "tessarin-cli: %s\n", text.toLocal8Bit().constData());
+  });
+  static int argc = 1;
+  static char name[] = "tessarin-cli";
+  static char* argv[] = {name, nullptr};
+  QGuiApplication application(argc, argv);
+  TErrorPlot plot;
+  plot.Curves = curves;
+  plot.PMin = pMin;
+  plot.PMax = pMax;
+  SavePlot(plot, QFile::decodeName(fileName.c_str()));
+}
+
+#else
+
+std::string PlotProblem(const std::string&) {
+  return "--plot is not available: this tessarin-cli was built without Qt (-DTESSARIN_GUI=OFF)";
+}
+
+void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double) {
+  throw std::runtime_error(PlotProblem(fileName));
+}
+
+#endif

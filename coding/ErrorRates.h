@@ -1,0 +1,111 @@
+// Error rates of a code over a noisy channel, measured by simulation: random information words
+// are encoded, sent through the channel and decoded, counting information bits in error, words in
+// error and channel bits flipped, until a number of words or of word errors is reached.
+//
+// The words are cut into chunks of a fixed size that depends on the code alone; chunk c draws its
+// words and its noise from generators seeded by (seed, p, c). Worker threads take chunks in any
+// order, but their results are merged in chunk order and the run ends exactly at the word that
+// reaches a limit, so the same seed gives the same figures whatever the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "coding/Channel.h"
+#include "coding/Code.h"
+
+struct TInterval {
+  double Low = 0, High = 0;
+};
+
+// The figures of one code at one channel error rate.
+struct TErrorRatePoint {
+  double P = 0;                 // the channel's error rate
+  int64_t Words = 0;            // information words sent
+  int64_t WordErrors = 0;       // decoded words that differ from the word sent
+  int64_t BitErrors = 0;        // decoded information bits that differ
+  int64_t BitErrorSquares = 0;  // sum over the words of their bit errors squared
+  int64_t InfoBits = 0;         // Words · k
+  int64_t ChannelBits = 0;      // Words · n
+  int64_t ChannelFlips = 0;     // bits the channel flipped
+  bool Stopped = false;         // ended by a stop request before either limit
+
+  double Ber() const;
+  double Wer() const;
+  double ChannelRate() const;
+  // 95 % intervals. Words are independent, so the word error rate gets the Wilson score
+  // interval; the bit errors of one word are not, so the bit error rate gets a normal interval
+  // from the spread of the per-word counts (and at most the word error rate's bound when no
+  // bit was wrong, since BER <= WER).
+  TInterval WerInterval() const;
+  TInterval BerInterval() const;
+};
+
+struct TErrorRateLimits {
+  int64_t MaxWords = 100000;
+  int64_t MaxWordErrors = 100;  // 0: no limit
+};
+
+// The measured curve of one code.
+struct TErrorRateCurve {
+  std::string Label;
+  int32_t N = 0, K = 0;
+  std::vector<TErrorRatePoint> Points;
+};
+
+// A name that tells the codes of a run apart: the full name, then n, k and t (the t of the
+// description, where it gives one). Full names alone do not always carry the parameters.
+std::string CurveLabel(TCode& code);
+
+// The CSV of a set of curves: a header line, then one row per code and channel error rate.
+void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& curves);
+
+class TErrorRateSimulator {
+public:
+  // Makes one copy of the code per thread (through its component stream, so every parameter
+  // comes along); the code given is not used afterwards. threads 0: one per processor.
+  explicit TErrorRateSimulator(TCode& code, int threads = 0);
+  ~TErrorRateSimulator();
+  TErrorRateSimulator(const TErrorRateSimulator&) = delete;
+  TErrorRateSimulator& operator=(const TErrorRateSimulator&) = delete;
+
+  int Threads() const { return static_cast<int>(Workers.size()); }
+  int64_t ChunkWords() const { return ChunkSize; }
+  int32_t InfoLength() const { return K; }
+  int32_t CodeLength() const { return N; }
+
+  // Both run on the calling thread: the stop check and the progress report (with the figures
+  // merged so far) about every progressMs while the workers run.
+  using TStopCheck = std::function<bool()>;
+  using TProgress = std::function<void(const TErrorRatePoint& sofar)>;
+
+  // One point: the channel is copied per thread. An error of the code in a worker stops the
+  // others and is raised here.
+  TErrorRatePoint Run(const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed,
+                      const TStopCheck& stop = {}, const TProgress& progress = {}, int progressMs = 250);
+
+private:
+  struct TWorker;
+  struct TChunkResult;
+  struct TRunState;
+  void Work(TWorker& worker, TRunState& state);
+  void SimulateChunk(TWorker& worker, TRunState& state, int64_t chunk, TChunkResult& result);
+  static bool Merge(TRunState& state, const TChunkResult& result);
+
+  std::vector<std::unique_ptr<TWorker>> Workers;
+  int32_t N = 0, K = 0;
+  int64_t ChunkSize = 1;
+};
+
+// Channel error rates from `from` up to `to`, perDecade of them a decade on a logarithmic grid
+// starting at `from` (`to` itself when it falls on the grid), each rounded to 12 significant digits
+// so that 10^(-4 + 12/4) is 0.1 and not 0.10000000000000002.
+std::vector<double> LogGrid(double from, double to, int perDecade);
+
+// The probability that a word of n bits through the binary symmetric channel receives more than
+// t flips: the word error rate of a decoder that corrects exactly the patterns of up to t errors.
+double ProbabilityOfMoreThan(int32_t t, int32_t n, double p);

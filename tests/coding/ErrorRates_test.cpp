@@ -1,0 +1,280 @@
+#include "coding/ErrorRates.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <numeric>
+#include <random>
+#include <sstream>
+
+#include "codes/BCH.h"
+#include "codes/BCHEx.h"
+#include "codes/RM.h"
+
+namespace {
+
+std::unique_ptr<TCode> MakeBCHEx(uint32_t m, uint32_t t) {
+  auto code = std::make_unique<TBCHExCode>(nullptr);
+  code->Build(m, t);
+  return code;
+}
+
+std::unique_ptr<TCode> MakeRM(int32_t r, int32_t m) {
+  auto code = std::make_unique<TRMCode>(nullptr);
+  code->SetM(m);
+  code->SetR(r);
+  return code;
+}
+
+TErrorRatePoint Simulate(TCode& code, double p, int64_t words, int64_t errors, uint64_t seed = 1, int threads = 2) {
+  TErrorRateSimulator simulator(code, threads);
+  return simulator.Run(TBinarySymmetricChannel(p), {words, errors}, seed);
+}
+
+// BCH(15,5) decodes by a complete coset-leader table: sent as the zero word, an error pattern is
+// corrected exactly when it is a coset leader. The leaders by weight give the word error rate
+// 1 - sum_w A_w p^w (1 - p)^(15 - w) exactly.
+TEST(ErrorRateSimulator, BCH15WordErrorRateMatchesTheCosetLeaders) {
+  TBCHCode code(nullptr);
+  TWord received(15), decoded(5);
+  std::vector<int64_t> leaders(16, 0);
+  for (uint32_t e = 0; e < (1u << 15); ++e) {
+    received.Data()[0] = e;
+    code.Decode(received, decoded);
+    if (decoded.Data()[0] == 0) ++leaders[static_cast<size_t>(std::popcount(e))];
+  }
+  EXPECT_EQ(leaders, (std::vector<int64_t>{1, 15, 105, 455, 420, 28, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+  struct Case {
+    double p;
+    int64_t words;
+  };
+  for (const Case c : {Case{0.01, 4'000'000}, Case{0.05, 400'000}, Case{0.1, 200'000}}) {
+    SCOPED_TRACE(c.p);
+    double correct = 0;
+    for (int w = 0; w <= 15; ++w)
+      correct += static_cast<double>(leaders[static_cast<size_t>(w)]) * std::pow(c.p, w) * std::pow(1 - c.p, 15 - w);
+    const double exact = 1 - correct;
+    const TErrorRatePoint point = Simulate(code, c.p, c.words, 0, 2024);
+    const TInterval interval = point.WerInterval();
+    EXPECT_GT(point.WordErrors, 30);
+    EXPECT_LE(interval.Low, exact);
+    EXPECT_GE(interval.High, exact);
+    EXPECT_EQ(point.Words, c.words);
+    EXPECT_NEAR(point.ChannelRate(), c.p, 4 * std::sqrt(c.p / static_cast<double>(point.ChannelBits)));
+  }
+}
+
+double ProbabilityOfExactly(int32_t w, int32_t n, double p) {
+  return std::exp(std::lgamma(n + 1.0) - std::lgamma(w + 1.0) - std::lgamma(n - w + 1.0) + w * std::log(p) +
+                  (n - w) * std::log1p(-p));
+}
+
+// The fraction of error patterns of weight w that the decoder undoes, each on a random code word
+// (the Reed–Muller decoder breaks ties towards 1, so what it corrects depends on the word sent).
+double CorrectedFraction(TCode& code, int32_t w, int samples, std::mt19937_64& random) {
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
+  TWord info(k), codeWord(n), decoded(k);
+  std::vector<int32_t> positions(static_cast<size_t>(n));
+  int corrected = 0;
+  for (int s = 0; s < samples; ++s) {
+    for (int32_t i = 0; i < k; ++i) info.SetBit(i, random() & 1);
+    code.Encode(info, codeWord);
+    std::iota(positions.begin(), positions.end(), 0);
+    for (int32_t i = 0; i < w; ++i) {
+      std::swap(positions[static_cast<size_t>(i)],
+                positions[static_cast<size_t>(i + static_cast<int32_t>(random() % static_cast<uint64_t>(n - i)))]);
+      const int32_t at = positions[static_cast<size_t>(i)];
+      codeWord.SetBit(at, !codeWord.GetBit(at));
+    }
+    code.Decode(codeWord, decoded);
+    if (decoded.IsEqual(info)) ++corrected;
+  }
+  return static_cast<double>(corrected) / samples;
+}
+
+// These decoders correct every pattern of up to t errors, so at small p a word fails with about
+// the chance of more than t flips. BCH(m, t) decodes nothing beyond t; majority logic decodes a
+// part of the patterns of weight t + 1 and t + 2 (ties at d/2 go to 1), which the expectation
+// takes off, measured apart from the simulator.
+TEST(ErrorRateSimulator, WordErrorRateAtSmallPIsTheChanceOfMoreThanTErrors) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TCode>()> make;
+    int32_t t;
+    double p;
+  };
+  const std::vector<Case> cases = {
+      {"BCH(6, 2)", [] { return MakeBCHEx(6, 2); }, 2, 3e-3},
+      {"BCH(8, 8)", [] { return MakeBCHEx(8, 8); }, 8, 8e-3},
+      {"BCH(10, 4)", [] { return MakeBCHEx(10, 4); }, 4, 1e-3},
+      {"RM(2, 5)", [] { return MakeRM(2, 5); }, 3, 1e-2},
+      {"RM(1, 4)", [] { return MakeRM(1, 4); }, 3, 3e-2},
+  };
+  std::mt19937_64 random(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto code = c.make();
+    const int32_t n = code->GetCodeLength();
+    for (int32_t w = 0; w <= c.t; ++w) EXPECT_EQ(CorrectedFraction(*code, w, 500, random), 1.0) << w;
+    double expected = ProbabilityOfMoreThan(c.t, n, c.p);
+    for (int32_t w = c.t + 1; w <= c.t + 2; ++w)
+      expected -= CorrectedFraction(*code, w, 20000, random) * ProbabilityOfExactly(w, n, c.p);
+    if (c.name[0] == 'B') EXPECT_NEAR(expected, ProbabilityOfMoreThan(c.t, n, c.p), 0.01 * expected);
+
+    const TErrorRatePoint point = Simulate(*code, c.p, 20'000'000, 300, 77);
+    const TInterval interval = point.WerInterval();
+    EXPECT_EQ(point.WordErrors, 300);
+    EXPECT_LE(interval.Low, expected);
+    EXPECT_GE(interval.High, expected);
+  }
+}
+
+std::string CsvOf(const std::vector<TErrorRateCurve>& curves) {
+  std::ostringstream out;
+  WriteErrorRateCsv(out, curves);
+  return out.str();
+}
+
+std::vector<TErrorRateCurve> Curves(int threads) {
+  std::vector<TErrorRateCurve> curves;
+  std::vector<std::unique_ptr<TCode>> codes;
+  codes.push_back(std::make_unique<TBCHCode>(nullptr));
+  codes.push_back(MakeRM(2, 5));
+  codes.push_back(MakeBCHEx(8, 8));
+  for (auto& code : codes) {
+    TErrorRateSimulator simulator(*code, threads);
+    TErrorRateCurve curve{CurveLabel(*code), code->GetCodeLength(), code->GetInfoLength(), {}};
+    for (double p : {1e-3, 1e-2, 5e-2}) curve.Points.push_back(simulator.Run(TBinarySymmetricChannel(p), {40000, 150}, 9));
+    curves.push_back(std::move(curve));
+  }
+  return curves;
+}
+
+// Chunks are taken by whichever thread is free but merged in order, and a run ends at the word
+// that reaches a limit, so the figures do not depend on the number of threads.
+TEST(ErrorRateSimulator, SameSeedSameCsvWhateverTheThreads) {
+  const std::string one = CsvOf(Curves(1));
+  EXPECT_EQ(one, CsvOf(Curves(2)));
+  EXPECT_EQ(one, CsvOf(Curves(3)));
+  EXPECT_NE(std::count(one.begin(), one.end(), '\n'), 1);
+}
+
+TEST(ErrorRateSimulator, RunsEndExactlyAtTheirLimits) {
+  auto code = MakeRM(2, 5);
+  TErrorRateSimulator simulator(*code, 2);
+  // A word count that is no multiple of the chunk.
+  const int64_t words = 3 * simulator.ChunkWords() + 17;
+  TErrorRatePoint point = simulator.Run(TBinarySymmetricChannel(1e-3), {words, 0}, 3);
+  EXPECT_EQ(point.Words, words);
+  EXPECT_EQ(point.InfoBits, words * 16);
+  EXPECT_EQ(point.ChannelBits, words * 32);
+  EXPECT_FALSE(point.Stopped);
+
+  // The error limit falls inside a chunk: the run stops at that very word, which is in error.
+  point = simulator.Run(TBinarySymmetricChannel(0.08), {1'000'000, 37}, 3);
+  EXPECT_EQ(point.WordErrors, 37);
+  EXPECT_LT(point.Words, simulator.ChunkWords());
+  const TErrorRatePoint shorter = simulator.Run(TBinarySymmetricChannel(0.08), {point.Words - 1, 0}, 3);
+  EXPECT_EQ(shorter.WordErrors, 36);
+  EXPECT_GT(point.BitErrors, shorter.BitErrors);
+  EXPECT_GE(point.ChannelFlips, shorter.ChannelFlips + 4);
+
+  // Without noise nothing is wrong; with no words there is nothing to count.
+  point = simulator.Run(TBinarySymmetricChannel(0), {5000, 10}, 3);
+  EXPECT_EQ(point.Words, 5000);
+  EXPECT_EQ(point.WordErrors + point.BitErrors + point.ChannelFlips, 0);
+  point = simulator.Run(TBinarySymmetricChannel(0.1), {0, 10}, 3);
+  EXPECT_EQ(point.Words, 0);
+  EXPECT_FALSE(point.Stopped);
+}
+
+TEST(ErrorRateSimulator, StopRequestEndsTheRunEarly) {
+  auto code = MakeBCHEx(8, 8);
+  TErrorRateSimulator simulator(*code, 2);
+  std::atomic<int> reports{0};
+  std::vector<int64_t> seen;
+  const TErrorRatePoint point = simulator.Run(
+      TBinarySymmetricChannel(1e-3), {1'000'000'000, 0}, 1, [&] { return reports >= 2; },
+      [&](const TErrorRatePoint& sofar) {
+        ++reports;
+        seen.push_back(sofar.Words);
+      },
+      20);
+  EXPECT_TRUE(point.Stopped);
+  EXPECT_LT(point.Words, 1'000'000'000);
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_LE(seen.front(), seen.back());
+  EXPECT_LE(seen.back(), point.Words);
+}
+
+TEST(ErrorRatePoint, IntervalsAndRates) {
+  TErrorRatePoint point;
+  point.Words = 100;
+  point.WordErrors = 50;
+  point.InfoBits = 1000;
+  point.BitErrors = 100;
+  point.BitErrorSquares = 50 * 4;  // 50 words with 2 wrong bits each
+  EXPECT_DOUBLE_EQ(point.Wer(), 0.5);
+  EXPECT_DOUBLE_EQ(point.Ber(), 0.1);
+  // Wilson score interval of 50 in 100.
+  EXPECT_NEAR(point.WerInterval().Low, 0.4038, 1e-4);
+  EXPECT_NEAR(point.WerInterval().High, 0.5962, 1e-4);
+  // Per-word counts 0 or 2: mean 1, variance 100/99, so BER = 0.1 ± 1.96·sqrt(100/99/100)/10.
+  EXPECT_NEAR(point.BerInterval().Low, 0.1 - 0.019698, 1e-5);
+  EXPECT_NEAR(point.BerInterval().High, 0.1 + 0.019698, 1e-5);
+
+  // No error in 1000 words: the bound of both is the rule of about three in n.
+  point.Words = 1000;
+  point.WordErrors = point.BitErrors = point.BitErrorSquares = 0;
+  point.InfoBits = 16000;
+  EXPECT_EQ(point.WerInterval().Low, 0);
+  EXPECT_NEAR(point.WerInterval().High, 3.83 / 1003.8, 1e-4);
+  EXPECT_EQ(point.BerInterval().High, point.WerInterval().High);
+}
+
+TEST(ErrorRateCurve, LabelsAndCsv) {
+  TBCHCode bch15(nullptr);
+  auto rm = MakeRM(2, 5);
+  auto bch = MakeBCHEx(8, 8);
+  EXPECT_EQ(CurveLabel(bch15), "БЧХ(5, 15) n = 15, k = 5, t = 3");
+  EXPECT_EQ(CurveLabel(*rm), "Код Рида-Маллера (2, 5) n = 32, k = 16, t = 3");
+  EXPECT_EQ(CurveLabel(*bch), std::string(SBCHExFullName) + " n = 255, k = 191, t = 8");
+
+  TErrorRatePoint point;
+  point.P = 0.001;
+  point.Words = 10;
+  point.WordErrors = 1;
+  point.BitErrors = 2;
+  point.BitErrorSquares = 4;
+  point.InfoBits = 50;
+  point.ChannelBits = 150;
+  point.ChannelFlips = 4;
+  const std::string csv = CsvOf({{CurveLabel(bch15), 15, 5, {point}}});
+  std::istringstream lines(csv);
+  std::string header, row, extra;
+  std::getline(lines, header);
+  std::getline(lines, row);
+  EXPECT_FALSE(std::getline(lines, extra));
+  EXPECT_EQ(header, "code,n,k,p,words,word_errors,bit_errors,info_bits,channel_bits,channel_flips,"
+                    "ber,ber_low,ber_high,wer,wer_low,wer_high,stopped");
+  // The name holds a comma, so it is quoted.
+  EXPECT_EQ(row.substr(0, row.find(",0.001,")), "\"БЧХ(5, 15) n = 15, k = 5, t = 3\",15,5");
+  EXPECT_NE(row.find(",0.001,10,1,2,50,150,4,4.000000e-02,"), std::string::npos) << row;
+  EXPECT_NE(row.find(",1.000000e-01,"), std::string::npos) << row;
+  EXPECT_EQ(row.back(), '0');
+}
+
+TEST(ErrorRateCurve, ProbabilityOfMoreThanT) {
+  // Direct sums for a short word.
+  EXPECT_NEAR(ProbabilityOfMoreThan(0, 3, 0.1), 1 - 0.729, 1e-12);
+  EXPECT_NEAR(ProbabilityOfMoreThan(1, 3, 0.1), 0.028, 1e-12);
+  EXPECT_NEAR(ProbabilityOfMoreThan(2, 3, 0.1), 0.001, 1e-12);
+  EXPECT_EQ(ProbabilityOfMoreThan(3, 3, 0.1), 0);
+  EXPECT_EQ(ProbabilityOfMoreThan(2, 15, 0), 0);
+  EXPECT_EQ(ProbabilityOfMoreThan(2, 15, 1), 1);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "ui/ErrorPlot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include "platform/SysUtils.h"
+
+namespace {
+
+// Decades shown at most below the top of the BER axis.
+constexpr int MaxDecades = 12;
+
+struct TAxes {
+  QRectF Frame;  // the plotting area inside the axes
+  int XLow, XHigh, YLow, YHigh;  // decades
+
+  double X(double p) const {
+    return Frame.left() + (std::log10(p) - XLow) / (XHigh - XLow) * Frame.width();
+  }
+  double Y(double ber) const {
+    return Frame.bottom() - (std::log10(ber) - YLow) / (YHigh - YLow) * Frame.height();
+  }
+};
+
+QFont PlotFont(double pixels) {
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(std::max(8, static_cast<int>(std::lround(pixels))));
+  return font;
+}
+
+// The decades that hold the run's channel error rates and every measured rate worth showing.
+void ChooseDecades(const TErrorPlot& plot, TAxes& axes) {
+  const double pMin = std::max(plot.PMin, 1e-300), pMax = std::max(plot.PMax, pMin);
+  axes.XLow = static_cast<int>(std::floor(std::log10(pMin) + 1e-9));
+  axes.XHigh = std::max(axes.XLow + 1, static_cast<int>(std::ceil(std::log10(pMax) - 1e-9)));
+  double low = pMin, high = pMax;
+  for (const TErrorRateCurve& curve : plot.Curves)
+    for (const TErrorRatePoint& point : curve.Points) {
+      const TInterval interval = point.BerInterval();
+      if (point.Ber() > 0) low = std::min(low, point.Ber());
+      // A point without errors shows its upper bound, with room for the arrow below it.
+      if (point.Words > 0 && point.Ber() <= 0) low = std::min(low, interval.High / 5);
+      if (interval.Low > 0) low = std::min(low, interval.Low);
+      if (point.Words > 0) high = std::max(high, interval.High);
+    }
+  axes.YHigh = std::min(0, static_cast<int>(std::ceil(std::log10(high) - 1e-9)));
+  axes.YLow = std::max(axes.YHigh - MaxDecades, static_cast<int>(std::floor(std::log10(low) + 1e-9)));
+  if (axes.YLow >= axes.YHigh) axes.YLow = axes.YHigh - 1;
+}
+
+// "10" with the exponent raised, centred on (x, y) or right-aligned at x.
+void DrawPowerOfTen(QPainter& painter, int exponent, double x, double y, bool rightAligned) {
+  const QFont base = painter.font();
+  QFont small = base;
+  small.setPixelSize(std::max(7, base.pixelSize() * 3 / 4));
+  const QString mantissa = QStringLiteral("10"), power = QString::number(exponent);
+  const double wm = QFontMetricsF(base).horizontalAdvance(mantissa);
+  const double wp = QFontMetricsF(small).horizontalAdvance(power);
+  const double ascent = QFontMetricsF(base).ascent();
+  const double left = rightAligned ? x - wm - wp : x - (wm + wp) / 2;
+  const double baseline = y + ascent / 2;
+  painter.drawText(QPointF(left, baseline), mantissa);
+  painter.setFont(small);
+  painter.drawText(QPointF(left + wm, baseline - ascent * 0.45), power);
+  painter.setFont(base);
+}
+
+void DrawGridAndAxes(QPainter& painter, const TAxes& axes, double fontPixels) {
+  const QRectF& f = axes.Frame;
+  const QPen minor(QColor(0xE4, 0xE4, 0xE4), 1), major(QColor(0xC4, 0xC4, 0xC4), 1);
+  for (int d = axes.XLow; d < axes.XHigh; ++d)
+    for (int j = 2; j <= 9; ++j) {
+      painter.setPen(minor);
+      const double x = axes.X(j * std::pow(10.0, d));
+      painter.drawLine(QPointF(x, f.top()), QPointF(x, f.bottom()));
+    }
+  for (int d = axes.YLow; d < axes.YHigh; ++d)
+    for (int j = 2; j <= 9; ++j) {
+      if (axes.YHigh - axes.YLow > 8) break;  // minor lines would crowd a tall range
+      painter.setPen(minor);
+      const double y = axes.Y(j * std::pow(10.0, d));
+      painter.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
+    }
+  painter.setPen(QPen(Qt::black, 1));
+  for (int d = axes.XLow; d <= axes.XHigh; ++d) {
+    const double x = axes.X(std::pow(10.0, d));
+    painter.setPen(major);
+    painter.drawLine(QPointF(x, f.top()), QPointF(x, f.bottom()));
+    painter.setPen(Qt::black);
+    DrawPowerOfTen(painter, d, x, f.bottom() + fontPixels * 1.1, false);
+  }
+  for (int d = axes.YLow; d <= axes.YHigh; ++d) {
+    const double y = axes.Y(std::pow(10.0, d));
+    painter.setPen(major);
+    painter.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
+    painter.setPen(Qt::black);
+    DrawPowerOfTen(painter, d, f.left() - fontPixels * 0.4, y, true);
+  }
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(f);
+}
+
+void DrawMarker(QPainter& painter, int shape, QPointF at, double r) {
+  switch (shape % 4) {
+    case 0: painter.drawEllipse(at, r, r); break;
+    case 1: painter.drawRect(QRectF(at.x() - r, at.y() - r, 2 * r, 2 * r)); break;
+    case 2: {
+      const QPointF corners[3] = {{at.x(), at.y() - r * 1.2}, {at.x() - r * 1.1, at.y() + r * 0.8}, {at.x() + r * 1.1, at.y() + r * 0.8}};
+      painter.drawPolygon(corners, 3);
+      break;
+    }
+    default: {
+      const QPointF corners[4] = {{at.x(), at.y() - r * 1.3}, {at.x() + r * 1.3, at.y()}, {at.x(), at.y() + r * 1.3}, {at.x() - r * 1.3, at.y()}};
+      painter.drawPolygon(corners, 4);
+    }
+  }
+}
+
+void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curve, int index, int count, double r) {
+  const QColor color = TErrorPlot::CurveColor(index);
+  const double floorY = axes.Frame.bottom();
+  QPainterPath line;
+  bool open = false;
+  for (const TErrorRatePoint& point : curve.Points) {
+    if (point.Words <= 0 || point.P <= 0) continue;
+    const double x = axes.X(point.P);
+    const TInterval interval = point.BerInterval();
+    painter.setPen(QPen(color, 1));
+    const double top = axes.Y(std::max(interval.High, 1e-300));
+    if (point.Ber() <= 0) {
+      // No bit was wrong: only the upper bound is known, shown as an arrow pointing down from it.
+      // Curves measured alike share their bounds, so each curve's arrows stand a little apart.
+      const double x = axes.X(point.P) + (index - (count - 1) / 2.0) * 2.5 * r;
+      painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
+      painter.drawLine(QPointF(x, top), QPointF(x, top + 4 * r));
+      painter.drawLine(QPointF(x - r, top + 3 * r), QPointF(x, top + 4 * r));
+      painter.drawLine(QPointF(x + r, top + 3 * r), QPointF(x, top + 4 * r));
+      open = false;
+      continue;
+    }
+    // The interval, cut at the bottom of the axis.
+    const double bottom = interval.Low > 0 ? std::min(floorY, axes.Y(interval.Low)) : floorY;
+    painter.drawLine(QPointF(x, top), QPointF(x, bottom));
+    painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
+    if (interval.Low > 0 && bottom < floorY) painter.drawLine(QPointF(x - r, bottom), QPointF(x + r, bottom));
+    const QPointF at(x, axes.Y(point.Ber()));
+    if (open) line.lineTo(at); else line.moveTo(at);
+    open = true;
+  }
+  painter.setPen(QPen(color, 2));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(line);
+  painter.setBrush(color);
+  painter.setPen(QPen(color.darker(130), 1));
+  for (const TErrorRatePoint& point : curve.Points)
+    if (point.Words > 0 && point.P > 0 && point.Ber() > 0) DrawMarker(painter, index, QPointF(axes.X(point.P), axes.Y(point.Ber())), r);
+}
+
+QStringList LegendLabels(const TErrorPlot& plot) {
+  QStringList labels;
+  for (const TErrorRateCurve& curve : plot.Curves) labels << QString::fromStdString(curve.Label);
+  labels << QString::fromUtf8(SPlotUncoded);
+  return labels;
+}
+
+// The legend in the box, one line per curve and the uncoded line last.
+void DrawLegend(QPainter& painter, const QRectF& box, const TErrorPlot& plot, double fontPixels, double r) {
+  const QFontMetricsF metrics(painter.font());
+  const double lineHeight = fontPixels * 1.5, sample = fontPixels * 2.4, pad = fontPixels * 0.6;
+  const QStringList labels = LegendLabels(plot);
+  for (int i = 0; i < labels.size(); ++i) {
+    const double y = box.top() + (i + 0.5) * lineHeight;
+    const QPointF from(box.left() + pad, y), to(box.left() + pad + sample, y);
+    const bool uncoded = i + 1 == labels.size();
+    const QColor color = uncoded ? QColor(0x50, 0x50, 0x50) : TErrorPlot::CurveColor(i);
+    painter.setPen(QPen(color, uncoded ? 1.5 : 2, uncoded ? Qt::DashLine : Qt::SolidLine));
+    painter.drawLine(from, to);
+    if (!uncoded) {
+      painter.setPen(QPen(color.darker(130), 1));
+      painter.setBrush(color);
+      DrawMarker(painter, i, (from + to) / 2, r);
+    }
+    painter.setPen(Qt::black);
+    const QRectF text(to.x() + pad, y - lineHeight / 2, box.right() - to.x() - 2 * pad, lineHeight);
+    painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, metrics.elidedText(labels[i], Qt::ElideRight, text.width()));
+  }
+}
+
+}  // namespace
+
+QColor TErrorPlot::CurveColor(int index) {
+  static const QColor colors[] = {QColor(0x1F, 0x77, 0xB4), QColor(0xD6, 0x27, 0x28), QColor(0x2C, 0xA0, 0x2C),
+                                  QColor(0x94, 0x67, 0xBD), QColor(0xFF, 0x7F, 0x0E), QColor(0x8C, 0x56, 0x4B),
+                                  QColor(0xE3, 0x77, 0xC2), QColor(0x17, 0xBE, 0xCF)};
+  return colors[static_cast<size_t>(index) % std::size(colors)];
+}
+
+void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.fillRect(area, Qt::white);
+  const double fontPixels = std::clamp(area.height() / 46, 9.0, 16.0);
+  painter.setFont(PlotFont(fontPixels));
+  const double r = fontPixels * 0.32;
+
+  TAxes axes;
+  ChooseDecades(*this, axes);
+  // Below the axes: the tick labels, the axis title, then the legend.
+  const double legendHeight = (static_cast<double>(Curves.size()) + 1) * fontPixels * 1.5;
+  axes.Frame = QRectF(area.left() + fontPixels * 5.2, area.top() + fontPixels * 1.2, area.width() - fontPixels * 7,
+                      area.height() - fontPixels * 5.8 - legendHeight);
+  const QRectF legend(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 4.4, axes.Frame.width(), legendHeight);
+  DrawGridAndAxes(painter, axes, fontPixels);
+
+  painter.setPen(Qt::black);
+  painter.drawText(QRectF(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 2, axes.Frame.width(), fontPixels * 1.6),
+                   Qt::AlignCenter, QString::fromUtf8(SPlotAxisP));
+  painter.save();
+  painter.translate(area.left() + fontPixels * 1.2, axes.Frame.center().y());
+  painter.rotate(-90);
+  painter.drawText(QRectF(-axes.Frame.height() / 2, -fontPixels, axes.Frame.height(), fontPixels * 2), Qt::AlignCenter,
+                   QString::fromUtf8(SPlotAxisBer));
+  painter.restore();
+
+  painter.setClipRect(axes.Frame);
+  // The uncoded line BER = p across the whole axis.
+  const double from = std::pow(10.0, std::max(axes.XLow, axes.YLow)), to = std::pow(10.0, std::min(axes.XHigh, axes.YHigh));
+  if (from < to) {
+    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5, Qt::DashLine));
+    painter.drawLine(QPointF(axes.X(from), axes.Y(from)), QPointF(axes.X(to), axes.Y(to)));
+  }
+  for (size_t i = 0; i < Curves.size(); ++i)
+    DrawCurve(painter, axes, Curves[i], static_cast<int>(i), static_cast<int>(Curves.size()), r);
+  painter.setClipping(false);
+  DrawLegend(painter, legend, *this, fontPixels, r);
+  painter.restore();
+}
+
+bool IsPlotFileName(const QString& fileName) {
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  return suffix == QStringLiteral("png") || suffix == QStringLiteral("svg");
+}
+
+void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
+  const QByteArray shown = fileName.toUtf8();
+  if (!IsPlotFileName(fileName)) throw std::runtime_error(Format(SPlotBadFormat, shown.constData()));
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+  bool written = true;
+  if (QFileInfo(fileName).suffix().toLower() == QStringLiteral("svg")) {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(QString::fromUtf8(SPlotAxisBer));
+    QPainter painter;
+    written = painter.begin(&svg);
+    if (written) {
+      plot.Draw(painter, QRectF(QPointF(0, 0), size));
+      painter.end();
+    }
+  } else {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    plot.Draw(painter, QRectF(QPointF(0, 0), size));
+    painter.end();
+    written = image.save(&file, "PNG");
+  }
+  if (!written || !file.commit()) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+}

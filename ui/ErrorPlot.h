@@ -1,0 +1,40 @@
+// The plot of error-rate curves: decoded bit error rate against the channel's error rate, both on
+// logarithmic axes, one curve per code with its 95 % intervals, the uncoded line BER = p, and a
+// legend with the codes' names. One renderer for the window and for tessarin-cli: it needs Qt's
+// painting (QtGui, QtSvg) but no widgets and no display.
+#pragma once
+
+#include <vector>
+
+#include <QColor>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include "coding/ErrorRates.h"
+
+class QPainter;
+
+// Localisable texts of the module.
+inline constexpr const char* SPlotAxisP = "Вероятность ошибки в канале p";
+inline constexpr const char* SPlotAxisBer = "Вероятность ошибки на бит после декодирования";
+inline constexpr const char* SPlotUncoded = "Без кодирования (BER = p)";
+inline constexpr const char* SPlotBadFormat = "Рисунок сохраняется только в файлы PNG и SVG: \"%s\"";
+inline constexpr const char* SPlotWriteError = "Не удалось записать рисунок \"%s\"";
+
+struct TErrorPlot {
+  std::vector<TErrorRateCurve> Curves;
+  // The channel error rates the run covers; the axes take in whole decades around them.
+  double PMin = 1e-4, PMax = 1e-1;
+
+  // Draws the whole plot into the rectangle.
+  void Draw(QPainter& painter, const QRectF& area) const;
+  // The colour of curve i, also for the window's table.
+  static QColor CurveColor(int index);
+};
+
+// True for the file names the plot can be saved to (".png", ".svg", any case).
+bool IsPlotFileName(const QString& fileName);
+// Writes the plot as PNG or SVG by the name's extension, under a temporary name beside it that
+// is renamed once complete. std::runtime_error with the texts above when it cannot.
+void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size = QSize(960, 720));
