@@ -427,7 +427,7 @@ TEST_F(CliTest, ConcurrentRunsLoseNoCacheEntry) {
 TEST_F(CliTest, CachesOfAProgramInAReadOnlyFolderLiveInTheUsersCacheFolder) {
   const fs::path folder = dir / "installed";
   fs::create_directory(folder);
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64m") != 0)
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=1g") != 0)
     GTEST_SKIP() << "a tmpfs cannot be mounted here: " << std::strerror(errno);
   struct TUnmount {
     fs::path Folder;

@@ -508,13 +508,14 @@ private slots:
     QStringList debug;
     const TDebugSink previous = SetDebugSink([&](const std::string& text) { debug << QString::fromStdString(text); });
     bool shown = false;
-    WhenModalShows<TImageDemoWnd>([&](TImageDemoWnd& wnd) {
+    QPointer<QTimer> watch = WhenModalShows<TImageDemoWnd>([&](TImageDemoWnd& wnd) {
       shown = true;
       wnd.close();
     });
     main.ui.ImageDemoAction->trigger();
     SetDebugSink(previous);
     QTest::qWait(50);
+    delete watch;
     QVERIFY(!shown);
     QCOMPARE(debug.size(), 1);
     QVERIFY(main.findChildren<TImageDemoWnd*>().isEmpty());

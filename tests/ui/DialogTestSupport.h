@@ -8,14 +8,16 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
 // Calls act with the modal dialog of class T as soon as it shows (the caller then runs the code that
-// shows it); act closes it.
+// shows it); act closes it. The watch belongs to the application, so one that never sees its
+// dialog is freed at the end; a caller that expects no dialog deletes the returned watch.
 template <class T>
-void WhenModalShows(std::function<void(T&)> act) {
-  auto* timer = new QTimer;
+QPointer<QTimer> WhenModalShows(std::function<void(T&)> act) {
+  auto* timer = new QTimer(qApp);
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
     auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -25,6 +27,7 @@ void WhenModalShows(std::function<void(T&)> act) {
     act(*dialog);
   });
   timer->start();
+  return timer;
 }
 
 // Every label and button of the form shows its whole text inside its parent, and no two labels of
