@@ -1,6 +1,5 @@
 #include "cli/NoiseJob.h"
 
-#include <filesystem>
 #include <iostream>
 #include <random>
 #include <vector>
@@ -36,25 +35,10 @@ int RunChannelCommand(const TNoiseOptions& options) {
   TFileStream input(options.Input, TFileMode::OpenReadDenyWrite);
   const int64_t size = input.Size();
   int64_t sent = 0, flips = 0, head = 0;
-  bool finished = false;
   {
-    TFileStream output(options.Output, TFileMode::CreateExclusive);
-    // Whatever stops the copy short removes the output: no file may pass for the whole one.
-    struct TRemoveUnlessFinished {
-      const std::string& Name;
-      const bool& Finished;
-      TFileStream& Stream;
-      ~TRemoveUnlessFinished() {
-        if (Finished) return;
-        try {
-          Stream.SetSize(0);
-        } catch (const std::exception&) {
-          // The file goes anyway.
-        }
-        std::error_code ignored;
-        std::filesystem::remove(Name, ignored);
-      }
-    } guard{options.Output, finished, output};
+    // Written under a temporary name and renamed over OUTPUT only when complete: a stopped or
+    // failed run leaves an existing OUTPUT as it was. OUTPUT that is INPUT under any name is refused.
+    TReplacingFileStream output(options.Output);
 
     std::vector<uint8_t> block(1 << 20);
     if (options.KeepHead) {
@@ -81,7 +65,7 @@ int RunChannelCommand(const TNoiseOptions& options) {
       std::cerr << "tessarin-cli: stopped" << std::endl;
       return 130;
     }
-    finished = true;
+    output.Commit();
   }
   if (!options.Seed) std::cerr << "seed " << seed << std::endl;
   const double bits = 8.0 * static_cast<double>(sent - head);

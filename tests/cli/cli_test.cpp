@@ -679,6 +679,12 @@ TEST_F(CliTest, ChannelRefusesBadArguments) {
     EXPECT_EQ(ReadBytes("source"), bytes);
     EXPECT_FALSE(fs::exists(File("damaged")));
   }
+  // A run that fails once its output is open leaves an existing file of that name as it was.
+  std::ofstream(File("kept")) << "precious";
+  const std::set<std::string> before = Entries(dir);
+  EXPECT_EQ(Run("channel --keep-head --p 0.1 " + File("source") + " " + File("kept")).Status, 1);
+  EXPECT_EQ(ReadText(File("kept")), "precious");
+  EXPECT_EQ(Entries(dir), before);
 }
 
 TEST_F(CliTest, BerWritesTableCsvAndPlot) {
