@@ -47,6 +47,17 @@ public:
   }
   // Uniform in (0, 1]: 53 random bits, never 0, so its logarithm is finite.
   double NextOpenUnit() { return static_cast<double>((Next() >> 11) + 1) * 0x1.0p-53; }
+  // Uniform in 0 … range − 1 (range ≥ 1) by Lemire's multiply-and-reject: the high half of
+  // x·range, redrawn in the rare case that the low half falls in the 2^64 mod range values that
+  // would bias it.
+  uint64_t Below(uint64_t range) {
+    unsigned __int128 m = static_cast<unsigned __int128>(Next()) * range;
+    if (static_cast<uint64_t>(m) < range) {
+      const uint64_t threshold = (0 - range) % range;
+      while (static_cast<uint64_t>(m) < threshold) m = static_cast<unsigned __int128>(Next()) * range;
+    }
+    return static_cast<uint64_t>(m >> 64);
+  }
 
 private:
   static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }

@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "coding/Channel.h"
 #include "platform/Threads.h"
 
 QString SpeedToText(double speed) {
@@ -148,46 +149,13 @@ bool ExecRaisingKeptError(QDialog& dialog, const std::exception_ptr& error) {
 
 namespace {
 
-// xoshiro256** (Blackman and Vigna): four words of state, a few cycles a draw.
+// The channels' generator, one per thread, seeded from the clock on its first draw.
 struct TNoiseGenerator {
-  uint64_t State[4] = {};
+  TRandom Random;
   bool Seeded = false;
-
-  static uint64_t Rotl(uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
-
   void Seed(uint64_t seed) {
-    // splitmix64 spreads any seed, 0 included, over a state that is never all zero.
-    for (uint64_t& word : State) {
-      seed += 0x9E3779B97F4A7C15u;
-      uint64_t z = seed;
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-      word = z ^ (z >> 31);
-    }
+    Random.Seed(seed);
     Seeded = true;
-  }
-
-  uint64_t Next() {
-    const uint64_t result = Rotl(State[1] * 5, 7) * 9;
-    const uint64_t t = State[1] << 17;
-    State[2] ^= State[0];
-    State[3] ^= State[1];
-    State[1] ^= State[2];
-    State[0] ^= State[3];
-    State[2] ^= t;
-    State[3] = Rotl(State[3], 45);
-    return result;
-  }
-
-  // Uniform in 0 … range − 1 by Lemire's multiply-and-reject: the high half of x·range, redrawn
-  // in the rare case that the low half falls in the 2^64 mod range values that would bias it.
-  uint64_t Below(uint64_t range) {
-    unsigned __int128 m = static_cast<unsigned __int128>(Next()) * range;
-    if (static_cast<uint64_t>(m) < range) {
-      const uint64_t threshold = (0 - range) % range;
-      while (static_cast<uint64_t>(m) < threshold) m = static_cast<unsigned __int128>(Next()) * range;
-    }
-    return static_cast<uint64_t>(m >> 64);
   }
 };
 
@@ -209,7 +177,7 @@ uint8_t NoiseByte(uint8_t b, int32_t range) {
   if (!generator.Seeded) generator.Seed(ClockSeed());
   unsigned flips = 0;
   for (unsigned i = 0; i < 8; ++i)
-    if (generator.Below(static_cast<uint64_t>(range)) == 0) flips |= 1u << i;
+    if (generator.Random.Below(static_cast<uint64_t>(range)) == 0) flips |= 1u << i;
   return static_cast<uint8_t>(b ^ flips);
 }
 
