@@ -90,24 +90,24 @@ void PrintCurve(const TErrorRateCurve& curve) {
 
 }  // namespace
 
-TCodeArgument ParseCodeArgument(const std::string& spec) {
+TCodeArgument ParseCodeArgument(const std::string& word) {
   TCodeArgument result;
-  const size_t colon = spec.find(':');
-  result.Name = spec.substr(0, colon);
-  if (result.Name.empty()) throw std::runtime_error("code \"" + spec + "\" has no name");
+  const size_t colon = word.find(':');
+  result.Name = word.substr(0, colon);
+  if (result.Name.empty()) throw std::runtime_error("code \"" + word + "\" has no name");
   if (colon == std::string::npos) return result;
-  const std::string list = spec.substr(colon + 1);
+  const std::string list = word.substr(colon + 1);
   size_t start = 0;
   while (start <= list.size()) {
     const size_t end = std::min(list.find(',', start), list.size());
     const std::string item = list.substr(start, end - start);
     const size_t equals = item.find('=');
-    if (equals == std::string::npos) throw std::runtime_error("code \"" + spec + "\": expected KEY=VALUE, got \"" + item + "\"");
+    if (equals == std::string::npos) throw std::runtime_error("code \"" + word + "\": expected KEY=VALUE, got \"" + item + "\"");
     const std::string key = item.substr(0, equals);
-    const int value = ParseInt(item.substr(equals + 1), "code \"" + spec + "\"");
+    const int value = ParseInt(item.substr(equals + 1), "code \"" + word + "\"");
     std::optional<int>* target = key == "m" ? &result.Params.M : key == "t" ? &result.Params.T : key == "r" ? &result.Params.R : nullptr;
-    if (target == nullptr) throw std::runtime_error("code \"" + spec + "\": unknown parameter \"" + key + "\" (m, t, r)");
-    if (target->has_value()) throw std::runtime_error("code \"" + spec + "\": " + key + " given twice");
+    if (target == nullptr) throw std::runtime_error("code \"" + word + "\": unknown parameter \"" + key + "\" (m, t, r)");
+    if (target->has_value()) throw std::runtime_error("code \"" + word + "\": " + key + " given twice");
     *target = value;
     start = end + 1;
   }
@@ -172,8 +172,8 @@ int RunBerCommand(const TBerOptions& options) {
     CheckOutputFolder(options.Plot, "--plot");
   }
   std::vector<std::unique_ptr<TCode>> codes;
-  for (const std::string& spec : options.Codes) {
-    const TCodeArgument parsed = ParseCodeArgument(spec);
+  for (const std::string& word : options.Codes) {
+    const TCodeArgument parsed = ParseCodeArgument(word);
     codes.push_back(CreateCode(parsed.Name, parsed.Params));
   }
 
