@@ -30,7 +30,7 @@ struct TCodeArgument {
 };
 
 // "rm:r=2,m=5" → rm with R = 2, M = 5; std::runtime_error on a malformed argument.
-TCodeArgument ParseCodeArgument(const std::string& spec);
+TCodeArgument ParseCodeArgument(const std::string& word);
 // The sorted, distinct channel error rates of the --p items; each in (0, 1].
 std::vector<double> ParseProbabilities(const std::vector<std::string>& items);
 

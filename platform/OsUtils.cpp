@@ -44,7 +44,7 @@ TCacheFiles CacheFilesBeside(const std::string& folder, const std::string& name)
 
 std::string UserCacheFolder() {
   const char* xdg = std::getenv("XDG_CACHE_HOME");
-  // The base directory specification ignores relative paths.
+  // A relative XDG_CACHE_HOME is invalid under the XDG rules and is ignored.
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/tessarin";
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] != 0) return std::string(home) + "/.cache/tessarin";
