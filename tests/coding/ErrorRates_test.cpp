@@ -122,7 +122,9 @@ TEST(ErrorRateSimulator, WordErrorRateAtSmallPIsTheChanceOfMoreThanTErrors) {
     double expected = ProbabilityOfMoreThan(c.t, n, c.p);
     for (int32_t w = c.t + 1; w <= c.t + 2; ++w)
       expected -= CorrectedFraction(*code, w, 20000, random) * ProbabilityOfExactly(w, n, c.p);
-    if (c.name[0] == 'B') EXPECT_NEAR(expected, ProbabilityOfMoreThan(c.t, n, c.p), 0.01 * expected);
+    if (c.name[0] == 'B') {
+      EXPECT_NEAR(expected, ProbabilityOfMoreThan(c.t, n, c.p), 0.01 * expected);
+    }
 
     const TErrorRatePoint point = Simulate(*code, c.p, 20'000'000, 300, 77);
     const TInterval interval = point.WerInterval();
