@@ -73,6 +73,13 @@ TCode* TCodeClassInfo::CreateCode(TComponent* owner) const {
   return static_cast<TCode*>(Create(owner));
 }
 
+TDecodeStats& TDecodeStats::operator+=(const TDecodeStats& other) {
+  CorrectedWords += other.CorrectedWords;
+  CorrectedBits += other.CorrectedBits;
+  BeyondWords += other.BeyondWords;
+  return *this;
+}
+
 TCode::TCode(TComponent* owner) : TComponent(owner) {}
 
 const TCodeClassInfo& TCode::Class() {
@@ -564,6 +571,9 @@ public:
       error = std::current_exception();
     }
     FHelper->Wait();
+    // The copy's counts join the code's at once, so that a failed run can be counted again.
+    FCode.DecodeStats += FCopy->DecodeStats;
+    FCopy->DecodeStats = {};
     if (error) std::rethrow_exception(error);
   }
 
@@ -608,11 +618,14 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     if (stop && stop()) return false;
     const auto count = static_cast<int32_t>((bits + inLength - 1) / inLength);
     const auto started = std::chrono::steady_clock::now();
+    const TDecodeStats counted = code.DecodeStats;
     try {
       coder.Code(in.data(), out.data(), count);
     } catch (const ECodingStopped&) {
       return false;
     } catch (...) {
+      // The words before the failing one are decoded again, and counted once.
+      code.DecodeStats = counted;
       TWord source(inLength), target(outLength);
       try {
         for (int32_t j = 0; j < count; ++j) {

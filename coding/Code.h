@@ -56,6 +56,20 @@ using TWindowHandle = void*;
 
 class TCode;
 
+// What a code's decoding has seen since its counts were last cleared. Counting never changes a
+// decoded bit. A word is either corrected, beyond correction, or neither (received as sent).
+struct TDecodeStats {
+  // Words the decoder changed and took for correctable, and the bits it flipped in them.
+  int64_t CorrectedWords = 0;
+  int64_t CorrectedBits = 0;
+  // Words the decoder could see were beyond its power (whatever it then did with them): more
+  // errors than it guarantees to correct, so the information it gave may be wrong.
+  int64_t BeyondWords = 0;
+
+  TDecodeStats& operator+=(const TDecodeStats& other);
+  bool operator==(const TDecodeStats&) const = default;
+};
+
 // The class reference of a code: its name, its GetName and its virtual constructor.
 struct TCodeClassInfo : TClassInfo {
   std::string (*GetName)() = nullptr;
@@ -101,6 +115,9 @@ public:
 
   // Cached minimum distance; 0 until computed or set by the concrete code.
   int32_t MinDistance = 0;
+  // Counted by Decode and DecodeRun of the codes that know what they corrected; the block loops
+  // add the counts of their parallel copy into the code they were given.
+  TDecodeStats DecodeStats;
 };
 
 // Builds the class reference of a concrete code class with a constructor taking the owner.
