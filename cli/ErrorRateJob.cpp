@@ -144,13 +144,15 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "random bits every B / (2P) bits, no every), e.g.\n"
       "  --channel burst:mean=64 --p 1e-4:1e-2:4\n"
       "Each point runs until WORDS words or ERRORS word errors, whichever comes first. The same seed\n"
-      "gives the same figures with any number of threads.");
+      "gives the same figures with any number of threads. Bursts put word errors in clumps: raise\n"
+      "ERRORS (or give 0) for steady figures; the 95 % intervals take words as independent and are\n"
+      "too narrow there.");
   command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
   command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
       ->required()
       ->delimiter(',')
       ->type_name("LIST");
-  command->add_option("--channel", options.Channel, "bsc (default) or burst:SPEC");
+  command->add_option("--channel", options.Channel, "bsc (default) or burst:SPEC")->type_name("CHANNEL");
   command->add_option("--words", options.Words, "words per point at most (default 1000000)")->check(CLI::PositiveNumber);
   command->add_option("--errors", options.Errors, "word errors that end a point (default 100; 0: no limit)")
       ->check(CLI::NonNegativeNumber);
