@@ -33,6 +33,12 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int bits = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
+  return bits;
+}
+
 class CliTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -63,6 +69,42 @@ protected:
   std::vector<uint8_t> ReadBytes(const std::string& name) {
     const std::string text = ReadText(File(name));
     return {text.begin(), text.end()};
+  }
+
+  // Runs `ber args` with one thread (and the extra options) and with two, into one.csv and
+  // two.csv: the same table and the same CSV both times. Returns the table; rows gets the CSV's
+  // lines after its header, which is checked.
+  std::string BerWithOneAndTwoThreads(const std::string& args, const std::string& extra, std::vector<std::string>& rows) {
+    const auto one = Run("ber " + args + " --threads 1 --csv " + File("one.csv") + extra);
+    EXPECT_EQ(one.Status, 0) << one.Err;
+    const auto two = Run("ber " + args + " --threads 2 --csv " + File("two.csv"));
+    EXPECT_EQ(two.Status, 0) << two.Err;
+    EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
+    EXPECT_EQ(one.Out, two.Out);
+    std::istringstream csv(ReadText(File("one.csv")));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line.rfind("code,n,k,p,words,word_errors,bit_errors,", 0), 0u) << line;
+    EXPECT_NE(line.find(",ber,"), std::string::npos);
+    EXPECT_NE(line.find(",wer,"), std::string::npos);
+    rows.clear();
+    while (std::getline(csv, line)) rows.push_back(line);
+    return one.Out;
+  }
+
+  // Sends source.enc through the channel of channelArgs with --keep-head into noisy.enc: more than
+  // minFlips bits change, the head (header and the code's parameters) is untouched, and decode
+  // restores `bytes`.
+  void ExpectHeadKeptAndDamageRepaired(const std::string& channelArgs, const std::vector<uint8_t>& bytes, int minFlips) {
+    const auto noisy = Run("channel --keep-head " + channelArgs + " " + File("source.enc") + " " + File("noisy.enc"));
+    ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+    const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
+    ASSERT_EQ(damaged.size(), encoded.size());
+    EXPECT_GT(DifferingBits(damaged, encoded), minFlips);
+    EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
+    const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
+    ASSERT_EQ(decode.Status, 0) << decode.Err;
+    EXPECT_EQ(ReadBytes("restored"), bytes);
   }
 
   fs::path dir;
@@ -613,12 +655,6 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
 
 // ---- channel and ber ----
 
-static int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  int bits = 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
-  return bits;
-}
-
 TEST_F(CliTest, ChannelDamagesFilesReproduciblyAndDecodeRestoresThem) {
   const auto bytes = WriteRandom("source", 20000, 8);
   ASSERT_EQ(Run("channel --p 0 " + File("source") + " " + File("clean")).Status, 0);
@@ -639,16 +675,7 @@ TEST_F(CliTest, ChannelDamagesFilesReproduciblyAndDecodeRestoresThem) {
 
   // An encoded file through a light channel, its head kept, comes back whole.
   ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
-  const auto noisy = Run("channel --keep-head --p 0.002 --seed 3 " + File("source.enc") + " " + File("noisy.enc"));
-  ASSERT_EQ(noisy.Status, 0) << noisy.Err;
-  const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
-  ASSERT_EQ(damaged.size(), encoded.size());
-  EXPECT_GT(DifferingBits(damaged, encoded), 100);
-  // The head (header and the code's parameters) is untouched.
-  EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
-  const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
-  ASSERT_EQ(decode.Status, 0) << decode.Err;
-  EXPECT_EQ(ReadBytes("restored"), bytes);
+  ExpectHeadKeptAndDamageRepaired("--p 0.002 --seed 3", bytes, 100);
 }
 
 TEST_F(CliTest, ChannelRefusesBadArguments) {
@@ -729,15 +756,7 @@ TEST_F(CliTest, ChannelWithBurstsIsRepeatableAndKeepsTheHead) {
   ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
   for (const char* spec : {"mean=4,rate=1e-4,bad=0.25", "every=100000,length=6"}) {
     SCOPED_TRACE(spec);
-    const auto noisy = Run(std::string("channel --keep-head --burst ") + spec + " --seed 2 " + File("source.enc") + " " + File("noisy.enc"));
-    ASSERT_EQ(noisy.Status, 0) << noisy.Err;
-    const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
-    ASSERT_EQ(damaged.size(), encoded.size());
-    EXPECT_GT(DifferingBits(damaged, encoded), 20);
-    EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
-    const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
-    ASSERT_EQ(decode.Status, 0) << decode.Err;
-    EXPECT_EQ(ReadBytes("restored"), bytes);
+    ExpectHeadKeptAndDamageRepaired(std::string("--burst ") + spec + " --seed 2", bytes, 20);
   }
 }
 
@@ -772,19 +791,9 @@ TEST_F(CliTest, ChannelRefusesBadBurstSpecsNamingTheField) {
 }
 
 TEST_F(CliTest, BerSweepsTheAverageRateOfABurstChannel) {
-  const std::string args = "ber bch15 rm:r=1,m=4 --channel burst:mean=16,bad=0.4 --p 0.002,0.01 --words 4000 --errors 50 --seed 6";
-  const auto one = Run(args + " --threads 1 --csv " + File("one.csv"));
-  ASSERT_EQ(one.Status, 0) << one.Err;
-  const auto two = Run(args + " --threads 2 --csv " + File("two.csv"));
-  ASSERT_EQ(two.Status, 0) << two.Err;
-  EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
-  EXPECT_EQ(one.Out, two.Out);
-  std::istringstream csv(ReadText(File("one.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line.rfind("code,n,k,p,words,", 0), 0u) << line;
   std::vector<std::string> rows;
-  while (std::getline(csv, line)) rows.push_back(line);
+  BerWithOneAndTwoThreads("bch15 rm:r=1,m=4 --channel burst:mean=16,bad=0.4 --p 0.002,0.01 --words 4000 --errors 50 --seed 6",
+                          "", rows);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_NE(rows[0].find(",15,5,0.002,"), std::string::npos) << rows[0];
   EXPECT_NE(rows[3].find(",16,5,0.01,"), std::string::npos) << rows[3];
@@ -797,6 +806,7 @@ TEST_F(CliTest, BerSweepsTheAverageRateOfABurstChannel) {
   const auto single = Run("ber bch15 --channel burst:length=1 --p 0.01,0.03 --words 20000 --csv " + File("single.csv"));
   ASSERT_EQ(single.Status, 0) << single.Err;
   std::istringstream singleCsv(ReadText(File("single.csv")));
+  std::string line;
   std::getline(singleCsv, line);
   for (const double p : {0.01, 0.03}) {
     ASSERT_TRUE(std::getline(singleCsv, line));
@@ -838,27 +848,14 @@ TEST_F(CliTest, BerWritesTableCsvAndPlot) {
 #else
   const std::string plot;
 #endif
-  const auto one = Run("ber " + codes + " --threads 1 --csv " + File("one.csv") + plot);
-  ASSERT_EQ(one.Status, 0) << one.Err;
-  const auto two = Run("ber " + codes + " --threads 2 --csv " + File("two.csv"));
-  ASSERT_EQ(two.Status, 0) << two.Err;
-  EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
-  EXPECT_EQ(one.Out, two.Out);
-
   // Header, then 3 codes × p = 0.01, 0.05, 0.158…, 0.5 (two points a decade from 0.05).
-  std::istringstream csv(ReadText(File("one.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line.rfind("code,n,k,p,words,word_errors,bit_errors,", 0), 0u) << line;
-  EXPECT_NE(line.find(",ber,"), std::string::npos);
-  EXPECT_NE(line.find(",wer,"), std::string::npos);
   std::vector<std::string> rows;
-  while (std::getline(csv, line)) rows.push_back(line);
+  const std::string table = BerWithOneAndTwoThreads(codes, plot, rows);
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_NE(rows[0].find(",15,5,0.01,3000,"), std::string::npos) << rows[0];
   EXPECT_NE(rows[2].find(",0.158113883,"), std::string::npos) << rows[2];
   EXPECT_NE(rows[11].find(",31,21,0.5,"), std::string::npos) << rows[11];
-  EXPECT_NE(one.Out.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << one.Out;
+  EXPECT_NE(table.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << table;
 
 #ifdef TESSARIN_PLOT
   const std::string png = ReadText(File("plot.png"));
