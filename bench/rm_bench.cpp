@@ -1,7 +1,10 @@
 // Throughput of the Reed–Muller code in information bits per second: encoding, and decoding of
 // code words without errors and with t errors each. Small codes are also run in both forms
-// (tables, transforms) to show where the table budget lies.
+// (tables, transforms) to show where the table budget lies. The run decoder is timed beside the
+// literal one (Decode word by word) on the same words in the same run, and their ratio printed.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <memory>
 #include <random>
@@ -33,7 +36,7 @@ Fixture Make(int r, int m, int form) {
   const int k = f.Code->GetInfoLength();
   const int t = ((1 << (m - r)) - 1) / 2;
   std::mt19937 rng(42);
-  const int pool = m >= 13 ? 8 : 256;
+  const int pool = m >= 13 ? 64 : 256;
   for (int i = 0; i < pool; ++i) {
     auto u = std::make_unique<TWord>(k);
     for (int b = 0; b < k; ++b) u->SetBit(b, rng() & 1);
@@ -86,24 +89,43 @@ void Decode(benchmark::State& state, bool noisy) {
   SetRate(state, *f.Code, f.Code->GetInfoLength());
 }
 
-// The pool's noisy words packed into one run and decoded at once, as the file jobs do.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The pool's noisy words packed into one run and decoded at once, as the file jobs do, and the
+// same words decoded one at a time by Decode; each iteration times both on the processor time
+// of this thread, so the ratio compares them under the same load.
 void BM_DecodeRunTErrors(benchmark::State& state) {
   Fixture f = Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   const int32_t n = f.Code->GetCodeLength(), k = f.Code->GetInfoLength();
   const auto count = static_cast<int32_t>(f.Noisy.size());
   std::vector<uint32_t> run((int64_t{count} * n + 31) / 32), out((int64_t{count} * k + 31) / 32);
   for (int32_t j = 0; j < count; ++j) PutBits(f.Noisy[static_cast<size_t>(j)]->Data(), n, run.data(), int64_t{j} * n);
+  TWord u(k);
+  double runSeconds = 0, literalSeconds = 0;
   for (auto _ : state) {
+    const double start = ThreadSeconds();
     f.Code->DecodeRun(run.data(), out.data(), count);
     benchmark::DoNotOptimize(out.data());
+    const double middle = ThreadSeconds();
+    for (const auto& word : f.Noisy) {
+      f.Code->Decode(*word, u);
+      benchmark::DoNotOptimize(u.Data()[0]);
+    }
+    runSeconds += middle - start;
+    literalSeconds += ThreadSeconds() - middle;
   }
-  TWord u(k);
   for (int32_t j = 0; j < count; ++j) {
     GetBits(out.data(), int64_t{j} * k, u.Data(), k);
     if (!u.IsEqual(*f.Info[static_cast<size_t>(j)])) state.SkipWithError("decoded a wrong word");
   }
-  state.counters["info_Mbit/s"] =
-      benchmark::Counter(double(count) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  const double bits = double(count) * k * double(state.iterations());
+  state.counters["run_Mbit/s"] = bits / runSeconds / 1e6;
+  state.counters["literal_Mbit/s"] = bits / literalSeconds / 1e6;
+  state.counters["run/literal"] = literalSeconds / runSeconds;
   state.SetLabel(f.Code->HasTables() ? "tables" : "transforms");
 }
 

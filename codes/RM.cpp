@@ -6,6 +6,14 @@
 
 #include "codes/MathUtils.h"
 
+#define RM_INLINE inline __attribute__((always_inline))
+// Versions for x86-64 processors with newer instructions, chosen when the program runs.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define RM_X86_VERSIONS 1
+#else
+#define RM_X86_VERSIONS 0
+#endif
+
 namespace {
 // Positions of a 32-bit storage word whose position bit b is 0, for b = 0 … 4.
 constexpr uint32_t BitZeroMask[5] = {0x55555555u, 0x33333333u, 0x0F0F0F0Fu, 0x00FF00FFu, 0x0000FFFFu};
@@ -52,6 +60,16 @@ RM_POPCOUNT_VERSIONS int CountOnes(const uint32_t* a, int count, uint32_t mask) 
   int ones = 0;
   for (int w = 0; w < count; ++w) ones += std::popcount(a[w] & mask);
   return ones;
+}
+
+// A word is beyond correction when a vote was tied; otherwise corrected when bits were flipped.
+void CountWord(TDecodeStats& stats, bool tied, int64_t flipped) {
+  if (tied) {
+    ++stats.BeyondWords;
+  } else if (flipped != 0) {
+    ++stats.CorrectedWords;
+    stats.CorrectedBits += flipped;
+  }
 }
 
 void RaiseParam(const char* name, int32_t value) { throw ERMCode(Format(SRMInvalidParam, name, value)); }
@@ -336,15 +354,17 @@ void TRMCode::Decode(const TWord& received, TWord& information) {
   if (received.BitCount() != CodeLength) throw EWord(SWordSizeMismatch);
   if (information.BitCount() < InfoLength) throw EBits(Format(SBitIndexOutOfRange, InfoLength - 1));
   Scratch->Assign(received);
-  if (HasTables())
-    DecodeByTables(information);
-  else
-    DecodeByFolds(information);
-  // Level 0: the constant is 1 when at least half of the remaining positions are 1.
-  PutBit(information.Data(), 0, 2 * Scratch->Weight() >= CodeLength);
+  const bool tied = HasTables() ? DecodeByTables(information) : DecodeByFolds(information);
+  // Level 0: the constant is 1 when at least half of the remaining positions are 1. What then
+  // remains of the word, the received word minus the decoded code word, is the error pattern.
+  const int32_t weight = Scratch->Weight();
+  const bool one = 2 * weight >= CodeLength;
+  PutBit(information.Data(), 0, one);
+  CountWord(DecodeStats, tied || 2 * weight == CodeLength, one ? CodeLength - weight : weight);
 }
 
-void TRMCode::DecodeByTables(TWord& information) {
+bool TRMCode::DecodeByTables(TWord& information) {
+  bool tied = false;
   uint32_t* __restrict s = Scratch->Data();
   uint32_t* u = information.Data();
   const auto words = static_cast<size_t>(Scratch->WordCount());
@@ -368,6 +388,7 @@ void TRMCode::DecodeByTables(TWord& information) {
       }
       // At least as many ones as zeros: a tie goes to 1.
       PutBit(u, i, 2 * ones >= sums);
+      tied |= 2 * ones == sums;
     }
     // The level's rows leave the word only after the whole level has voted.
     for (int32_t j = top; j > i; --j)
@@ -376,6 +397,7 @@ void TRMCode::DecodeByTables(TWord& information) {
         for (size_t w = 0; w < words; ++w) s[w] ^= row[w];
       }
   }
+  return tied;
 }
 
 namespace {
@@ -384,7 +406,7 @@ namespace {
 // Applied again to 32 slices it gives the words back in the same layout. Each stage swaps one
 // bit of the row number with the same bit of the column number, so the stages may run in any
 // order; the swap of bit 5 is the packing of two words into one element.
-void Transpose32x64(uint64_t* a) {
+RM_INLINE void Transpose32x64(uint64_t* a) {
   uint64_t mask = 0x0000FFFF0000FFFFull;
   for (int j = 16; j != 0; j >>= 1, mask ^= mask << j)
     for (int k = 0; k < 32; k = ((k | j) + 1) & ~j) {
@@ -394,50 +416,404 @@ void Transpose32x64(uint64_t* a) {
     }
 }
 
+// The sliced decoders hold bit x of 64·G words in one slice of type L: G groups of 64 lanes,
+// a 64-bit word or a vector of them (element g is group g). Wider slices serve more words with
+// each operation.
+// The widest are used only inside the functions built for processors that have them, all
+// inlined there, so no value of them crosses a call: GCC's note on their calling convention
+// does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef uint64_t TLanes2 __attribute__((vector_size(16)));
+typedef uint64_t TLanes4 __attribute__((vector_size(32)));
+
+template <class L>
+constexpr int Groups = static_cast<int>(sizeof(L) / 8);
+
+template <class L>
+RM_INLINE uint64_t GroupOf(const L& v, int g) {
+  if constexpr (Groups<L> == 1)
+    return v;
+  else
+    return v[g];
+}
+
+template <class L>
+RM_INLINE void SetGroup(L& v, int g, uint64_t x) {
+  if constexpr (Groups<L> == 1)
+    v = x;
+  else
+    v[g] = x;
+}
+
+template <class L>
+RM_INLINE bool AnyLane(const L& v) {
+  uint64_t any = 0;
+  for (int g = 0; g < Groups<L>; ++g) any |= GroupOf(v, g);
+  return any != 0;
+}
+
 // A counter per lane, in binary across its slices: AddPair counts the lanes of a and of b with
 // one carry-save step.
+template <class L>
 class TSlicedCounter {
 public:
-  explicit TSlicedCounter(int bits) : FBits(bits) {}
-  void AddPair(uint64_t a, uint64_t b) {
-    const uint64_t u = FCount[0] ^ a;
-    const uint64_t carry = (FCount[0] & a) | (u & b);
+  explicit RM_INLINE TSlicedCounter(int bits) : FBits(bits) {}
+  RM_INLINE void AddPair(L a, L b) {
+    const L u = FCount[0] ^ a;
+    const L carry = (FCount[0] & a) | (u & b);
     FCount[0] = u ^ b;
-    Carry(1, carry);
+    L v = carry;
+    for (int c = 1; c < FBits; ++c) {
+      const L next = FCount[c] & v;
+      FCount[c] ^= v;
+      v = next;
+    }
   }
   // Lanes whose count is at least 2^h, for a total of at most 2^(h+1) − 1.
-  uint64_t AtLeastPowerOfTwo(int h) const {
-    uint64_t any = 0;
+  RM_INLINE L AtLeastPowerOfTwo(int h) const {
+    L any = L{};
     for (int b = h; b < FBits; ++b) any |= FCount[b];
     return any;
   }
+  // Lanes whose count is exactly 2^h.
+  RM_INLINE L EqualsPowerOfTwo(int h) const {
+    L other = L{};
+    for (int b = 0; b < FBits; ++b)
+      if (b != h) other |= FCount[b];
+    return FCount[h] & ~other;
+  }
+  // Bit b of every lane's count.
+  RM_INLINE L Bit(int b) const { return FCount[b]; }
 
 private:
-  void Carry(int from, uint64_t v) {
-    for (int b = from; b < FBits; ++b) {
-      const uint64_t carry = FCount[b] & v;
-      FCount[b] ^= v;
-      v = carry;
-    }
-  }
   int FBits;
-  uint64_t FCount[16] = {};  // counts up to 2^16 - 1: m <= 15
+  L FCount[16] = {};  // counts up to 2^16 - 1: m <= 15
 };
+
+// The counts of the words of a sliced decode, `present` of them from lane 0 on: `weight` counts
+// each lane's word after the votes above level 0, `one` is the constant decided, `ties` the
+// lanes with a tied vote above it.
+template <class L>
+RM_INLINE void CountLanes(const TSlicedCounter<L>& weight, int m, L one, L ties, int32_t present,
+                          TDecodeStats& stats) {
+  const L tiedHalf = weight.EqualsPowerOfTwo(m - 1);
+  for (int g = 0; g < Groups<L>; ++g) {
+    const int32_t inGroup = std::clamp(present - 64 * g, 0, 64);
+    const uint64_t lanes = inGroup == 64 ? ~uint64_t{0} : (uint64_t{1} << inGroup) - 1;
+    const uint64_t tied = (GroupOf(ties, g) | GroupOf(tiedHalf, g)) & lanes;
+    stats.BeyondWords += std::popcount(tied);
+    // The errors are the word's ones under a constant 0, its zeros under a 1.
+    const uint64_t zeros = lanes & ~tied & ~GroupOf(one, g), ones = lanes & ~tied & GroupOf(one, g);
+    uint64_t any = 0;
+    int64_t bits = std::popcount(ones) * (int64_t{1} << m);
+    for (int b = 0; b <= m; ++b) {
+      const uint64_t c = GroupOf(weight.Bit(b), g);
+      any |= c;
+      bits += (int64_t{std::popcount(c & zeros)} - std::popcount(c & ones)) << b;
+    }
+    stats.CorrectedWords += std::popcount((zeros & any) | (ones & ~GroupOf(weight.Bit(m), g)));
+    stats.CorrectedBits += bits;
+  }
+}
 }  // namespace
 
 void TRMCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
   if (HasTables() && CodeLength <= 32)
-    DecodeRunByTables(received, information, count);
+    DecodeRunSliced(true, received, information, count, DecodeStats);
   else if (!HasTables() && CodeLength >= 32 && ActiveM <= SlicedFoldsMaxM)
-    DecodeRunByFolds(received, information, count);
+    DecodeRunSliced(false, received, information, count, DecodeStats);
   else
-    TCode::DecodeRun(received, information, count);
+    DecodeRunByWordFolds(received, information, count, DecodeStats);
 }
 
-void TRMCode::DecodeRunByTables(const uint32_t* received, uint32_t* information, int32_t count) const {
-  const int32_t n = CodeLength, k = InfoLength;
+namespace {
+// Positions of a 64-bit storage word whose position bit b is 0, for b = 0 … 5.
+constexpr uint64_t BitZeroMask64[6] = {0x5555555555555555ull, 0x3333333333333333ull, 0x0F0F0F0F0F0F0F0Full,
+                                       0x00FF00FF00FF00FFull, 0x0000FFFF0000FFFFull, 0x00000000FFFFFFFFull};
+
+
+// The parities of the pairs of positions of x that differ in bit B, packed in order into the
+// low 32 bits: by the processor's bit-gather instruction where the caller runs only on processors
+// that have it (Bmi2), else by halving shifts.
+template <int B, bool Bmi2>
+RM_INLINE uint64_t FoldInWord(uint64_t x) {
+  x ^= x >> (1 << B);
+#if RM_X86_VERSIONS
+  if constexpr (Bmi2) {
+    uint64_t packed;
+    asm("pextq %2, %1, %0" : "=r"(packed) : "r"(x), "r"(BitZeroMask64[B]));
+    return packed;
+  }
+#endif
+  x &= BitZeroMask64[B];
+  for (int s = B; s < 5; ++s) x = (x | x >> (1 << s)) & BitZeroMask64[s + 1];
+  return x;
+}
+
+template <int B, bool Bmi2>
+RM_INLINE void FoldLowBit(const uint64_t* __restrict src, int p, uint64_t* __restrict dst) {
+  if (p <= 6) {
+    dst[0] = FoldInWord<B, Bmi2>(src[0]);
+    return;
+  }
+  const size_t words = size_t{1} << (p - 7);
+  for (size_t j = 0; j < words; ++j)
+    dst[j] = FoldInWord<B, Bmi2>(src[2 * j]) | FoldInWord<B, Bmi2>(src[2 * j + 1]) << 32;
+}
+
+// Folds a value table of 2^p bits (packed, zero above them) along position bit b < p: the
+// 2^(p-1) parities of the pairs of positions that differ in bit b, the position bits above b
+// moving down by one.
+template <bool Bmi2>
+RM_INLINE void FoldTable(const uint64_t* __restrict src, int p, int b, uint64_t* __restrict dst) {
+  if (b >= 6) {
+    const size_t words = size_t{1} << (p - 6), half = size_t{1} << (b - 6);
+    if (half == 1) {
+      for (size_t j = 0; j < words / 2; ++j) dst[j] = src[2 * j] ^ src[2 * j + 1];
+    } else {
+      for (size_t hi = 0; hi < words; hi += 2 * half)
+        for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
+    }
+    return;
+  }
+  switch (b) {
+    case 0: FoldLowBit<0, Bmi2>(src, p, dst); break;
+    case 1: FoldLowBit<1, Bmi2>(src, p, dst); break;
+    case 2: FoldLowBit<2, Bmi2>(src, p, dst); break;
+    case 3: FoldLowBit<3, Bmi2>(src, p, dst); break;
+    case 4: FoldLowBit<4, Bmi2>(src, p, dst); break;
+    default: FoldLowBit<5, Bmi2>(src, p, dst); break;
+  }
+}
+
+// Ones among the parities of FoldTable, without writing them. The counts go to four sums, so
+// that one bit count need not wait for the one before.
+RM_INLINE int FoldedOnes(const uint64_t* __restrict src, int p, int b) {
+  const size_t words = p >= 6 ? size_t{1} << (p - 6) : 1;
+  uint64_t sums[4] = {};
+  if (b >= 6) {
+    const size_t half = size_t{1} << (b - 6);
+    if (half >= 4) {
+      for (size_t hi = 0; hi < words; hi += 2 * half)
+        for (size_t lo = 0; lo < half; lo += 4)
+          for (size_t q = 0; q < 4; ++q) sums[q] += std::popcount(src[hi + lo + q] ^ src[hi + half + lo + q]);
+    } else {
+      for (size_t hi = 0; hi < words; hi += 2 * half)
+        for (size_t lo = 0; lo < half; ++lo) sums[lo] += std::popcount(src[hi + lo] ^ src[hi + half + lo]);
+    }
+  } else {
+    const uint64_t mask = BitZeroMask64[b];
+    const int shift = 1 << b;
+    size_t w = 0;
+    for (; w + 4 <= words; w += 4)
+      for (size_t q = 0; q < 4; ++q) sums[q] += std::popcount((src[w + q] ^ src[w + q] >> shift) & mask);
+    for (; w < words; ++w) sums[0] += std::popcount((src[w] ^ src[w] >> shift) & mask);
+  }
+  return static_cast<int>(sums[0] + sums[1] + sums[2] + sums[3]);
+}
+
+// What DecodeWordByFolds works with: the code's shape and buffers of the right sizes.
+struct TWordFolds {
+  int M, R;
+  const int32_t* LevelSizes;
+  const uint32_t* RowMasks;
+  int32_t InfoLength;
+  // Fold depth d (d = 1 … r) at Folds + Offset[d], 2^(m-d) bits.
+  uint64_t* Folds;
+  const size_t* Offset;
+  // n bits each: the decided coefficients at the positions of their monomials, all levels and
+  // the level's.
+  uint64_t* Coefficients;
+  uint64_t* LevelSum;
+};
+
+// Decode on one word. The rows of a level are visited in lexicographic order of their sets of
+// position bits, lowest bit first, so that consecutive rows share the folds of their common
+// lowest bits: the folds within a 64-bit word, which cost most, then come early, on few shared
+// tables, and a bit's place at fold depth d is its place in the word minus d.
+// `word` (n bits) is left holding the error pattern; `info` (zero on entry) gets the k bits.
+// True when a vote was tied.
+template <bool Bmi2>
+RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word, uint32_t* info) {
+  const int m = f.M;
+  const size_t words = m >= 6 ? size_t{1} << (m - 6) : 1;
+  bool tied = false;
+  uint64_t* __restrict coefficients = f.Coefficients;
+  uint64_t* __restrict sum = f.LevelSum;
+  std::fill_n(coefficients, words, uint64_t{0});
+  // a[0 … l-1] are the row's position bits, prefix[d] the mask of a[0 … d-1].
+  int a[RMMaxM + 1];
+  uint32_t prefix[RMMaxM + 1];
+  prefix[0] = 0;
+  for (int l = f.R; l >= 1; --l) {
+    const int sums = 1 << (m - l);
+    std::fill_n(sum, words, uint64_t{0});
+    bool any = false;
+    for (int d = 0; d < l; ++d) a[d] = d, prefix[d + 1] = prefix[d] | uint32_t{1} << d;
+    // The folds from depth `from` to l - 1 are to be made; the last one is only counted.
+    int from = 0;
+    for (;;) {
+      for (int d = from; d < l - 1; ++d)
+        FoldTable<Bmi2>(d == 0 ? word : f.Folds + f.Offset[d], m - d, a[d] - d, f.Folds + f.Offset[d + 1]);
+      const int ones = FoldedOnes(l == 1 ? word : f.Folds + f.Offset[l - 1], m - l + 1, a[l - 1] - (l - 1));
+      // Ones at least as many as zeros among the check sums: a tie goes to 1.
+      if (2 * ones >= sums) {
+        const uint32_t mask = prefix[l - 1] | uint32_t{1} << a[l - 1];
+        sum[mask / 64] |= uint64_t{1} << (mask % 64);
+        any = true;
+      }
+      tied |= 2 * ones == sums;
+      int i = l - 1;
+      while (i >= 0 && a[i] == m - l + i) --i;
+      if (i < 0) break;
+      ++a[i];
+      for (int d = i + 1; d < l; ++d) a[d] = a[d - 1] + 1;
+      for (int d = i; d < l - 1; ++d) prefix[d + 1] = prefix[d] | uint32_t{1} << a[d];
+      from = i;
+    }
+    if (!any) continue;
+    // The level's rows leave the word: the subset-sum transform of their coefficients.
+    for (size_t w = 0; w < words; ++w) coefficients[w] |= sum[w];
+    for (int b = 0; b < m && b < 6; ++b)
+      for (size_t w = 0; w < words; ++w) sum[w] ^= (sum[w] & BitZeroMask64[b]) << (1 << b);
+    for (int b = 6; b < m; ++b) {
+      const size_t half = size_t{1} << (b - 6);
+      for (size_t hi = 0; hi < words; hi += 2 * half)
+        for (size_t lo = 0; lo < half; ++lo) sum[hi + half + lo] ^= sum[hi + lo];
+    }
+    for (size_t w = 0; w < words; ++w) word[w] ^= sum[w];
+  }
+  for (int32_t j = 1; j < f.InfoLength; ++j) {
+    const uint32_t mask = f.RowMasks[j];
+    info[j / 32] |= static_cast<uint32_t>((coefficients[mask / 64] >> (mask % 64)) & 1) << (j % 32);
+  }
+  return tied;
+}
+
+// The word decoder in versions for what the processor offers, chosen once: the newer vector,
+// bit-count and bit-gather instructions, the bit count alone, or none.
+bool DecodeWordPortable(const TWordFolds& f, uint64_t* word, uint32_t* info) {
+  return DecodeWordByFolds<false>(f, word, info);
+}
+#if RM_X86_VERSIONS
+__attribute__((target("popcnt"))) bool DecodeWordPopcnt(const TWordFolds& f, uint64_t* word, uint32_t* info) {
+  return DecodeWordByFolds<false>(f, word, info);
+}
+__attribute__((target("avx2,bmi2,popcnt"))) bool DecodeWordHaswell(const TWordFolds& f, uint64_t* word, uint32_t* info) {
+  return DecodeWordByFolds<true>(f, word, info);
+}
+__attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq,avx2,bmi2,popcnt"))) bool DecodeWordAvx512(
+    const TWordFolds& f, uint64_t* word, uint32_t* info) {
+  return DecodeWordByFolds<true>(f, word, info);
+}
+#endif
+
+using TDecodeWord = bool (*)(const TWordFolds&, uint64_t*, uint32_t*);
+
+TDecodeWord ChooseWordDecoder() {
+#if RM_X86_VERSIONS
+  __builtin_cpu_init();
+  if (RMInstructions >= 3 && __builtin_cpu_supports("avx512vpopcntdq") && __builtin_cpu_supports("avx512vl") &&
+      __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("bmi2"))
+    return DecodeWordAvx512;
+  if (RMInstructions >= 2 && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("popcnt"))
+    return DecodeWordHaswell;
+  if (RMInstructions >= 1 && __builtin_cpu_supports("popcnt")) return DecodeWordPopcnt;
+#endif
+  return DecodeWordPortable;
+}
+}  // namespace
+
+int RMInstructions = 3;
+
+// One word at a time, in 64-bit words and with tables that shrink at every fold.
+void TRMCode::DecodeRunByWordFolds(const uint32_t* received, uint32_t* information, int32_t count,
+                                   TDecodeStats& stats) const {
+  const int32_t m = ActiveM, n = CodeLength, k = InfoLength;
+  const size_t words = m >= 6 ? size_t{1} << (m - 6) : 1;
+  std::vector<size_t> offset(static_cast<size_t>(ActiveR) + 2, 0);
+  for (int d = 1; d <= ActiveR; ++d)
+    offset[static_cast<size_t>(d) + 1] = offset[static_cast<size_t>(d)] + (m - d >= 6 ? size_t{1} << (m - d - 6) : 1);
+  std::vector<uint64_t> folds(offset.back()), coefficients(words), levelSum(words), word(words);
+  std::vector<uint32_t> half(2 * words), info(static_cast<size_t>((k + 31) / 32));
+  const TWordFolds f{m,           ActiveR,       LevelSizes.data(),   RowMasks.data(), k,
+                     folds.data(), offset.data(), coefficients.data(), levelSum.data()};
+  std::fill_n(information, (int64_t{count} * k + 31) / 32, 0u);
+  const TDecodeWord decodeWord = ChooseWordDecoder();
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(received, int64_t{j} * n, half.data(), n);
+    for (size_t w = 0; w < words; ++w) word[w] = half[2 * w] | uint64_t{n > 32 ? half[2 * w + 1] : 0} << 32;
+    std::fill(info.begin(), info.end(), 0u);
+    const bool tied = decodeWord(f, word.data(), info.data());
+    int32_t weight = 0;
+    for (const uint64_t w : word) weight += std::popcount(w);
+    const bool one = 2 * weight >= n;
+    if (one) info[0] |= 1;
+    CountWord(stats, tied || 2 * weight == n, one ? n - weight : weight);
+    PutBits(info.data(), k, information, int64_t{j} * k);
+  }
+}
+
+namespace {
+// What the sliced decoders work with: the code's shape, and for codes with tables of n <= 32
+// the positions of each check sum and each row, one after another (row i's check sums from
+// SumPositions[SlicedSums[i]] on, its positions from RowPositions[SlicedRows[i]] on).
+struct TSlicedShape {
+  int M, R, N, K;
+  const int32_t* LevelSizes;
+  const uint32_t* RowMasks;
+  const uint8_t* SumPositions;
+  const size_t* SlicedSums;
+  const uint8_t* RowPositions;
+  const size_t* SlicedRows;
+};
+
+// The votes of Decode on the slices of one pass; bits[i] gets information bit i of every lane
+// (the rest of the 64 entries zero). Ties go to 1, as there.
+template <class L>
+RM_INLINE void DecodeSlices(const TSlicedShape& s, L* slices, L* bits, int32_t present, TDecodeStats& stats) {
+  const int32_t m = s.M, n = s.N;
+  for (int i = 0; i < 64; ++i) bits[i] = L{};
+  L ties = L{};
+  int32_t i = s.K - 1;
+  for (int32_t l = s.R; l >= 1; --l) {
+    const int32_t top = i;
+    const int h = m - l;  // 2^h check sums per row, h >= 1
+    for (int32_t q = 0; q < s.LevelSizes[l]; ++q, --i) {
+      TSlicedCounter<L> ones(h + 1);
+      const uint8_t* p = s.SumPositions + s.SlicedSums[i];
+      const int32_t size = 1 << l;
+      // 2^h >= 2 check sums, taken two at a time.
+      for (int32_t j = 0; j < (1 << h); j += 2, p += 2 * size) {
+        L a = L{}, b = L{};
+        for (int32_t x = 0; x < size; ++x) a ^= slices[p[x]], b ^= slices[p[size + x]];
+        ones.AddPair(a, b);
+      }
+      // Ones at least half of the 2^h check sums.
+      bits[i] = ones.AtLeastPowerOfTwo(h - 1);
+      ties |= ones.EqualsPowerOfTwo(h - 1);
+    }
+    for (int32_t j = top; j > i; --j) {
+      const L u = bits[j];
+      if (!AnyLane(u)) continue;
+      for (size_t x = s.SlicedRows[j]; x < s.SlicedRows[j + 1]; ++x) slices[s.RowPositions[x]] ^= u;
+    }
+  }
+  // Level 0: at least half of the n positions are 1.
+  TSlicedCounter<L> weight(m + 1);
+  for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[x], slices[x + 1]);
+  bits[0] = weight.AtLeastPowerOfTwo(m - 1);
+  CountLanes(weight, m, bits[0], ties, present, stats);
+}
+
+// Codes of n <= 32 with tables: 64·G words a pass, read and written in order through 64-bit
+// registers.
+template <class L>
+RM_INLINE void DecodeRunByTablesT(const TSlicedShape& s, const uint32_t* received, uint32_t* information,
+                                  int32_t count, TDecodeStats& stats) {
+  const int32_t n = s.N, k = s.K;
   const int64_t inWords = (int64_t{count} * n + 31) / 32, outWords = (int64_t{count} * k + 31) / 32;
-  // Words are read and written in order, through 64-bit registers.
   int64_t in = 0, out = 0;
   uint64_t inBits = 0, outBits = 0;
   int inCount = 0, outCount = 0;
@@ -461,133 +837,181 @@ void TRMCode::DecodeRunByTables(const uint32_t* received, uint32_t* information,
       outCount -= 32;
     }
   };
-  uint64_t slices[64], bits[64];
-  for (int32_t first = 0; first < count; first += 64) {
-    const int32_t lanes = std::min(64, count - first);
-    uint32_t words[64];
-    for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? next() : 0;
-    for (int32_t j = 0; j < 32; ++j) slices[j] = words[j] | uint64_t{words[j + 32]} << 32;
-    Transpose32x64(slices);
-    DecodeSlices(slices, bits);
-    Transpose32x64(bits);
-    for (int32_t j = 0; j < lanes; ++j) put(static_cast<uint32_t>(j < 32 ? bits[j] : bits[j - 32] >> 32));
+  L slices[64], bits[64];
+  uint64_t group[64];
+  for (int32_t first = 0; first < count; first += 64 * Groups<L>) {
+    const int32_t present = std::min(64 * Groups<L>, count - first);
+    for (int g = 0; g < Groups<L>; ++g) {
+      const int32_t lanes = std::clamp(present - 64 * g, 0, 64);
+      uint32_t words[64];
+      for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? next() : 0;
+      for (int32_t j = 0; j < 32; ++j) group[j] = words[j] | uint64_t{words[j + 32]} << 32;
+      Transpose32x64(group);
+      for (int32_t x = 0; x < 32; ++x) SetGroup(slices[x], g, group[x]);
+    }
+    DecodeSlices(s, slices, bits, present, stats);
+    for (int g = 0; g < Groups<L>; ++g) {
+      const int32_t lanes = std::clamp(present - 64 * g, 0, 64);
+      for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[x], g);
+      Transpose32x64(group);
+      for (int32_t j = 0; j < lanes; ++j) put(static_cast<uint32_t>(j < 32 ? group[j] : group[j - 32] >> 32));
+    }
   }
   if (out < outWords) information[out++] = static_cast<uint32_t>(outBits);
 }
 
-// The votes of Decode on 64 words at once; bits[i] gets information bit i of every lane (the
-// rest of the 64 entries zero). Ties go to 1, as there.
-void TRMCode::DecodeSlices(uint64_t* slices, uint64_t* bits) const {
-  const int32_t m = ActiveM, n = CodeLength;
-  std::fill_n(bits, 64, uint64_t{0});
-  int32_t i = InfoLength - 1;
-  for (int32_t l = ActiveR; l >= 1; --l) {
-    const int32_t top = i;
-    const int h = m - l;  // 2^h check sums per row, h >= 1
-    for (int32_t q = 0; q < LevelSizes[static_cast<size_t>(l)]; ++q, --i) {
-      TSlicedCounter ones(h + 1);
-      const uint8_t* p = SumPositions.data() + SlicedSums[static_cast<size_t>(i)];
-      const int32_t size = 1 << l;
-      auto parity = [&] {
-        uint64_t sum = 0;
-        for (int32_t x = 0; x < size; ++x) sum ^= slices[p[x]];
-        p += size;
-        return sum;
-      };
-      // 2^h >= 2 check sums, taken two at a time.
-      for (int32_t j = 0; j < (1 << h); j += 2) {
-        const uint64_t a = parity();
-        ones.AddPair(a, parity());
-      }
-      // Ones at least half of the 2^h check sums.
-      bits[i] = ones.AtLeastPowerOfTwo(h - 1);
-    }
-    for (int32_t j = top; j > i; --j) {
-      const uint64_t u = bits[j];
-      if (u == 0) continue;
-      for (size_t x = SlicedRows[static_cast<size_t>(j)]; x < SlicedRows[static_cast<size_t>(j) + 1]; ++x)
-        slices[RowPositions[x]] ^= u;
-    }
-  }
-  // Level 0: at least half of the n positions are 1.
-  TSlicedCounter weight(m + 1);
-  for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[x], slices[x + 1]);
-  bits[0] = weight.AtLeastPowerOfTwo(m - 1);
-}
-
-// Words of n >= 32 bits: the slices are transposed 32 positions at a time, the votes are the
-// folds of DecodeByFolds on slices, and the level's rows leave the word through the sliced
-// subset-sum transform of their coefficients.
-void TRMCode::DecodeRunByFolds(const uint32_t* received, uint32_t* information, int32_t count) const {
-  const int32_t m = ActiveM, n = CodeLength, k = InfoLength;
+// Words of n >= 32 bits, 64·G a pass: the slices are transposed 32 positions at a time, the
+// votes are the folds of DecodeByFolds on slices, and the level's rows leave the word through
+// the sliced subset-sum transform of their coefficients. Folding along the variables in
+// increasing order removes ever lower position bits, so bit b of the position stays bit b of
+// the index until it is folded; a level's rows are visited in lexicographic order of their
+// variables, each new row folding again only from the first variable that changed.
+template <class L>
+RM_INLINE void DecodeRunByFoldsT(const TSlicedShape& s, const uint32_t* received, uint32_t* information,
+                                 int32_t count, TDecodeStats& stats) {
+  const int32_t m = s.M, n = s.N, k = s.K;
   const int32_t chunks = n / 32, infoChunks = (k + 31) / 32;
   std::fill_n(information, (int64_t{count} * k + 31) / 32, 0u);
-  std::vector<uint64_t> slices(static_cast<size_t>(n)), levelSum(static_cast<size_t>(n));
-  std::vector<uint64_t> bits(static_cast<size_t>(32 * infoChunks));
-  std::vector<std::vector<uint64_t>> folds(static_cast<size_t>(ActiveR) + 1);
-  for (int32_t d = 1; d <= ActiveR; ++d) folds[static_cast<size_t>(d)].resize(static_cast<size_t>(n >> d));
+  // Every array of slices in one block of 64-bit words: the word, the fold of each depth
+  // 1 … r - 1, the level's sum and the information bits.
+  std::vector<size_t> start(static_cast<size_t>(s.R) + 1, 0);
+  size_t total = static_cast<size_t>(n);
+  for (int d = 1; d < s.R; ++d) start[static_cast<size_t>(d)] = total, total += static_cast<size_t>(n >> d);
+  const size_t sumStart = total, bitsStart = total + static_cast<size_t>(n);
+  // Vector loads of the widest version want 32-byte alignment.
+  std::vector<uint64_t> block((bitsStart + 32 * static_cast<size_t>(infoChunks)) * Groups<L> + 8);
+  L* const base = reinterpret_cast<L*>((reinterpret_cast<uintptr_t>(block.data()) + 63) & ~uintptr_t{63});
+  L* const slices = base;
+  L* const levelSum = base + sumStart;
+  L* const bits = base + bitsStart;
   std::vector<uint32_t> word(static_cast<size_t>(infoChunks));
-  for (int32_t first = 0; first < count; first += 64) {
-    const int32_t lanes = std::min(64, count - first);
-    auto chunk = [&](int32_t lane, int32_t c) -> uint64_t {
-      return lane < lanes ? received[int64_t{first + lane} * chunks + c] : 0;
-    };
-    for (int32_t c = 0; c < chunks; ++c) {
-      uint64_t* s = slices.data() + 32 * c;
-      for (int32_t j = 0; j < 32; ++j) s[j] = chunk(j, c) | chunk(j + 32, c) << 32;
-      Transpose32x64(s);
+  uint64_t group[32];
+  int a[RMMaxM + 1];
+  for (int32_t first = 0; first < count; first += 64 * Groups<L>) {
+    const int32_t present = std::min(64 * Groups<L>, count - first);
+    for (int g = 0; g < Groups<L>; ++g) {
+      const int32_t firstLane = first + 64 * g, lanes = std::clamp(present - 64 * g, 0, 64);
+      auto chunk = [&](int32_t lane, int32_t c) -> uint64_t {
+        return lane < lanes ? received[int64_t{firstLane + lane} * chunks + c] : 0;
+      };
+      for (int32_t c = 0; c < chunks; ++c) {
+        for (int32_t j = 0; j < 32; ++j) group[j] = chunk(j, c) | chunk(j + 32, c) << 32;
+        Transpose32x64(group);
+        for (int32_t x = 0; x < 32; ++x) SetGroup(slices[32 * c + x], g, group[x]);
+      }
     }
+    for (int32_t x = 0; x < 32 * infoChunks; ++x) bits[x] = L{};
+    L ties = L{};
     int32_t levelStart = k;
-    for (int32_t l = ActiveR; l >= 1; --l) {
-      levelStart -= LevelSizes[static_cast<size_t>(l)];
-      int32_t row = levelStart;
-      folds[0].swap(slices);  // depth 0 of the folds is the word itself
-      VoteSlicedFolds(l, 0, 1, n, row, bits.data(), folds);
-      folds[0].swap(slices);
-      std::fill(levelSum.begin(), levelSum.end(), uint64_t{0});
-      for (int32_t j = levelStart; j < row; ++j) levelSum[RowMasks[static_cast<size_t>(j)]] = bits[static_cast<size_t>(j)];
-      uint64_t* __restrict sum = levelSum.data();
+    for (int32_t l = s.R; l >= 1; --l) {
+      levelStart -= s.LevelSizes[l];
+      const int h = m - l;
+      // a[0 … l-1] are the row's variables; the folds from depth `from` to l - 1 are to be made,
+      // the last one only counted.
+      for (int d = 0; d < l; ++d) a[d] = d + 1;
+      int from = 0;
+      for (int32_t row = levelStart;; ++row) {
+        for (int d = from; d < l - 1; ++d) {
+          const L* __restrict src = d == 0 ? slices : base + start[static_cast<size_t>(d)];
+          L* __restrict dst = base + start[static_cast<size_t>(d) + 1];
+          const int32_t size = n >> d, half = int32_t{1} << (m - a[d]);
+          for (int32_t hi = 0; hi < size; hi += 2 * half)
+            for (int32_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
+        }
+        const L* __restrict src = l == 1 ? slices : base + start[static_cast<size_t>(l) - 1];
+        const int32_t size = n >> (l - 1), half = int32_t{1} << (m - a[l - 1]);
+        TSlicedCounter<L> ones(h + 1);
+        if (half == 1) {
+          for (int32_t x = 0; x < size; x += 4) ones.AddPair(src[x] ^ src[x + 1], src[x + 2] ^ src[x + 3]);
+        } else {
+          for (int32_t hi = 0; hi < size; hi += 2 * half)
+            for (int32_t lo = 0; lo < half; lo += 2)
+              ones.AddPair(src[hi + lo] ^ src[hi + half + lo], src[hi + lo + 1] ^ src[hi + half + lo + 1]);
+        }
+        // Ones at least half of the 2^(m-l) check sums: a tie goes to 1.
+        bits[row] = ones.AtLeastPowerOfTwo(h - 1);
+        ties |= ones.EqualsPowerOfTwo(h - 1);
+        int i = l - 1;
+        while (i >= 0 && a[i] == m - (l - 1 - i)) --i;
+        if (i < 0) break;
+        ++a[i];
+        for (int d = i + 1; d < l; ++d) a[d] = a[d - 1] + 1;
+        from = i;
+      }
+      L* __restrict sum = levelSum;
+      for (int32_t x = 0; x < n; ++x) sum[x] = L{};
+      for (int32_t j = levelStart; j < levelStart + s.LevelSizes[l]; ++j) sum[s.RowMasks[j]] = bits[j];
       for (int32_t half = 1; half < n; half *= 2)
         for (int32_t hi = 0; hi < n; hi += 2 * half)
           for (int32_t lo = 0; lo < half; ++lo) sum[hi + half + lo] ^= sum[hi + lo];
-      for (int32_t x = 0; x < n; ++x) slices[static_cast<size_t>(x)] ^= sum[x];
+      for (int32_t x = 0; x < n; ++x) slices[x] ^= sum[x];
     }
-    TSlicedCounter weight(m + 1);
-    for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[static_cast<size_t>(x)], slices[static_cast<size_t>(x) + 1]);
+    TSlicedCounter<L> weight(m + 1);
+    for (int32_t x = 0; x < n; x += 2) weight.AddPair(slices[x], slices[x + 1]);
     bits[0] = weight.AtLeastPowerOfTwo(m - 1);
-    for (int32_t c = 0; c < infoChunks; ++c) Transpose32x64(bits.data() + 32 * c);
-    for (int32_t j = 0; j < lanes; ++j) {
+    CountLanes(weight, m, bits[0], ties, present, stats);
+    for (int g = 0; g < Groups<L>; ++g) {
+      const int32_t firstLane = first + 64 * g, lanes = std::clamp(present - 64 * g, 0, 64);
+      if (lanes == 0) break;
       for (int32_t c = 0; c < infoChunks; ++c) {
-        const uint64_t both = bits[static_cast<size_t>(32 * c + j % 32)];
-        word[static_cast<size_t>(c)] = static_cast<uint32_t>(j < 32 ? both : both >> 32);
+        for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[32 * c + x], g);
+        Transpose32x64(group);
+        for (int32_t x = 0; x < 32; ++x) SetGroup(bits[32 * c + x], g, group[x]);
       }
-      PutBits(word.data(), k, information, int64_t{first + j} * k);
+      for (int32_t j = 0; j < lanes; ++j) {
+        for (int32_t c = 0; c < infoChunks; ++c) {
+          const uint64_t both = GroupOf(bits[32 * c + j % 32], g);
+          word[static_cast<size_t>(c)] = static_cast<uint32_t>(j < 32 ? both : both >> 32);
+        }
+        PutBits(word.data(), k, information, int64_t{firstLane + j} * k);
+      }
     }
-    std::fill(bits.begin(), bits.end(), uint64_t{0});
   }
 }
 
-// The folds of VoteFolds on slices: folding along the variables in increasing order removes
-// ever lower position bits, so bit b of the position stays bit b of the index until it is folded.
-void TRMCode::VoteSlicedFolds(int level, int depth, int firstVar, int32_t size, int32_t& row, uint64_t* bits,
-                              std::vector<std::vector<uint64_t>>& folds) const {
-  const int32_t m = ActiveM;
-  const uint64_t* __restrict src = folds[static_cast<size_t>(depth)].data();
-  uint64_t* __restrict dst = folds[static_cast<size_t>(depth) + 1].data();
-  for (int v = firstVar; v <= m - (level - depth - 1); ++v) {
-    const int32_t half = int32_t{1} << (m - v);
-    for (int32_t hi = 0; hi < size; hi += 2 * half)
-      for (int32_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
-    if (depth + 1 == level) {
-      // Ones at least half of the 2^(m-l) check sums: a tie goes to 1.
-      const int h = m - level;
-      TSlicedCounter ones(h + 1);
-      for (int32_t x = 0; x < size / 2; x += 2) ones.AddPair(dst[x], dst[x + 1]);
-      bits[row++] = ones.AtLeastPowerOfTwo(h - 1);
-    } else {
-      VoteSlicedFolds(level, depth + 1, v + 1, size / 2, row, bits, folds);
-    }
+// The sliced decoders in versions for what the processor offers, chosen when they run: 256
+// words a pass in the vector registers of the newer processors, 128 in those every x86-64
+// processor has, 64 in 64-bit words elsewhere.
+using TSlicedDecoder = void (*)(const TSlicedShape&, const uint32_t*, uint32_t*, int32_t, TDecodeStats&);
+
+template <class L>
+void DecodeByTablesOf(const TSlicedShape& s, const uint32_t* in, uint32_t* out, int32_t count, TDecodeStats& stats) {
+  DecodeRunByTablesT<L>(s, in, out, count, stats);
+}
+template <class L>
+void DecodeByFoldsOf(const TSlicedShape& s, const uint32_t* in, uint32_t* out, int32_t count, TDecodeStats& stats) {
+  DecodeRunByFoldsT<L>(s, in, out, count, stats);
+}
+#if RM_X86_VERSIONS
+__attribute__((target("avx2"))) void DecodeByTablesAvx2(const TSlicedShape& s, const uint32_t* in, uint32_t* out,
+                                                        int32_t count, TDecodeStats& stats) {
+  DecodeRunByTablesT<TLanes4>(s, in, out, count, stats);
+}
+__attribute__((target("avx2"))) void DecodeByFoldsAvx2(const TSlicedShape& s, const uint32_t* in, uint32_t* out,
+                                                       int32_t count, TDecodeStats& stats) {
+  DecodeRunByFoldsT<TLanes4>(s, in, out, count, stats);
+}
+#endif
+
+// Slices no wider than the run needs.
+TSlicedDecoder ChooseSlicedDecoder(bool tables, int32_t count) {
+#if RM_X86_VERSIONS
+  if (RMInstructions >= 2 && count > 128) {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return tables ? DecodeByTablesAvx2 : DecodeByFoldsAvx2;
   }
+#endif
+  if (RMInstructions >= 1 && count > 64) return tables ? DecodeByTablesOf<TLanes2> : DecodeByFoldsOf<TLanes2>;
+  return tables ? DecodeByTablesOf<uint64_t> : DecodeByFoldsOf<uint64_t>;
+}
+}  // namespace
+
+void TRMCode::DecodeRunSliced(bool tables, const uint32_t* received, uint32_t* information, int32_t count,
+                              TDecodeStats& stats) const {
+  const TSlicedShape shape{ActiveM,           ActiveR,         CodeLength,          InfoLength,
+                           LevelSizes.data(), RowMasks.data(), SumPositions.data(), SlicedSums.data(),
+                           RowPositions.data(), SlicedRows.data()};
+  ChooseSlicedDecoder(tables, count)(shape, received, information, count, stats);
 }
 
 // The check sums of the row with variable set S are the XORs of the word over the 2^l
@@ -595,7 +1019,8 @@ void TRMCode::VoteSlicedFolds(int level, int depth, int firstVar, int32_t size, 
 // position bit first, leaves one parity per subcube. Rows share the folds of their common
 // leading variables, so a level costs about n·(3/2)^m bit operations in place of
 // n·C(m,l)·2^(m-l). Rows of a level come out in lexicographic order, as their indices run.
-void TRMCode::DecodeByFolds(TWord& information) {
+bool TRMCode::DecodeByFolds(TWord& information) {
+  bool tied = false;
   const int32_t m = ActiveM;
   const int32_t words = Scratch->WordCount();
   const uint32_t allPositions = CodeLength >= 32 ? ~uint32_t{0} : (uint32_t{1} << CodeLength) - 1;
@@ -603,7 +1028,7 @@ void TRMCode::DecodeByFolds(TWord& information) {
   for (int32_t l = ActiveR; l >= 1; --l) {
     levelStart -= LevelSizes[static_cast<size_t>(l)];
     int32_t row = levelStart;
-    VoteFolds(l, 0, 1, words, allPositions, row, information);
+    VoteFolds(l, 0, 1, words, allPositions, row, information, tied);
     std::fill(LevelSum.begin(), LevelSum.end(), 0u);
     const uint32_t* u = information.Data();
     for (int32_t j = levelStart; j < row; ++j)
@@ -615,13 +1040,14 @@ void TRMCode::DecodeByFolds(TWord& information) {
     uint32_t* s = Scratch->Data();
     for (int32_t w = 0; w < words; ++w) s[w] ^= LevelSum[static_cast<size_t>(w)];
   }
+  return tied;
 }
 
 // Folds the array of the given depth along each variable that may come next in a set of
 // `level` variables and recurses; at full depth the parities at the positions in lowMask (of
 // every remaining word) are the row's check sums.
 void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
-                       TWord& information) {
+                       TWord& information, bool& tied) {
   const int32_t m = ActiveM;
   const uint32_t* src = depth == 0 ? Scratch->Data() : FoldBuffers[static_cast<size_t>(depth)].data();
   uint32_t* dst = FoldBuffers[static_cast<size_t>(depth) + 1].data();
@@ -643,9 +1069,10 @@ void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t 
       const int ones = CountOnes(dst, outWords, outMask);
       // Ones at least as many as zeros among the 2^(m-l) check sums: a tie goes to 1.
       PutBit(information.Data(), row, 2 * ones >= (1 << (m - level)));
+      tied |= 2 * ones == (1 << (m - level));
       ++row;
     } else {
-      VoteFolds(level, depth + 1, v + 1, outWords, outMask, row, information);
+      VoteFolds(level, depth + 1, v + 1, outWords, outMask, row, information, tied);
     }
   }
 }

@@ -29,8 +29,9 @@ inline constexpr int32_t RMMaxM = 15;
 // m <= 5 (RM(4, 5) takes 17 KB) and for RM(1, 6).
 inline constexpr int64_t RMDefaultTableBudget = int64_t{20} << 10;
 
-// Largest m whose runs are decoded by sliced folds; above it the folds of single words, which
-// need no arrays of 64-bit slices, are as quick.
+// Largest m whose runs are decoded by sliced folds; above it runs hold a few words only (a run
+// is about CodeRunBits long), and the folds of single words, which need no arrays of slices,
+// are as quick.
 inline constexpr int32_t SlicedFoldsMaxM = 12;
 
 TESSARIN_EXCEPTION(ERMCode, ECode);
@@ -52,9 +53,11 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
-  // Runs are decoded 64 words at once, bit-sliced: slice x holds bit x of every word, so each
-  // check sum, vote count and row subtraction serves all 64. Codes with tables and n <= 32 take
-  // their check sums from the tables, codes without tables up to SlicedFoldsMaxM from folds.
+  // Runs are decoded 64, 128 or 256 words at once, bit-sliced: slice x holds bit x of every
+  // word, so each check sum, vote count and row subtraction serves them all. Codes with tables
+  // and n <= 32 take their check sums from the tables, codes without tables up to
+  // SlicedFoldsMaxM from folds; the others decode word by word from folds of 64-bit words.
+  // Decoded bits and counts are those of Decode.
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
 
@@ -95,15 +98,16 @@ private:
   void CheckWordSizes(const TWord& in, int32_t inBits, const TWord& out, int32_t outBits) const;
   void EncodeByTables(const TWord& information, TWord& codeWord);
   void EncodeByTransform(const TWord& information, TWord& codeWord);
-  void DecodeByTables(TWord& information);
-  void DecodeByFolds(TWord& information);
-  void DecodeRunByTables(const uint32_t* received, uint32_t* information, int32_t count) const;
-  void DecodeRunByFolds(const uint32_t* received, uint32_t* information, int32_t count) const;
-  void DecodeSlices(uint64_t* slices, uint64_t* bits) const;
-  void VoteSlicedFolds(int level, int depth, int firstVar, int32_t size, int32_t& row, uint64_t* bits,
-                       std::vector<std::vector<uint64_t>>& folds) const;
+  // The votes of Decode above level 0; true when one of them was tied.
+  bool DecodeByTables(TWord& information);
+  bool DecodeByFolds(TWord& information);
+  // The run paths add their counts to `stats`. The sliced one takes check sums from the tables
+  // (tables, n <= 32) or from folds.
+  void DecodeRunSliced(bool tables, const uint32_t* received, uint32_t* information, int32_t count,
+                       TDecodeStats& stats) const;
+  void DecodeRunByWordFolds(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;
   void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
-                TWord& information);
+                TWord& information, bool& tied);
 
   int64_t TableBudget = RMDefaultTableBudget;
   // Row i is the product of the variables whose position bits are set in RowMasks[i]
@@ -124,6 +128,12 @@ private:
   std::vector<uint8_t> SumPositions, RowPositions;
   std::vector<size_t> SlicedSums, SlicedRows;
 };
+
+// The newest instructions the run decoders may use, where the processor has them: 3 (the
+// default) any, 2 the 256-bit vectors and bit gathers of 2013, 1 the 128-bit vectors of every
+// x86-64 processor and the bit count, 0 plain 64-bit words. The lower levels are there to test
+// those versions on processors that have more.
+extern int RMInstructions;
 
 // Advances a combination of l variable numbers out of 1 … m to the next one in lexicographic
 // order; a new sequence starts from {0, m, …, m}.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -451,5 +452,141 @@ TEST(RMCodeStreamTest, RestoresFromStoredProperties) {
     EXPECT_EQ(code->GetR(), c.r);
     EXPECT_EQ(code->GetM(), c.m);
     EXPECT_EQ(code->GetCodeLength(), 1 << c.m);
+  }
+}
+
+namespace {
+
+// Sets the instructions the run decoders may use for the life of the object.
+class TInstructionsScope {
+public:
+  explicit TInstructionsScope(int level) : FSaved(RMInstructions) { RMInstructions = level; }
+  ~TInstructionsScope() { RMInstructions = FSaved; }
+
+private:
+  int FSaved;
+};
+
+// Received words of every kind: code words with 0 … t errors, with more (up to n/2, where
+// votes tie), and random words.
+std::vector<uint32_t> ReceivedRun(TRMCode& code, int32_t count, std::mt19937& rng) {
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength(), t = TValue(code);
+  std::vector<uint32_t> run((int64_t{count} * n + 31) / 32);
+  TWord u(k), x(n);
+  for (int32_t j = 0; j < count; ++j) {
+    RandomBits(u, rng);
+    code.Encode(u, x);
+    switch (j % 4) {
+      case 0: FlipRandom(x, static_cast<int>(rng() % static_cast<unsigned>(t + 1)), rng); break;
+      case 1: FlipRandom(x, t + 1 + static_cast<int>(rng() % static_cast<unsigned>(n / 2 - t)), rng); break;
+      case 2: RandomBits(x, rng); break;
+      default: FlipRandom(x, n / 2 - static_cast<int>(rng() % 2), rng); break;
+    }
+    PutBits(x.Data(), n, run.data(), int64_t{j} * n);
+  }
+  return run;
+}
+
+struct TDecoded {
+  std::vector<uint32_t> Bits;
+  TDecodeStats Stats;
+};
+
+TDecoded DecodeRunWith(TRMCode& code, const std::vector<uint32_t>& run, int32_t count, bool literal) {
+  TDecoded result;
+  result.Bits.assign((int64_t{count} * code.GetInfoLength() + 31) / 32, 0xDEADBEEF);
+  code.DecodeStats = {};
+  if (literal)
+    code.TCode::DecodeRun(run.data(), result.Bits.data(), count);
+  else
+    code.DecodeRun(run.data(), result.Bits.data(), count);
+  result.Stats = code.DecodeStats;
+  return result;
+}
+
+}  // namespace
+
+// The run decoders (sliced 64, 128 or 256 words at a time, or word by word from 64-bit folds,
+// in each version the processor allows) give the bits and counts of Decode word by word.
+TEST(RMCodeTest, RunsDecodeAsDecodeDoesInEveryVersion) {
+  std::vector<std::tuple<int, int, int64_t>> codes;
+  for (int m = 2; m <= 8; ++m)
+    for (int r = 1; r < m; ++r)
+      for (const int64_t budget : {RMDefaultTableBudget, AlwaysTables, NeverTables}) codes.emplace_back(r, m, budget);
+  for (const auto& [r, m] : {std::pair{1, 9}, {4, 9}, {5, 10}, {3, 12}, {6, 12}, {2, 13}, {7, 15}, {13, 14}})
+    codes.emplace_back(r, m, RMDefaultTableBudget);
+  std::mt19937 rng(15);
+  for (const auto& [r, m, budget] : codes) {
+    auto code = MakeRM(r, m, budget);
+    const std::vector<int32_t> counts = m <= 10 ? std::vector<int32_t>{1, 65, 300} : std::vector<int32_t>{3, 70};
+    for (const int32_t count : counts) {
+      const std::vector<uint32_t> run = ReceivedRun(*code, count, rng);
+      const TDecoded literal = DecodeRunWith(*code, run, count, true);
+      for (int level = 0; level <= 3; ++level) {
+        SCOPED_TRACE(testing::Message() << "RM(" << r << "," << m << ") budget " << budget << ", " << count
+                                        << " words, instructions " << level);
+        const TInstructionsScope scope(level);
+        const TDecoded fast = DecodeRunWith(*code, run, count, false);
+        ASSERT_EQ(fast.Bits, literal.Bits);
+        ASSERT_EQ(fast.Stats, literal.Stats);
+      }
+      if (count > 1 && m <= 8) {
+        EXPECT_GT(literal.Stats.BeyondWords, 0);
+      }
+    }
+  }
+}
+
+// Up to t errors a word is corrected and its errors counted, never beyond; a tied vote makes
+// it beyond correction. Word and run decoders count alike.
+TEST(RMCodeTest, CountsCorrectedWordsBitsAndTies) {
+  std::mt19937 rng(17);
+  for (const auto& [r, m] : {std::pair{1, 3}, {2, 5}, {1, 5}, {3, 5}, {2, 6}, {3, 8}, {5, 10}, {2, 13}, {7, 15}}) {
+    auto code = MakeRM(r, m);
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength(), t = TValue(*code);
+    const int32_t count = m <= 10 ? 200 : 6;
+    std::vector<uint32_t> run((int64_t{count} * n + 31) / 32), info((int64_t{count} * k + 31) / 32);
+    TWord u(k), x(n);
+    int64_t words = 0, bits = 0;
+    for (int32_t j = 0; j < count; ++j) {
+      RandomBits(u, rng);
+      code->Encode(u, x);
+      const int errors = j % 3 == 0 ? t : static_cast<int>(rng() % static_cast<unsigned>(t + 1));
+      FlipRandom(x, errors, rng);
+      words += errors > 0;
+      bits += errors;
+      PutBits(x.Data(), n, run.data(), int64_t{j} * n);
+      PutBits(u.Data(), k, info.data(), int64_t{j} * k);
+    }
+    for (const bool literal : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "RM(" << r << "," << m << ")" << (literal ? " word by word" : " run"));
+      const TDecoded decoded = DecodeRunWith(*code, run, count, literal);
+      EXPECT_EQ(decoded.Bits, info);
+      EXPECT_EQ(decoded.Stats, (TDecodeStats{words, bits, 0}));
+    }
+  }
+
+  // RM(1, 2): 0001 lies as near to 0000 as to 0011, 0101 and 1111; its votes tie.
+  auto rm12 = MakeRM(1, 2);
+  TWord y(4), u(3);
+  y.FromString("0001");
+  rm12->Decode(y, u);
+  EXPECT_EQ(rm12->DecodeStats, (TDecodeStats{0, 0, 1}));
+  // RM(2, 5): half of a code word of weight 8 is as near to it as to zero.
+  auto rm25 = MakeRM(2, 5);
+  TWord v(16), c(32);
+  v.SetBit(15, true);  // the row V4·V5: ones at 8 positions
+  rm25->Encode(v, c);
+  ASSERT_EQ(c.Weight(), 8);
+  for (int32_t x = 0, kept = 0; x < 32; ++x)
+    if (c.GetBit(x) && ++kept > 4) c.SetBit(x, false);
+  std::vector<uint32_t> one(1, c.Data()[0]), decoded(1);
+  for (const bool literal : {true, false}) {
+    rm25->DecodeStats = {};
+    if (literal)
+      rm25->TCode::DecodeRun(one.data(), decoded.data(), 1);
+    else
+      rm25->DecodeRun(one.data(), decoded.data(), 1);
+    EXPECT_EQ(rm25->DecodeStats, (TDecodeStats{0, 0, 1}));
   }
 }
