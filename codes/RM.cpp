@@ -561,6 +561,13 @@ RM_INLINE void FoldLowBit(const uint64_t* __restrict src, int p, uint64_t* __res
     dst[j] = FoldInWord<B, Bmi2>(src[2 * j]) | FoldInWord<B, Bmi2>(src[2 * j + 1]) << 32;
 }
 
+// The fold along a position bit of 64-bit words that are H apart, with H known to the compiler.
+template <size_t H>
+RM_INLINE void FoldHalves(const uint64_t* __restrict src, size_t words, uint64_t* __restrict dst) {
+  for (size_t hi = 0; hi < words; hi += 2 * H)
+    for (size_t lo = 0; lo < H; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + H + lo];
+}
+
 // Folds a value table of 2^p bits (packed, zero above them) along position bit b < p: the
 // 2^(p-1) parities of the pairs of positions that differ in bit b, the position bits above b
 // moving down by one.
@@ -568,11 +575,13 @@ template <bool Bmi2>
 RM_INLINE void FoldTable(const uint64_t* __restrict src, int p, int b, uint64_t* __restrict dst) {
   if (b >= 6) {
     const size_t words = size_t{1} << (p - 6), half = size_t{1} << (b - 6);
-    if (half == 1) {
-      for (size_t j = 0; j < words / 2; ++j) dst[j] = src[2 * j] ^ src[2 * j + 1];
-    } else {
-      for (size_t hi = 0; hi < words; hi += 2 * half)
-        for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
+    switch (half) {
+      case 1: FoldHalves<1>(src, words, dst); break;
+      case 2: FoldHalves<2>(src, words, dst); break;
+      case 4: FoldHalves<4>(src, words, dst); break;
+      default:
+        for (size_t hi = 0; hi < words; hi += 2 * half)
+          for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
     }
     return;
   }
@@ -586,30 +595,26 @@ RM_INLINE void FoldTable(const uint64_t* __restrict src, int p, int b, uint64_t*
   }
 }
 
-// Ones among the parities of FoldTable, without writing them. The counts go to four sums, so
-// that one bit count need not wait for the one before.
+// Ones among the parities of FoldTable, without writing them. The loops are kept simple, one
+// stride and one sum, for the vector units.
 RM_INLINE int FoldedOnes(const uint64_t* __restrict src, int p, int b) {
   const size_t words = p >= 6 ? size_t{1} << (p - 6) : 1;
-  uint64_t sums[4] = {};
+  uint64_t ones = 0;
   if (b >= 6) {
     const size_t half = size_t{1} << (b - 6);
-    if (half >= 4) {
+    if (half >= 8) {
       for (size_t hi = 0; hi < words; hi += 2 * half)
-        for (size_t lo = 0; lo < half; lo += 4)
-          for (size_t q = 0; q < 4; ++q) sums[q] += std::popcount(src[hi + lo + q] ^ src[hi + half + lo + q]);
+        for (size_t lo = 0; lo < half; ++lo) ones += std::popcount(src[hi + lo] ^ src[hi + half + lo]);
     } else {
-      for (size_t hi = 0; hi < words; hi += 2 * half)
-        for (size_t lo = 0; lo < half; ++lo) sums[lo] += std::popcount(src[hi + lo] ^ src[hi + half + lo]);
+      // Every word against the one `half` on, kept where that is its partner.
+      for (size_t i = 0; i + half < words; ++i) ones += (i & half) == 0 ? std::popcount(src[i] ^ src[i + half]) : 0;
     }
   } else {
     const uint64_t mask = BitZeroMask64[b];
     const int shift = 1 << b;
-    size_t w = 0;
-    for (; w + 4 <= words; w += 4)
-      for (size_t q = 0; q < 4; ++q) sums[q] += std::popcount((src[w + q] ^ src[w + q] >> shift) & mask);
-    for (; w < words; ++w) sums[0] += std::popcount((src[w] ^ src[w] >> shift) & mask);
+    for (size_t w = 0; w < words; ++w) ones += std::popcount((src[w] ^ src[w] >> shift) & mask);
   }
-  return static_cast<int>(sums[0] + sums[1] + sums[2] + sums[3]);
+  return static_cast<int>(ones);
 }
 
 // What DecodeWordByFolds works with: the code's shape and buffers of the right sizes.
@@ -655,14 +660,19 @@ RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word,
     for (;;) {
       for (int d = from; d < l - 1; ++d)
         FoldTable<Bmi2>(d == 0 ? word : f.Folds + f.Offset[d], m - d, a[d] - d, f.Folds + f.Offset[d + 1]);
-      const int ones = FoldedOnes(l == 1 ? word : f.Folds + f.Offset[l - 1], m - l + 1, a[l - 1] - (l - 1));
-      // Ones at least as many as zeros among the check sums: a tie goes to 1.
-      if (2 * ones >= sums) {
-        const uint32_t mask = prefix[l - 1] | uint32_t{1} << a[l - 1];
-        sum[mask / 64] |= uint64_t{1} << (mask % 64);
-        any = true;
+      // The rows that differ from this one in their last bit alone share all its folds.
+      const uint64_t* last = l == 1 ? word : f.Folds + f.Offset[l - 1];
+      for (;; ++a[l - 1]) {
+        const int ones = FoldedOnes(last, m - l + 1, a[l - 1] - (l - 1));
+        // Ones at least as many as zeros among the check sums: a tie goes to 1.
+        if (2 * ones >= sums) {
+          const uint32_t mask = prefix[l - 1] | uint32_t{1} << a[l - 1];
+          sum[mask / 64] |= uint64_t{1} << (mask % 64);
+          any = true;
+        }
+        tied |= 2 * ones == sums;
+        if (a[l - 1] == m - 1) break;
       }
-      tied |= 2 * ones == sums;
       int i = l - 1;
       while (i >= 0 && a[i] == m - l + i) --i;
       if (i < 0) break;
