@@ -422,7 +422,9 @@ RM_INLINE void Transpose32x64(uint64_t* a) {
 // The widest are used only inside the functions built for processors that have them, all
 // inlined there, so no value of them crosses a call: GCC's note on their calling convention
 // does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
+#endif
 typedef uint64_t TLanes2 __attribute__((vector_size(16)));
 typedef uint64_t TLanes4 __attribute__((vector_size(32)));
 

@@ -130,8 +130,8 @@ private:
 };
 
 // The newest instructions the run decoders may use, where the processor has them: 3 (the
-// default) any, 2 the 256-bit vectors and bit gathers of 2013, 1 the 128-bit vectors of every
-// x86-64 processor and the bit count, 0 plain 64-bit words. The lower levels are there to test
+// default) any, 2 the 256-bit vectors and bit gathers of 2013, 1 128-bit vectors and the bit
+// count, 0 plain 64-bit words. The lower levels are there to test
 // those versions on processors that have more.
 extern int RMInstructions;
 
