@@ -533,7 +533,6 @@ namespace {
 constexpr uint64_t BitZeroMask64[6] = {0x5555555555555555ull, 0x3333333333333333ull, 0x0F0F0F0F0F0F0F0Full,
                                        0x00FF00FF00FF00FFull, 0x0000FFFF0000FFFFull, 0x00000000FFFFFFFFull};
 
-
 // The parities of the pairs of positions of x that differ in bit B, packed in order into the
 // low 32 bits: by the processor's bit-gather instruction where the caller runs only on processors
 // that have it (Bmi2), else by halving shifts.
@@ -563,11 +562,13 @@ RM_INLINE void FoldLowBit(const uint64_t* __restrict src, int p, uint64_t* __res
     dst[j] = FoldInWord<B, Bmi2>(src[2 * j]) | FoldInWord<B, Bmi2>(src[2 * j + 1]) << 32;
 }
 
-// The fold along a position bit of 64-bit words that are H apart, with H known to the compiler.
+// The fold along a position bit of 64-bit words that are `half` apart; short strides are
+// given as H, for the compiler to know them.
 template <size_t H>
-RM_INLINE void FoldHalves(const uint64_t* __restrict src, size_t words, uint64_t* __restrict dst) {
-  for (size_t hi = 0; hi < words; hi += 2 * H)
-    for (size_t lo = 0; lo < H; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + H + lo];
+RM_INLINE void FoldHalves(const uint64_t* __restrict src, size_t words, size_t half, uint64_t* __restrict dst) {
+  if constexpr (H != 0) half = H;
+  for (size_t hi = 0; hi < words; hi += 2 * half)
+    for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
 }
 
 // Folds a value table of 2^p bits (packed, zero above them) along position bit b < p: the
@@ -578,12 +579,10 @@ RM_INLINE void FoldTable(const uint64_t* __restrict src, int p, int b, uint64_t*
   if (b >= 6) {
     const size_t words = size_t{1} << (p - 6), half = size_t{1} << (b - 6);
     switch (half) {
-      case 1: FoldHalves<1>(src, words, dst); break;
-      case 2: FoldHalves<2>(src, words, dst); break;
-      case 4: FoldHalves<4>(src, words, dst); break;
-      default:
-        for (size_t hi = 0; hi < words; hi += 2 * half)
-          for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
+      case 1: FoldHalves<1>(src, words, half, dst); break;
+      case 2: FoldHalves<2>(src, words, half, dst); break;
+      case 4: FoldHalves<4>(src, words, half, dst); break;
+      default: FoldHalves<0>(src, words, half, dst); break;
     }
     return;
   }
@@ -702,8 +701,8 @@ RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word,
   return tied;
 }
 
-// The word decoder in versions for what the processor offers, chosen once: the newer vector,
-// bit-count and bit-gather instructions, the bit count alone, or none.
+// The word decoder in versions for what the processor offers, chosen for each run: the newer
+// vector, bit-count and bit-gather instructions, the bit count alone, or none.
 bool DecodeWordPortable(const TWordFolds& f, uint64_t* word, uint32_t* info) {
   return DecodeWordByFolds<false>(f, word, info);
 }
