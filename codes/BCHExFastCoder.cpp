@@ -16,11 +16,13 @@ constexpr TGFIndex ChienBlock = 64;
 constexpr TGFIndex ChienBlockPoints = 64;
 // Codes up to this length search all roots point by point, without the closed forms.
 constexpr int32_t CompleteChienMaxN = 255;
-// The decoder's table by remainder keeps the word's outcome in its bits from here on (the
-// information bits lie below), BeyondOutcome as TableBeyond.
-constexpr int TableOutcomeShift = 57;
-constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableOutcomeShift) - 1;
-constexpr uint64_t TableBeyond = 127;
+// The decoder's table by remainder keeps the word's counts above the information bits: from
+// bit 57 the bits flipped in a corrected word (five bits: t <= 16 when n - k <= 16), bit 62 set
+// for a word beyond correction, bit 63 for a corrected one; so counting needs no branch.
+constexpr int TableBitsShift = 57;
+constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableBitsShift) - 1;
+constexpr uint64_t TableBeyondFlag = uint64_t{1} << 62;
+constexpr uint64_t TableCorrectedFlag = uint64_t{1} << 63;
 
 // Value of a polynomial of degree below 32 (a reduced element of GF(2^m), m <= 15).
 TGFIndex LowValue(const TBinaryPolynom& p) { return static_cast<TGFIndex>(p.Limbs()[0]); }
@@ -324,7 +326,7 @@ void TBCHExFastCoder::BuildChienTables() {
 void TBCHExFastCoder::BuildDecodeTable() {
   DecodeTable.clear();
   // n - k <= 16 leaves only fields up to GF(64), where k <= 57.
-  if (!FastDecode || ParityBits == 0 || ParityBits > MaxDecodeTableBits || InfoLength > TableOutcomeShift) return;
+  if (!FastDecode || ParityBits == 0 || ParityBits > MaxDecodeTableBits || InfoLength > TableBitsShift) return;
   const uint32_t count = uint32_t{1} << ParityBits;
   if (count * sizeof(uint64_t) > MaxTableBytes) return;
   std::vector<uint64_t> table(count, 0);
@@ -335,8 +337,11 @@ void TBCHExFastCoder::BuildDecodeTable() {
     for (const int32_t p : RootPositions)
       if (p >= ParityBits) flips |= uint64_t{1} << (p - ParityBits);
     const int32_t outcome = LocatorOutcome();
-    const uint64_t stored = outcome == BeyondOutcome ? TableBeyond : static_cast<uint64_t>(outcome);
-    table[rem] = flips | stored << TableOutcomeShift;
+    if (outcome == BeyondOutcome)
+      flips |= TableBeyondFlag;
+    else if (outcome > 0)
+      flips |= TableCorrectedFlag | static_cast<uint64_t>(outcome) << TableBitsShift;
+    table[rem] = flips;
   }
   Register[0] = 0;
   DecodeTable = std::move(table);
@@ -440,8 +445,9 @@ void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeS
     uint32_t* out = information.Data();
     out[0] ^= static_cast<uint32_t>(flips);
     if (InfoLength > 32) out[1] ^= static_cast<uint32_t>(flips >> 32);
-    const uint64_t outcome = entry >> TableOutcomeShift;
-    CountOutcome(stats, outcome == TableBeyond ? BeyondOutcome : static_cast<int32_t>(outcome));
+    stats.CorrectedWords += static_cast<int64_t>(entry >> 63);
+    stats.CorrectedBits += static_cast<int64_t>((entry >> TableBitsShift) & 31);
+    stats.BeyondWords += static_cast<int64_t>((entry >> 62) & 1);
     return;
   }
   // All syndromes are zero exactly when g divides r(x): then sigma = 1 and nothing changes.

@@ -177,8 +177,7 @@ private:
   int32_t SyndromeRowWords = 0;       // words of a row: S_(2u+1) in 16-bit lane u mod 4 of word u div 4
   std::vector<uint64_t> OddSyndromes;
   // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
-  // rem (n - k <= 16, so n <= 63 and k <= 62), and from bit TableOutcomeShift on the word's
-  // outcome; empty otherwise.
+  // rem (n - k <= 16, so n <= 63 and k <= 57), and above them the word's counts; empty otherwise.
   std::vector<uint64_t> DecodeTable;
   std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
   std::vector<TGFIndex> S;          // S[1 … 2t]
