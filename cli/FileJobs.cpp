@@ -17,8 +17,7 @@ std::string Counted(int64_t count, const char* one, const char* many) {
 // words beyond correction, and how far a file cut short could be restored.
 std::string DecodeSummary(const TCustomCodecThread& thread) {
   const TDecodeStats& stats = thread.DecodeStats;
-  const int64_t restored = thread.Truncated() ? thread.Restorable : int64_t{thread.Header.DataSize};
-  std::string summary = "restored " + Counted(restored, "byte", "bytes");
+  std::string summary = "restored " + Counted(thread.RestoredBytes(), "byte", "bytes");
   if (stats.CorrectedWords > 0)
     summary += "; " + Counted(stats.CorrectedWords, "word", "words") + " corrected (" +
                Counted(stats.CorrectedBits, "bit", "bits") + ")";

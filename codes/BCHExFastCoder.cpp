@@ -17,7 +17,7 @@ constexpr TGFIndex ChienBlockPoints = 64;
 // Codes up to this length search all roots point by point, without the closed forms.
 constexpr int32_t CompleteChienMaxN = 255;
 // The decoder's table by remainder keeps the word's counts above the information bits: from
-// bit 57 the bits flipped in a corrected word (five bits: t <= 16 when n - k <= 16), bit 62 set
+// bit 57 the bits flipped in a corrected word (five bits: t <= 31 in fields up to GF(64)), bit 62 set
 // for a word beyond correction, bit 63 for a corrected one; so counting needs no branch.
 constexpr int TableBitsShift = 57;
 constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableBitsShift) - 1;

@@ -37,6 +37,8 @@ public:
   // Decoding: the output is not what was encoded, as far as the run can tell: words beyond
   // correction, or a file cut short (its missing part written as zero bytes).
   bool Truncated() const { return Restorable >= 0 && Restorable < Header.DataSize; }
+  // Decoding: the source bytes restored from whole code words: all of them unless cut short.
+  int64_t RestoredBytes() const { return Truncated() ? Restorable : int64_t{Header.DataSize}; }
   bool NotFullyRestored() const { return DecodeStats.BeyondWords > 0 || Truncated(); }
   TStream* InputStream = nullptr;
   std::atomic<bool> Running{false};

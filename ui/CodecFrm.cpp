@@ -19,9 +19,8 @@ void LookLikeLabel(QLineEdit* edit) {
 
 QString NotFullyRestoredText(const TCustomCodecThread& thread) {
   const TDecodeStats& stats = thread.DecodeStats;
-  const int64_t restored = thread.Truncated() ? thread.Restorable : int64_t{thread.Header.DataSize};
   std::string text = std::string(SNotFullyRestored) + "\n\n" +
-                     Format(SRestoredBytes, static_cast<long long>(restored), thread.Header.DataSize);
+                     Format(SRestoredBytes, static_cast<long long>(thread.RestoredBytes()), thread.Header.DataSize);
   if (thread.Truncated()) text += std::string("\n") + STruncatedFile;
   if (stats.CorrectedWords > 0)
     text += "\n" + Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
