@@ -7,6 +7,29 @@
 #include "coding/CodeThreads.h"
 #include "platform/Threads.h"
 
+namespace {
+
+std::string Counted(int64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "restored N bytes", then the parts that are not zero: the words corrected with their bits, the
+// words beyond correction, and how far a file cut short could be restored.
+std::string DecodeSummary(const TCustomCodecThread& thread) {
+  const TDecodeStats& stats = thread.DecodeStats;
+  std::string summary = "restored " + Counted(thread.RestoredBytes(), "byte", "bytes");
+  if (stats.CorrectedWords > 0)
+    summary += "; " + Counted(stats.CorrectedWords, "word", "words") + " corrected (" +
+               Counted(stats.CorrectedBits, "bit", "bits") + ")";
+  if (stats.BeyondWords > 0) summary += "; " + Counted(stats.BeyondWords, "word", "words") + " beyond correction";
+  if (thread.Truncated())
+    summary += Format("; file truncated at %lld of %u bytes, the rest written as zero bytes",
+                      static_cast<long long>(thread.Restorable), thread.Header.DataSize);
+  return summary;
+}
+
+}  // namespace
+
 int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output) {
   // From here a signal only asks the job to stop, so it can remove what it has not finished.
   TInterruptGuard interrupt;
@@ -46,11 +69,7 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
     std::cerr << "tessarin-cli: stopped" << (encoding ? "; no encoded file written" : "") << std::endl;
     return TInterruptGuard::ExitStatus();
   }
-  if (!encoding && thread.Restorable >= 0 && thread.Restorable < thread.Header.DataSize) {
-    std::cerr << Format("tessarin-cli: restored %lld of %u bytes; file truncated, the rest is written as zero bytes",
-                        static_cast<long long>(thread.Restorable), thread.Header.DataSize)
-              << std::endl;
-    return NotFullyRestoredStatus;
-  }
-  return 0;
+  if (encoding) return 0;
+  std::cerr << DecodeSummary(thread) << std::endl;
+  return thread.NotFullyRestored() ? NotFullyRestoredStatus : 0;
 }

@@ -31,8 +31,11 @@ void DescribeCode(TCode& code) {
 int main(int argc, char** argv) {
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
-  app.footer("Exit status: 0 done, 1 error, 2 decoded but not fully restored (the encoded file was cut "
-             "short), 130 or 143 stopped by Ctrl+C or SIGTERM; a stopped or failed encode leaves OUTPUT as it was.");
+  app.footer("A decoding ends with a summary on standard error: restored N bytes; M words corrected (B bits); "
+             "K words beyond correction; file truncated at R of D bytes (parts that are zero left out).\n"
+             "Exit status: 0 done, 1 error, 2 decoded but not fully restored (words beyond correction, or the "
+             "encoded file was cut short), 130 or 143 stopped by Ctrl+C or SIGTERM; a stopped or failed encode "
+             "leaves OUTPUT as it was.");
   std::string codeName, input, output;
   TCodeParams params;
 

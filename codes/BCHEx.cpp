@@ -428,6 +428,7 @@ void TBCHExCode::DecodeLiteral(const TWord& received, TWord& information) {
       if (roots == Locator.Degree()) break;
     }
     WordPoly.AddPolynom(ErrorPoly);
+    CountOutcome(DecodeStats, WordOutcome(Locator.Degree(), roots, ParamT));
   }
   information.Clear();
   for (int32_t i = n - InfoLength; i < n; ++i)
@@ -445,7 +446,7 @@ void TBCHExCode::Decode(const TWord& received, TWord& information) {
   if (!Fast->CanDecode() || information.BitCount() < InfoLength)
     DecodeLiteral(received, information);
   else
-    Fast->Decode(received, information);
+    Fast->Decode(received, information, DecodeStats);
 }
 
 std::unique_ptr<TCode> TBCHExCode::CreateParallelCopy() {

@@ -9,7 +9,9 @@
 //
 // Two forms of the coding: EncodeLiteral/DecodeLiteral do the arithmetic on the algebra's objects
 // step by step and document the behaviour; Encode/Decode give the same words through the
-// table-driven TBCHExFastCoder, built from PowerTable and the generator.
+// table-driven TBCHExFastCoder, built from PowerTable and the generator. Both decoders count each
+// word in DecodeStats: corrected (with the bits flipped) when the locator has degree d <= t and d
+// distinct roots in the field, beyond correction when its degree exceeds t or it has fewer roots.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,13 @@ constexpr TGFIndex ChienBlock = 64;
 constexpr TGFIndex ChienBlockPoints = 64;
 // Codes up to this length search all roots point by point, without the closed forms.
 constexpr int32_t CompleteChienMaxN = 255;
+// The decoder's table by remainder keeps the word's counts above the information bits: from
+// bit 57 the bits flipped in a corrected word (five bits: t <= 31 in fields up to GF(64)), bit 62 set
+// for a word beyond correction, bit 63 for a corrected one; so counting needs no branch.
+constexpr int TableBitsShift = 57;
+constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableBitsShift) - 1;
+constexpr uint64_t TableBeyondFlag = uint64_t{1} << 62;
+constexpr uint64_t TableCorrectedFlag = uint64_t{1} << 63;
 
 // Value of a polynomial of degree below 32 (a reduced element of GF(2^m), m <= 15).
 TGFIndex LowValue(const TBinaryPolynom& p) { return static_cast<TGFIndex>(p.Limbs()[0]); }
@@ -318,7 +325,8 @@ void TBCHExFastCoder::BuildChienTables() {
 // every rem once.
 void TBCHExFastCoder::BuildDecodeTable() {
   DecodeTable.clear();
-  if (!FastDecode || ParityBits == 0 || ParityBits > MaxDecodeTableBits || InfoLength > 64) return;
+  // n - k <= 16 leaves only fields up to GF(64), where k <= 57.
+  if (!FastDecode || ParityBits == 0 || ParityBits > MaxDecodeTableBits || InfoLength > TableBitsShift) return;
   const uint32_t count = uint32_t{1} << ParityBits;
   if (count * sizeof(uint64_t) > MaxTableBytes) return;
   std::vector<uint64_t> table(count, 0);
@@ -328,6 +336,11 @@ void TBCHExFastCoder::BuildDecodeTable() {
     uint64_t flips = 0;
     for (const int32_t p : RootPositions)
       if (p >= ParityBits) flips |= uint64_t{1} << (p - ParityBits);
+    const int32_t outcome = LocatorOutcome();
+    if (outcome == BeyondOutcome)
+      flips |= TableBeyondFlag;
+    else if (outcome > 0)
+      flips |= TableCorrectedFlag | static_cast<uint64_t>(outcome) << TableBitsShift;
     table[rem] = flips;
   }
   Register[0] = 0;
@@ -422,21 +435,31 @@ void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
 // ---------------------------------------------------------------------------------------------
 // Decoding: remainder → syndromes → locator → roots → correction
 
-void TBCHExFastCoder::Decode(const TWord& received, TWord& information) {
+void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeStats& stats) {
   CopyInformation(received, information);
   if (ParityBits == 0) return;
   RemainderOf(received.Data(), received.WordCount());
   if (!DecodeTable.empty()) {
-    const uint64_t flips = DecodeTable[Register[0] >> (64 - ParityBits)];
+    const uint64_t entry = DecodeTable[Register[0] >> (64 - ParityBits)];
+    const uint64_t flips = entry & TableFlipsMask;
     uint32_t* out = information.Data();
     out[0] ^= static_cast<uint32_t>(flips);
     if (InfoLength > 32) out[1] ^= static_cast<uint32_t>(flips >> 32);
+    stats.CorrectedWords += static_cast<int64_t>(entry >> 63);
+    stats.CorrectedBits += static_cast<int64_t>((entry >> TableBitsShift) & 31);
+    stats.BeyondWords += static_cast<int64_t>((entry >> 62) & 1);
     return;
   }
   // All syndromes are zero exactly when g divides r(x): then sigma = 1 and nothing changes.
   if (std::all_of(Register.begin(), Register.end(), [](uint64_t w) { return w == 0; })) return;
   RootsOfRemainder();
   FlipInformation(information);
+  CountOutcome(stats, LocatorOutcome());
+}
+
+// RootPositions holds the distinct roots of sigma in the field, as the literal search finds them.
+int32_t TBCHExFastCoder::LocatorOutcome() const {
+  return WordOutcome(SigmaDegree, static_cast<int32_t>(RootPositions.size()), ParamT);
 }
 
 // The information bits r … n - 1 of the received word, shifted down by r; the received word has

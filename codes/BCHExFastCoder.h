@@ -54,6 +54,22 @@ private:
   std::vector<uint16_t> LogTable;
 };
 
+// What decoding did to one word, as the decoders count it: 0 nothing (the syndromes were zero),
+// BeyondOutcome when the locator has a degree above t or fewer distinct roots in the field than
+// its degree (more than t errors, whatever was flipped), otherwise the number of bits flipped.
+inline constexpr int32_t BeyondOutcome = -1;
+inline int32_t WordOutcome(int32_t locatorDegree, int32_t distinctRoots, int32_t t) {
+  return locatorDegree > t || distinctRoots != locatorDegree ? BeyondOutcome : locatorDegree;
+}
+inline void CountOutcome(TDecodeStats& stats, int32_t outcome) {
+  if (outcome == BeyondOutcome) {
+    ++stats.BeyondWords;
+  } else if (outcome > 0) {
+    ++stats.CorrectedWords;
+    stats.CorrectedBits += outcome;
+  }
+}
+
 // Registers of up to this many 64-bit words take 64 bits a step (their eight tables stay small).
 inline constexpr int32_t WideStepMaxWords = 4;
 
@@ -71,8 +87,9 @@ public:
 
   // information: at least k bits (the bits above k are ignored); codeWord: n bits.
   void Encode(const TWord& information, TWord& codeWord);
-  // received: n bits; information: at least k bits. Only when CanDecode().
-  void Decode(const TWord& received, TWord& information);
+  // received: n bits; information: at least k bits. Only when CanDecode(). The word is counted
+  // in stats as the literal decoder counts it (WordOutcome).
+  void Decode(const TWord& received, TWord& information, TDecodeStats& stats);
 
   // The positions log z of the distinct roots z of z^deg + a[1]·z^(deg-1) + … + a[deg] in the
   // field (1 <= deg <= 4, a[deg] != 0), by the closed forms. Only when CanDecode().
@@ -92,6 +109,8 @@ private:
   void FillSyndromeTable(int32_t j, uint64_t* table) const;
   void BuildChienTables();
   void BuildDecodeTable();
+  // The outcome of the word whose locator Sigma and roots RootPositions were just found.
+  int32_t LocatorOutcome() const;
 
   // Decoding stages.
   void CopyInformation(const TWord& received, TWord& information) const;
@@ -158,7 +177,7 @@ private:
   int32_t SyndromeRowWords = 0;       // words of a row: S_(2u+1) in 16-bit lane u mod 4 of word u div 4
   std::vector<uint64_t> OddSyndromes;
   // DecodeTable[rem]: the information bits that the decoder flips for a word whose register holds
-  // rem (n - k <= 16, k <= 64); empty otherwise.
+  // rem (n - k <= 16, so n <= 63 and k <= 57), and above them the word's counts; empty otherwise.
   std::vector<uint64_t> DecodeTable;
   std::vector<uint16_t> HalfTrace;  // HalfTrace[c]: a y with y^2 + y = c, or NoRoot
   std::vector<TGFIndex> S;          // S[1 … 2t]

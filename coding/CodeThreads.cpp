@@ -53,29 +53,34 @@ void TCustomCodecThread::BlockDone(int64_t bits, uint32_t& start) {
 
 void TCustomCodecThread::EncodeData() {
   uint32_t start = TickCounter();
-  if (EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
-                   [this, &start](int64_t bits) { BlockDone(bits, start); }))
-    EncodedOutputComplete();
+  Completed = EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
+                           [this, &start](int64_t bits) { BlockDone(bits, start); });
+  if (Completed) EncodedOutputComplete();
 }
 
 void TCustomCodecThread::DecodeData() {
   uint32_t start = TickCounter();
   Restorable = RestorableBytes(InputStream->Size() - InputStream->Position(), Header, DecodedCode->GetCodeLength(),
                                DecodedCode->GetInfoLength());
-  DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
-               [this, &start](int64_t bits) { BlockDone(bits, start); });
+  DecodedCode->DecodeStats = {};
+  const bool decoded = DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
+                                    [this, &start](int64_t bits) { BlockDone(bits, start); });
   // Also after a stop: the part not decoded reads as zero bytes.
   FinishDecodedFile(*OutputStream, Header);
+  Completed = decoded;
 }
 
 void TCustomCodecThread::Execute() {
   Running = true;
   Processed = 0;
   Restorable = -1;
+  DecodeStats = {};
+  Completed = false;
   try {
-    // However the run ends, the code read from the file goes and the thread stops counting as
-    // running before an error is reported.
+    // However the run ends, the code read from the file goes, its counts kept, and the thread
+    // stops counting as running before an error is reported.
     const TScopeExit finished([this] {
+      if (DecodedCode) DecodeStats = DecodedCode->DecodeStats;
       DecodedCode.reset();
       Running = false;
     });

@@ -29,6 +29,17 @@ public:
   // Decoding: the source bytes that the file's whole code words restore, found before the blocks
   // are read; below Header.DataSize when the file was cut short (the rest is written as zeros).
   int64_t Restorable = -1;
+  // Decoding: what the decoder counted in this run (corrected words and bits, words beyond
+  // correction); cleared at the start, taken from the code when the run ends, however it ends.
+  TDecodeStats DecodeStats;
+  // True once the run has coded its whole input: neither stopped nor failed.
+  bool Completed = false;
+  // Decoding: the output is not what was encoded, as far as the run can tell: words beyond
+  // correction, or a file cut short (its missing part written as zero bytes).
+  bool Truncated() const { return Restorable >= 0 && Restorable < Header.DataSize; }
+  // Decoding: the source bytes restored from whole code words: all of them unless cut short.
+  int64_t RestoredBytes() const { return Truncated() ? Restorable : int64_t{Header.DataSize}; }
+  bool NotFullyRestored() const { return DecodeStats.BeyondWords > 0 || Truncated(); }
   TStream* InputStream = nullptr;
   std::atomic<bool> Running{false};
   uint32_t ProgressInterval = 1000;

@@ -17,6 +17,18 @@ void LookLikeLabel(QLineEdit* edit) {
 }
 }  // namespace
 
+QString NotFullyRestoredText(const TCustomCodecThread& thread) {
+  const TDecodeStats& stats = thread.DecodeStats;
+  std::string text = std::string(SNotFullyRestored) + "\n\n" +
+                     Format(SRestoredBytes, static_cast<long long>(thread.RestoredBytes()), thread.Header.DataSize);
+  if (thread.Truncated()) text += std::string("\n") + STruncatedFile;
+  if (stats.CorrectedWords > 0)
+    text += "\n" + Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
+                          static_cast<long long>(stats.CorrectedBits));
+  if (stats.BeyondWords > 0) text += "\n" + Format(SBeyondWords, static_cast<long long>(stats.BeyondWords));
+  return QString::fromStdString(text);
+}
+
 TCodecWnd::TCodecWnd(QWidget* owner, bool encoding) : QDialog(owner) {
   ui.setupUi(this);
   setFont(FormFont());
@@ -115,7 +127,14 @@ bool TCodecWnd::FormCloseQuery() {
   return true;
 }
 
-void TCodecWnd::ThreadTerminate(TThread&) { accept(); }
+void TCodecWnd::ThreadTerminate(TThread& sender) {
+  // The sender, not Thread: the event also comes while the window's destruction releases Thread.
+  const auto& thread = static_cast<const TCustomCodecThread&>(sender);
+  // A stopped or failed run is not judged: the user stopped it, or has seen its error.
+  if (!thread.Encoding && thread.Completed && thread.NotFullyRestored())
+    MessageBox(this, QMessageBox::Warning, QString::fromUtf8(SWarningCaption), NotFullyRestoredText(thread));
+  accept();
+}
 
 void TCodecWnd::ThreadError(TCustomCodecThread&, const Exception& error) {
   MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),

@@ -15,6 +15,17 @@
 
 // Localisable texts of the module.
 inline constexpr const char* SNoData = "<нет данных>";
+// The warning after a decoding whose output may differ from what was encoded.
+inline constexpr const char* SWarningCaption = "Предупреждение";
+inline constexpr const char* SNotFullyRestored = "Файл восстановлен не полностью.";
+inline constexpr const char* SRestoredBytes = "Восстановлено байт: %lld из %u.";
+inline constexpr const char* STruncatedFile = "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.";
+inline constexpr const char* SCorrectedWords = "Исправлено слов: %lld (бит: %lld).";
+inline constexpr const char* SBeyondWords = "Слов с неисправимыми ошибками: %lld — данные в них могут быть искажены.";
+
+// The text of that warning, from the sizes and counts of the finished decoding run (counts that
+// are zero left out).
+QString NotFullyRestoredText(const TCustomCodecThread& thread);
 
 class TCodecWnd : public QDialog {
   Q_OBJECT
@@ -37,6 +48,8 @@ public:
   void FormShow();
   // Stops the worker and waits for it, serving its notifications meanwhile.
   bool FormCloseQuery();
+  // Ends the modal loop; a decoding that ran to its end but left words beyond correction or met a
+  // file cut short first says so in a warning, over the window that still shows the job.
   void ThreadTerminate(TThread& sender);
   void ThreadError(TCustomCodecThread& sender, const Exception& error);
   void ThreadCodeRead(TCustomCodecThread& sender, TCode& code);

@@ -163,7 +163,7 @@ TEST_F(CliTest, EncodesAndDecodesFilesOfManySizes) {
     EXPECT_EQ(fs::file_size(File("source.enc")), 28 + 4 * ((15 * ((8 * size + 4) / 5) + 31) / 32) - (size ? 4 : 0));
     const auto decode = Run("decode " + File("source.enc") + " " + File("restored"));
     ASSERT_EQ(decode.Status, 0) << decode.Err;
-    EXPECT_EQ(decode.Err, "БЧХ(5, 15)\n");
+    EXPECT_EQ(decode.Err, "БЧХ(5, 15)\nrestored " + std::to_string(size) + (size == 1 ? " byte\n" : " bytes\n"));
     EXPECT_EQ(ReadBytes("restored"), bytes);
   }
 }
@@ -220,15 +220,18 @@ TEST_F(CliTest, BCHmtFilesSurviveUpToTErrorsPerWord) {
 
     const auto clean = Run("decode " + File("source.enc") + " " + File("restored"));
     ASSERT_EQ(clean.Status, 0) << clean.Err;
-    EXPECT_EQ(clean.Err, "Примитивный двоичный БЧХ-код с параметрами (m, t)\n");
+    EXPECT_EQ(clean.Err, "Примитивный двоичный БЧХ-код с параметрами (m, t)\nrestored 60000 bytes\n");
     EXPECT_EQ(ReadBytes("restored"), bytes);
 
     std::mt19937 random(static_cast<unsigned>(t));
     std::vector<size_t> positions(n);
+    size_t words = 0, bits = 0;
     for (size_t b = 0; b < blocks; ++b) {
       for (size_t i = 0; i < n; ++i) positions[i] = i;
       std::shuffle(positions.begin(), positions.end(), random);
       const size_t errors = b % static_cast<size_t>(t + 1);
+      words += errors > 0;
+      bits += errors;
       for (size_t e = 0; e < errors; ++e) {
         const size_t bit = 8 * head.BlockStart + b * n + positions[e];
         file[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
@@ -237,6 +240,9 @@ TEST_F(CliTest, BCHmtFilesSurviveUpToTErrorsPerWord) {
     std::ofstream(File("noisy.enc"), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     const auto noisy = Run("decode " + File("noisy.enc") + " " + File("corrected"));
     ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+    EXPECT_TRUE(noisy.Err.ends_with("\nrestored 60000 bytes; " + std::to_string(words) + " words corrected (" +
+                                    std::to_string(bits) + " bits)\n"))
+        << noisy.Err;
     EXPECT_EQ(ReadBytes("corrected"), bytes);
   }
 }
@@ -640,8 +646,9 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
     // Each whole 15-bit word gives 5 bits of the source.
     const size_t restored = std::min<size_t>(1000, (cut - blockStart) * 8 / 15 * 5 / 8);
     EXPECT_EQ(result.Status, 2) << result.Err;
-    EXPECT_NE(result.Err.find("tessarin-cli: restored " + std::to_string(restored) + " of 1000 bytes; file truncated"),
-              std::string::npos)
+    const std::string count = std::to_string(restored);
+    EXPECT_EQ(result.Err.rfind("БЧХ(5, 15)\nrestored " + count + " bytes; ", 0), 0u) << result.Err;
+    EXPECT_TRUE(result.Err.ends_with("; file truncated at " + count + " of 1000 bytes, the rest written as zero bytes\n"))
         << result.Err;
     const auto output = ReadBytes("restored");
     ASSERT_EQ(output.size(), 1000u);
@@ -649,8 +656,50 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
   }
   const auto whole = Run("decode " + File("s.enc") + " " + File("restored"));
   EXPECT_EQ(whole.Status, 0);
-  EXPECT_EQ(whole.Err, "БЧХ(5, 15)\n");
+  EXPECT_EQ(whole.Err, "БЧХ(5, 15)\nrestored 1000 bytes\n");
   EXPECT_EQ(ReadBytes("restored"), bytes);
+}
+
+// Four errors at bits 0 … 3 of a word of the BCH(15, 5) of m = 4, t = 3 give a locator of degree 3
+// without roots: the decoder sees the word is beyond correction (and, touching only parity bits,
+// leaves its information as sent). The summary counts such words and the status says the output
+// may be wrong; a cut adds its part to the same line.
+TEST_F(CliTest, WordsBeyondCorrectionAreCountedAndGiveStatus2) {
+  const auto bytes = WriteRandom("source", 1000, 4);
+  // On x^4 + x + 1, whatever field the cache beside the program holds for m = 4.
+  ASSERT_EQ(Run("encode bch --m 4 --t 3 --prime-poly 10011 " + File("source") + " " + File("s.enc")).Status, 0);
+  auto file = ReadBytes("s.enc");
+  const TBCHExHead head = ParseBCHExHead(file);
+  ASSERT_EQ(head.M, 4);
+  const auto flip = [&](size_t word, uint32_t error) {
+    for (size_t b = 0; b < 15; ++b)
+      if ((error >> b) & 1) {
+        const size_t bit = 8 * head.BlockStart + 15 * word + b;
+        file[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+      }
+  };
+  const auto write = [&](const std::string& name, size_t size) {
+    std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(size));
+  };
+  for (const size_t word : {5u, 6u, 1000u}) flip(word, 0x000F);
+  flip(7, 0x0400);
+  write("damaged.enc", file.size());
+  const auto damaged = Run("decode " + File("damaged.enc") + " " + File("restored"));
+  EXPECT_EQ(damaged.Status, 2);
+  EXPECT_TRUE(damaged.Err.ends_with("\nrestored 1000 bytes; 1 word corrected (1 bit); 3 words beyond correction\n"))
+      << damaged.Err;
+  EXPECT_EQ(ReadBytes("restored"), bytes);
+
+  // Cut after word 103 (13 × 8 words of 15 bits fill 195 bytes): word 1000 is not read.
+  write("cut.enc", head.BlockStart + 195);
+  const auto cut = Run("decode " + File("cut.enc") + " " + File("cut"));
+  EXPECT_EQ(cut.Status, 2);
+  EXPECT_TRUE(cut.Err.ends_with("\nrestored 65 bytes; 1 word corrected (1 bit); 2 words beyond correction; "
+                                "file truncated at 65 of 1000 bytes, the rest written as zero bytes\n"))
+      << cut.Err;
+  const auto output = ReadBytes("cut");
+  ASSERT_EQ(output.size(), 1000u);
+  EXPECT_TRUE(std::equal(output.begin(), output.begin() + 65, bytes.begin()));
 }
 
 // ---- channel and ber ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -735,4 +736,219 @@ TEST_F(BCHExTest, TheCodecThreadStopsInsideALongWordWithinAFifthOfASecond) {
   thread.WaitFor();
   EXPECT_LT(elapsed, std::chrono::milliseconds(200));
   EXPECT_EQ(out.Size(), 1);  // stopped: the stored length, the part not decoded zero
+}
+
+// ---- decode counts ----
+
+namespace {
+
+// The counts that decoding one word adds, by the table decoder or by the literal algorithm.
+TDecodeStats CountsOf(TBCHExCode& code, const TWord& received, TWord& information, bool literal) {
+  const TDecodeStats before = code.DecodeStats;
+  if (literal)
+    code.DecodeLiteral(received, information);
+  else
+    code.Decode(received, information);
+  TDecodeStats added = code.DecodeStats;
+  added.CorrectedWords -= before.CorrectedWords;
+  added.CorrectedBits -= before.CorrectedBits;
+  added.BeyondWords -= before.BeyondWords;
+  return added;
+}
+
+// The distinct roots of the locator that the literal algorithm left in the code, by trying every
+// nonzero element of the field.
+int32_t DistinctLocatorRoots(TBCHExCode& code) {
+  TGF2Item value(&code.PrimePoly);
+  int32_t roots = 0;
+  for (int32_t i = 0; i < code.GetCodeLength(); ++i) {
+    code.Locator.Evaluate(code.PowerTable->Items(i), value);
+    if (value.IsZero()) ++roots;
+  }
+  return roots;
+}
+
+}  // namespace
+
+// Up to t errors: every word is corrected, with as many bits as errors, and none is counted
+// beyond. Sent as the zero word with four errors, a word is beyond correction exactly when the
+// literal algorithm's locator has a degree above t or fewer distinct roots than its degree: all
+// 1365 patterns of weight 4 of the default BCH(15, 5), both decoders.
+TEST_F(BCHExTest, CountsOfTheDefaultCodeFollowItsLocator) {
+  TBCHExCode code(nullptr);
+  ASSERT_EQ(code.GetCodeLength(), 15);
+  ASSERT_TRUE(code.HasDecodeTable());
+  TWord sent(15), received(15), info(5);
+  for (const uint32_t message : {0u, 1u, 16u, 31u}) {
+    SCOPED_TRACE(message);
+    sent.Data()[0] = EncodeValue(code, message);
+    for (uint32_t error = 0; error < 0x8000; ++error) {
+      const int w = __builtin_popcount(error);
+      if (w > 3) continue;
+      received.Data()[0] = sent.Data()[0] ^ error;
+      const TDecodeStats expected{w > 0 ? 1 : 0, w, 0};
+      for (const bool literal : {false, true}) {
+        ASSERT_EQ(CountsOf(code, received, info, literal), expected) << error << (literal ? " literal" : "");
+        ASSERT_EQ(info.Data()[0], message);
+      }
+    }
+  }
+
+  int beyond = 0, patterns = 0;
+  for (uint32_t error = 0; error < 0x8000; ++error) {
+    if (__builtin_popcount(error) != 4) continue;
+    ++patterns;
+    received.Data()[0] = error;
+    const TDecodeStats literal = CountsOf(code, received, info, true);
+    const int32_t degree = code.Locator.Degree(), roots = DistinctLocatorRoots(code);
+    const bool isBeyond = degree > 3 || roots < degree;
+    const TDecodeStats expected = isBeyond ? TDecodeStats{0, 0, 1} : TDecodeStats{1, degree, 0};
+    ASSERT_EQ(literal, expected) << error << " degree " << degree << " roots " << roots;
+    ASSERT_EQ(CountsOf(code, received, info, false), expected) << error;
+    beyond += isBeyond;
+  }
+  EXPECT_EQ(patterns, 1365);
+  // 0x000F: a locator of degree 3 without a root in the field.
+  received.Data()[0] = 0x000F;
+  EXPECT_EQ(CountsOf(code, received, info, false), (TDecodeStats{0, 0, 1}));
+  // Some weight-4 words land within distance 3 of another code word and pass for corrected.
+  EXPECT_GT(beyond, 0);
+  EXPECT_LT(beyond, patterns);
+}
+
+// Table decoding, closed forms, the complete and the dividing Chien search: the fast decoder
+// counts every word as the literal algorithm does, on code words with 0 … 2t + 2 errors and on
+// random words.
+TEST_F(BCHExTest, FastAndLiteralDecodersCountTheSame) {
+  struct Case {
+    uint32_t m, t;
+    int words;
+  };
+  const std::vector<Case> cases = {{4, 3, 300}, {5, 2, 300}, {6, 5, 300}, {7, 4, 200}, {8, 8, 150},
+                                   {9, 6, 100},  {10, 10, 60}, {11, 3, 60}, {12, 4, 30}};
+  std::mt19937 rng(170);
+  TDecodeStats all;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("m = " + std::to_string(c.m) + ", t = " + std::to_string(c.t));
+    auto code = Make(c.m, c.t);
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+    TWord info(k), word(n), fast(k), literal(k);
+    for (int w = 0; w < c.words; ++w) {
+      const int errors = w % static_cast<int>(2 * c.t + 4);
+      RandomBits(info, rng);
+      code->Encode(info, word);
+      if (errors > static_cast<int>(2 * c.t + 2))
+        RandomBits(word, rng);
+      else
+        FlipRandom(word, errors, rng);
+      const TDecodeStats byTables = CountsOf(*code, word, fast, false);
+      ASSERT_EQ(byTables, CountsOf(*code, word, literal, true)) << "errors " << errors;
+      ASSERT_TRUE(fast.IsEqual(literal));
+      if (errors <= static_cast<int>(c.t)) {
+        ASSERT_EQ(byTables, (TDecodeStats{errors > 0 ? 1 : 0, errors, 0})) << "errors " << errors;
+      }
+      all += byTables;
+    }
+  }
+  EXPECT_GT(all.CorrectedWords, 0);
+  EXPECT_GT(all.BeyondWords, 0);
+}
+
+// The block loop on two threads: the counts of the parallel copy join those of the code, so a
+// long stream counts what decoding its words one by one counts.
+TEST_F(BCHExTest, BlockLoopsCountEveryWordOnBothThreads) {
+  auto code = Make(8, 8);
+  auto reference = Make(8, 8);
+  const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+  std::mt19937 rng(2);
+  std::vector<uint8_t> source(300000);
+  for (auto& b : source) b = static_cast<uint8_t>(rng());
+  TMemoryStream in(source), blocks;
+  EncodeStream(&in, &blocks, code.get());
+  // 0 … 11 errors in each whole word: corrected words, words beyond correction and clean ones.
+  std::vector<uint8_t> noisy = blocks.Bytes();
+  const size_t bits = 8 * noisy.size(), whole = bits / static_cast<size_t>(n);
+  for (size_t j = 0; j < whole; ++j) {
+    std::vector<size_t> positions(static_cast<size_t>(n));
+    for (size_t b = 0; b < positions.size(); ++b) positions[b] = j * static_cast<size_t>(n) + b;
+    std::shuffle(positions.begin(), positions.end(), rng);
+    for (size_t e = 0; e < j % 12; ++e) noisy[positions[e] / 8] ^= static_cast<uint8_t>(1u << (positions[e] % 8));
+  }
+  // The loop also decodes the partial word at the end, its missing bits zero.
+  std::vector<uint32_t> padded((bits + static_cast<size_t>(n) + 31) / 32, 0);
+  std::memcpy(padded.data(), noisy.data(), noisy.size());
+  TWord received(n), information(k);
+  for (size_t j = 0; j * static_cast<size_t>(n) < bits; ++j) {
+    GetBits(padded.data(), static_cast<int64_t>(j) * n, received.Data(), n);
+    reference->Decode(received, information);
+  }
+  ASSERT_GT(reference->DecodeStats.BeyondWords, 0);
+  ASSERT_GT(reference->DecodeStats.CorrectedWords, 0);
+  TMemoryStream noisyIn(noisy), decoded;
+  code->DecodeStats = {};
+  EXPECT_TRUE(DecodeBlocks(noisyIn, decoded, *code));
+  EXPECT_EQ(code->DecodeStats, reference->DecodeStats);
+}
+
+// The codec thread hands over the counts of its decoding run, and says whether the output is
+// fully restored: not with a word beyond correction, not when the file was cut short.
+TEST_F(BCHExTest, TheCodecThreadReportsTheCountsOfItsDecodingRun) {
+  TBCHExCode code(nullptr);
+  std::mt19937 rng(17);
+  std::vector<uint8_t> source(1000);
+  for (auto& b : source) b = static_cast<uint8_t>(rng());
+  TMemoryStream in(source), encoded;
+  EncodeFile(&in, &encoded, &code);
+  const std::vector<uint8_t> clean = encoded.Bytes();
+  const size_t words = (8 * source.size() + 4) / 5;
+  const size_t blockStart = clean.size() - 4 * ((15 * words + 31) / 32);
+  const auto flip = [&](std::vector<uint8_t>& bytes, size_t word, uint32_t error) {
+    for (uint32_t b = 0; b < 15; ++b)
+      if ((error >> b) & 1) {
+        const size_t bit = 8 * blockStart + 15 * word + b;
+        bytes[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+      }
+  };
+  struct Run {
+    TDecodeStats Stats;
+    bool Completed, NotFullyRestored;
+    std::vector<uint8_t> Output;
+  };
+  const auto decode = [](const std::vector<uint8_t>& file) {
+    TMemoryStream input(file), output;
+    TCustomCodecThread thread(false);
+    thread.SetInputStream(&input);
+    thread.SetOutputStream(&output);
+    thread.Start();
+    thread.WaitFor();
+    return Run{thread.DecodeStats, thread.Completed, thread.NotFullyRestored(), output.Bytes()};
+  };
+
+  const Run whole = decode(clean);
+  EXPECT_EQ(whole.Stats, TDecodeStats{});
+  EXPECT_TRUE(whole.Completed);
+  EXPECT_FALSE(whole.NotFullyRestored);
+  EXPECT_EQ(whole.Output, source);
+
+  // Words 3 and 700 with one and three errors are corrected; word 9 with four is beyond.
+  std::vector<uint8_t> damaged = clean;
+  flip(damaged, 3, 0x0100);
+  flip(damaged, 700, 0x4802);
+  const Run corrected = decode(damaged);
+  EXPECT_EQ(corrected.Stats, (TDecodeStats{2, 4, 0}));
+  EXPECT_FALSE(corrected.NotFullyRestored);
+  EXPECT_EQ(corrected.Output, source);
+  flip(damaged, 9, 0x000F);
+  const Run beyond = decode(damaged);
+  EXPECT_EQ(beyond.Stats, (TDecodeStats{2, 4, 1}));
+  EXPECT_TRUE(beyond.Completed);
+  EXPECT_TRUE(beyond.NotFullyRestored);
+
+  // Cut on a word boundary (8 words fill 15 bytes), so no partial word is decoded.
+  std::vector<uint8_t> cut(clean.begin(), clean.end() - 105);
+  const Run truncated = decode(cut);
+  EXPECT_EQ(truncated.Stats, TDecodeStats{});
+  EXPECT_TRUE(truncated.Completed);
+  EXPECT_TRUE(truncated.NotFullyRestored);
+  EXPECT_EQ(truncated.Output.size(), source.size());
 }

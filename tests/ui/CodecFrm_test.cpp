@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "coding/Code.h"
+#include "codes/BCHEx.h"
 #include "platform/Streams.h"
 #include "ui/CodecFrm.h"
 
@@ -267,6 +268,95 @@ private slots:
     QVERIFY(!decoder->isVisible());
     QCOMPARE(decoder->ui.CodeNameLabel->text(), QString::fromUtf8(SNoData));
     QVERIFY(ReadBytes(decoded).empty());
+  }
+
+  // A decoding with words beyond correction or on a file cut short ends with one warning, shown
+  // over the window, which still shows the job; a clean one with none. The output is written
+  // as ever: the whole stored length, a cut file's missing part as zero bytes.
+  void DecodingThatCannotRestoreEverythingWarns() {
+    TBCHExCode code(nullptr);
+    TBinaryPolynom field;
+    field.FromString("10011");  // x^4 + x + 1: bits 0 … 3 in error give a locator without roots
+    code.BuildOnField(4, 3, field);
+    const std::vector<uint8_t> data = PatternBytes(1'000);
+    const QString source = Path("warn.bin"), encoded = Path("warn.enc"), decoded = Path("warn.out");
+    WriteBytes(source, data);
+    TCodecWnd::CreateEncoder(nullptr, source, encoded, &code);
+    const std::vector<uint8_t> clean = ReadBytes(encoded);
+    const size_t blockStart = clean.size() - 4 * ((15 * 1'600 + 31) / 32);
+
+    struct TSeen {
+      int Boxes = 0;
+      QString Text, Caption, Code;
+      QMessageBox::Icon Icon = QMessageBox::NoIcon;
+      bool WindowShown = false, Closed = false;
+    };
+    const auto decode = [&](const std::vector<uint8_t>& file) {
+      WriteBytes(encoded, file);
+      TSeen seen;
+      const QPointer<QTimer> watch = WhenModalShows<QMessageBox>([&](QMessageBox& box) {
+        ++seen.Boxes;
+        seen.Text = box.text();
+        seen.Caption = box.windowTitle();
+        seen.Icon = box.icon();
+        auto* wnd = qobject_cast<TCodecWnd*>(box.parentWidget());
+        seen.WindowShown = wnd != nullptr && wnd->isVisible();
+        if (wnd != nullptr) seen.Code = wnd->ui.CodeNameLabel->text();
+        box.accept();
+      });
+      const std::unique_ptr<TCodecWnd> decoder = TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+      seen.Closed = !decoder->isVisible();
+      delete watch.data();
+      return seen;
+    };
+    const QString header = QStringLiteral("Файл восстановлен не полностью.\n\n");
+    const QString beyondLine = QStringLiteral(" — данные в них могут быть искажены.");
+
+    TSeen seen;
+    {
+      TMessageBoxRecorder boxes;
+      seen = decode(clean);
+      QCOMPARE(seen.Boxes, 0);
+      QVERIFY(seen.Closed);
+      QVERIFY(boxes.Boxes.empty());
+      QVERIFY(ReadBytes(decoded) == data);
+    }
+
+    std::vector<uint8_t> damaged = clean;
+    const auto flip = [&](size_t word, uint32_t error) {
+      for (size_t b = 0; b < 15; ++b)
+        if ((error >> b) & 1) damaged[(8 * blockStart + 15 * word + b) / 8] ^= static_cast<uint8_t>(1u << ((15 * word + b) % 8));
+    };
+    flip(5, 0x000F);
+    flip(6, 0x000F);
+    flip(7, 0x0400);
+    seen = decode(damaged);
+    QCOMPARE(seen.Boxes, 1);
+    QCOMPARE(seen.Text, header + "Восстановлено байт: 1000 из 1000.\nИсправлено слов: 1 (бит: 1).\n"
+                                 "Слов с неисправимыми ошибками: 2" + beyondLine);
+    QCOMPARE(seen.Caption, QStringLiteral("Предупреждение"));
+    QCOMPARE(seen.Icon, QMessageBox::Warning);
+    QVERIFY(seen.WindowShown);
+    QVERIFY(seen.Closed);
+    QCOMPARE(seen.Code, QString::fromStdString(code.GetFullName()));
+    QVERIFY(ReadBytes(decoded) == data);  // bits 0 … 3 are parity: the information is as sent
+
+    // Cut after 104 whole words (195 bytes of blocks): 65 bytes restored.
+    seen = decode(std::vector<uint8_t>(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(blockStart) + 195));
+    QCOMPARE(seen.Boxes, 1);
+    QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
+                                 "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.");
+    const std::vector<uint8_t> output = ReadBytes(decoded);
+    QCOMPARE(output.size(), size_t{1'000});
+    QVERIFY(std::equal(output.begin(), output.begin() + 65, data.begin()));
+    QVERIFY(std::all_of(output.begin() + 65, output.end(), [](uint8_t b) { return b == 0; }));
+
+    // Both at once; the words beyond correction after the cut are not read.
+    flip(1'000, 0x000F);
+    seen = decode(std::vector<uint8_t>(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(blockStart) + 195));
+    QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
+                                 "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.\n"
+                                 "Исправлено слов: 1 (бит: 1).\nСлов с неисправимыми ошибками: 2" + beyondLine);
   }
 
   void FilesThatCannotBeOpenedStopTheJobBeforeTheWindow() {
