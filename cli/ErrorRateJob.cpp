@@ -86,8 +86,12 @@ TCodeArgument ParseCodeArgument(const std::string& word) {
   if (colon == std::string::npos) return result;
   const std::string context = "code \"" + word + "\"";
   for (const auto& [key, text] : SplitKeyValues(word.substr(colon + 1), context)) {
-    std::optional<int>* target = key == "m" ? &result.Params.M : key == "t" ? &result.Params.T : key == "r" ? &result.Params.R : nullptr;
-    if (target == nullptr) throw std::runtime_error(context + ": unknown parameter \"" + key + "\" (m, t, r)");
+    std::optional<int>* target = key == "m"    ? &result.Params.M
+                                 : key == "t"  ? &result.Params.T
+                                 : key == "r"  ? &result.Params.R
+                                 : key == "il" ? &result.Params.Interleave
+                                               : nullptr;
+    if (target == nullptr) throw std::runtime_error(context + ": unknown parameter \"" + key + "\" (m, t, r, il)");
     *target = ParseInt(text, context);
   }
   return result;
@@ -134,8 +138,9 @@ std::vector<std::unique_ptr<TChannel>> MakeBerChannels(const std::string& channe
 CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
   auto* command = app.add_subcommand("ber", "Measure bit and word error rates of codes through a noisy channel");
   command->footer(
-      "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch) and the keys m, t, r:\n"
-      "  bch15   rm:r=2,m=5   bch:m=8,t=8\n"
+      "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch, il) and the keys m, t, r,\n"
+      "and il=D to interleave the code with depth D:\n"
+      "  bch15   rm:r=2,m=5   bch:m=8,t=8   bch15:il=1024\n"
       "P is a list of channel error rates and ranges FROM:TO:N (N points per decade), e.g.\n"
       "  --p 1e-4:1e-1:4   or   --p 0.001,0.01,0.05\n"
       "CHANNEL is bsc (the binary symmetric channel, default) or burst:SPEC with SPEC as for channel\n"
