@@ -3,6 +3,7 @@
 #include "algebra/Polynom.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "coding/Code.h"
 #include "platform/Threads.h"
@@ -24,11 +25,13 @@ void StartModules(const TModuleHooks& hooks) {
   Run(Hooks.StartPictureLoader);
   InitializePolynom();
   InitializeBCHEx();
+  InitializeInterleaved();
   Run(Hooks.StartHelp);
 }
 
 void StopModules() {
   Run(Hooks.StopHelp);
+  FinalizeInterleaved();
   FinalizeBCHEx();
   FinalizePolynom();
   Run(Hooks.StopPictureLoader);

@@ -10,7 +10,7 @@ struct TModuleHooks {
   std::function<void()> StartHelp, StopHelp;
 };
 
-// Code, BCH, RM, picture loader, Polynom, BCHEx, help.
+// Code, BCH, RM, picture loader, Polynom, BCHEx, Interleaved, help.
 void StartModules(const TModuleHooks& hooks = {});
 // The reverse of StartModules.
 void StopModules();

@@ -482,14 +482,17 @@ void CheckCodecVersion(const CodecHeader& header) {
 
 void WriteCode(TStream& output, TCode& code) { WriteComponentToStream(output, code); }
 
-std::unique_ptr<TCode> ReadCode(TStream& input) {
+std::unique_ptr<TCode> ReadCode(TStream& input) { return ReadCode(input, {}); }
+
+std::unique_ptr<TCode> ReadCode(TStream& input, const std::function<void(const TClassInfo&)>& checkClass) {
   // Registration also enters a code's ancestors, which are not codes; refuse them, and abstract
   // codes, before anything is made.
-  auto checkClass = [](const TClassInfo& cls) {
+  auto checkCode = [&checkClass](const TClassInfo& cls) {
     if (!cls.InheritsFrom(TCode::Class()) || !cls.Create)
       throw EDecoder(Format(SNotACode, cls.Name.c_str()));
+    if (checkClass) checkClass(cls);
   };
-  std::unique_ptr<TComponent> component = ReadComponentFromStream(input, checkClass);
+  std::unique_ptr<TComponent> component = ReadComponentFromStream(input, checkCode);
   auto* code = dynamic_cast<TCode*>(component.get());
   if (code == nullptr) throw EDecoder(Format(SNotACode, component->ClassName().c_str()));
   component.release();

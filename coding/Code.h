@@ -284,6 +284,9 @@ void CheckCodecVersion(const CodecHeader& header);
 // The code as a component stream, and back: the class must be a registered, concrete code.
 void WriteCode(TStream& output, TCode& code);
 std::unique_ptr<TCode> ReadCode(TStream& input);
+// The same, with a further check of the class found, called before anything is made; it raises
+// to refuse the class (a code that may not stand in this place).
+std::unique_ptr<TCode> ReadCode(TStream& input, const std::function<void(const TClassInfo&)>& checkClass);
 // A second instance with every parameter, through the code's component stream: one for each
 // thread that codes at once.
 std::unique_ptr<TCode> CopyCode(TCode& code);

@@ -1,0 +1,257 @@
+#include "codes/Interleaved.h"
+
+#include <algorithm>
+
+#include "codes/BCH.h"
+#include "platform/Streaming.h"
+#include "platform/Streams.h"
+
+namespace {
+
+// The runs are de-interleaved this many bits of code words at a time (at least one code word), so
+// the working storage stays small however long the run is.
+constexpr int64_t ChunkBits = int64_t{1} << 21;
+
+// The inner code words of `words` code words, packed from bit 0 (D words of innerN bits each per
+// code word), interleaved into `out` from bit `at` on, whose bits there must be zero. The output
+// is written in order and the inner words are read at a stride of innerN bits, both near each
+// other in memory.
+void Interleave(const uint32_t* inner, int32_t words, int32_t depth, int32_t innerN, uint32_t* out, int64_t at) {
+  const int64_t n = int64_t{depth} * innerN;
+  int64_t t = at;
+  uint32_t acc = 0;
+  for (int64_t base = 0; base < words * n; base += n) {
+    for (int32_t i = 0; i < innerN; ++i) {
+      int64_t s = base + i;
+      for (int32_t j = 0; j < depth; ++j, s += innerN) {
+        acc |= ((inner[s >> 5] >> (s & 31)) & 1u) << (t & 31);
+        if ((++t & 31) == 0) {
+          out[(t >> 5) - 1] |= acc;
+          acc = 0;
+        }
+      }
+    }
+  }
+  if ((t & 31) != 0) out[t >> 5] |= acc;
+}
+
+// The reverse: `words` code words of `in` from bit `from` on into their inner words, packed from
+// bit 0 of `inner`, whose bits must be zero.
+void Deinterleave(const uint32_t* in, int64_t from, int32_t words, int32_t depth, int32_t innerN, uint32_t* inner) {
+  const int64_t n = int64_t{depth} * innerN;
+  int64_t r = from;
+  for (int64_t base = 0; base < words * n; base += n) {
+    for (int32_t i = 0; i < innerN; ++i) {
+      int64_t s = base + i;
+      for (int32_t j = 0; j < depth; ++j, s += innerN, ++r)
+        inner[s >> 5] |= ((in[r >> 5] >> (r & 31)) & 1u) << (s & 31);
+    }
+  }
+}
+
+size_t StorageWords(int64_t bits) { return static_cast<size_t>((bits + 31) / 32); }
+
+}  // namespace
+
+const TCodeClassInfo& TInterleavedCode::Class() {
+  static const TCodeClassInfo info = MakeCodeClassInfo<TInterleavedCode>(
+      "TInterleavedCode", TCode::Class(),
+      {TPropInfo{"Depth", [](const TComponent& c) { return static_cast<const TInterleavedCode&>(c).GetDepth(); },
+                 [](TComponent& c, int32_t v) { static_cast<TInterleavedCode&>(c).SetDepth(v); },
+                 InterleaveDefaultDepth}});
+  return info;
+}
+
+TInterleavedCode::TInterleavedCode(TComponent* owner) : TCode(owner) {
+  SetParts(InterleaveDefaultDepth, std::make_unique<TBCHCode>(nullptr));
+}
+
+TInterleavedCode::~TInterleavedCode() = default;
+
+void TInterleavedCode::CheckParts(int32_t depth, TCode* inner) {
+  if (inner == nullptr) throw EInterleavedCode(SInterleavedNoInner);
+  if (inner->InheritsFrom(Class())) throw EInterleavedCode(SInterleavedNested);
+  if (depth < 1 || depth > InterleaveMaxDepth) throw EInterleavedCode(Format(SInterleavedBadDepth, depth, InterleaveMaxDepth));
+  const int32_t innerN = inner->GetCodeLength();
+  const int64_t bits = int64_t{depth} * innerN;
+  if (bits > InterleaveMaxBits)
+    throw EInterleavedCode(Format(SInterleavedTooLong, depth, innerN, static_cast<long long>(bits),
+                                  static_cast<long long>(InterleaveMaxBits)));
+}
+
+int32_t TInterleavedCode::GetDepth() const { return FDepth; }
+
+void TInterleavedCode::SetDepth(int32_t depth) {
+  CheckParts(depth, FInner.get());
+  FDepth = depth;
+  MinDistance = 0;
+}
+
+TCode& TInterleavedCode::GetInner() const { return *FInner; }
+
+void TInterleavedCode::SetInner(std::unique_ptr<TCode> inner) { SetParts(FDepth, std::move(inner)); }
+
+void TInterleavedCode::SetParts(int32_t depth, std::unique_ptr<TCode> inner) {
+  CheckParts(depth, inner.get());
+  const int32_t k = inner->GetInfoLength(), n = inner->GetCodeLength(), t = CorrectableErrors(*inner);
+  auto info = std::make_unique<TWord>(k);
+  auto code = std::make_unique<TWord>(n);
+  // Nothing fails from here on.
+  FInner = std::move(inner);
+  FDepth = depth;
+  FInnerK = k;
+  FInnerN = n;
+  FInnerT = t;
+  FInnerInfo = std::move(info);
+  FInnerCode = std::move(code);
+  FRunInfo.clear();
+  FRunCode.clear();
+  MinDistance = 0;
+}
+
+int32_t TInterleavedCode::CorrectableErrors(TCode& code) {
+  const std::string description = code.GetDescription();
+  for (size_t at = description.find("t = "); at != std::string::npos; at = description.find("t = ", at + 1)) {
+    if (at != 0 && description[at - 1] != '\n') continue;
+    return std::max(0, std::atoi(description.c_str() + at + 4));
+  }
+  // Without the line the distance is found by trying every information word: small codes only.
+  if (code.MinDistance == 0 && code.GetInfoLength() > 20) return 0;
+  return std::max(0, (code.GetMinDistance() - 1) / 2);
+}
+
+int64_t TInterleavedCode::GuaranteedBurstBits() const { return int64_t{FDepth} * FInnerT; }
+
+bool TInterleavedCode::IsConfigurable() { return true; }
+int TInterleavedCode::GetMinDistance() { return FInner->GetMinDistance(); }
+
+std::string TInterleavedCode::GetDescription() {
+  const int64_t burst = GuaranteedBurstBits();
+  std::string description =
+      Format(SInterleavedDescription, static_cast<long long>(GetCodeLength()), static_cast<long long>(GetInfoLength()),
+             FInnerT, FDepth, static_cast<long long>(burst), static_cast<long long>(burst / 8),
+             FInner->GetFullName().c_str());
+  // The inner code's own lines below, indented.
+  const std::string inner = FInner->GetDescription();
+  for (size_t start = 0; start < inner.size();) {
+    size_t end = inner.find("\r\n", start);
+    if (end == std::string::npos) end = inner.size();
+    description.append("\r\n    ").append(inner, start, end - start);
+    start = end + 2;
+  }
+  return description;
+}
+
+int TInterleavedCode::GetInfoLength() { return FDepth * FInnerK; }
+int TInterleavedCode::GetCodeLength() { return FDepth * FInnerN; }
+
+std::string TInterleavedCode::GetFullName() {
+  return Format(SInterleavedFullName, FDepth, FInner->GetFullName().c_str());
+}
+
+std::string TInterleavedCode::GetName() { return SInterleavedName; }
+bool TInterleavedCode::Configure(TWindowHandle parent) { return ShowConfigDialog(*this, parent); }
+
+void TInterleavedCode::TakeInnerStats() {
+  DecodeStats += FInner->DecodeStats;
+  FInner->DecodeStats = {};
+}
+
+void TInterleavedCode::Encode(const TWord& information, TWord& codeWord) {
+  if (information.BitCount() < GetInfoLength() || codeWord.BitCount() < GetCodeLength())
+    throw EInterleavedCode(SInterleavedWordLength);
+  codeWord.Clear();
+  for (int32_t j = 0; j < FDepth; ++j) {
+    GetBits(information.Data(), int64_t{j} * FInnerK, FInnerInfo->Data(), FInnerK);
+    FInner->Encode(*FInnerInfo, *FInnerCode);
+    for (int32_t i = 0; i < FInnerN; ++i)
+      if (FInnerCode->GetBit(i)) codeWord.SetBit(i * FDepth + j, true);
+  }
+}
+
+void TInterleavedCode::Decode(const TWord& received, TWord& information) {
+  if (received.BitCount() < GetCodeLength() || information.BitCount() < GetInfoLength())
+    throw EInterleavedCode(SInterleavedWordLength);
+  // Counts a failed call left behind are not this word's.
+  FInner->DecodeStats = {};
+  information.Clear();
+  for (int32_t j = 0; j < FDepth; ++j) {
+    FInnerCode->Clear();
+    for (int32_t i = 0; i < FInnerN; ++i)
+      if (received.GetBit(i * FDepth + j)) FInnerCode->SetBit(i, true);
+    FInner->Decode(*FInnerCode, *FInnerInfo);
+    PutBits(FInnerInfo->Data(), FInnerK, information.Data(), int64_t{j} * FInnerK);
+  }
+  TakeInnerStats();
+}
+
+void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  const int64_t k = GetInfoLength(), n = GetCodeLength();
+  std::fill_n(codeWords, StorageWords(count * n), 0u);
+  const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
+  for (int32_t first = 0; first < count; first += chunk) {
+    const int32_t words = std::min(chunk, count - first);
+    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
+    FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
+    GetBits(information, first * k, FRunInfo.data(), static_cast<int32_t>(words * k));
+    FInner->EncodeRun(FRunInfo.data(), FRunCode.data(), words * FDepth);
+    Interleave(FRunCode.data(), words, FDepth, FInnerN, codeWords, first * n);
+  }
+}
+
+void TInterleavedCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
+  const int64_t k = GetInfoLength(), n = GetCodeLength();
+  std::fill_n(information, StorageWords(count * k), 0u);
+  FInner->DecodeStats = {};
+  const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
+  for (int32_t first = 0; first < count; first += chunk) {
+    const int32_t words = std::min(chunk, count - first);
+    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
+    FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
+    std::fill_n(FRunCode.data(), StorageWords(words * n), 0u);
+    Deinterleave(received, first * n, words, FDepth, FInnerN, FRunCode.data());
+    FInner->DecodeRun(FRunCode.data(), FRunInfo.data(), words * FDepth);
+    PutBits(FRunInfo.data(), static_cast<int32_t>(words * k), information, first * k);
+  }
+  TakeInnerStats();
+}
+
+std::unique_ptr<TCode> TInterleavedCode::CreateParallelCopy() {
+  std::unique_ptr<TCode> inner = FInner->CreateParallelCopy();
+  if (!inner) return nullptr;
+  auto copy = std::make_unique<TInterleavedCode>(nullptr);
+  copy->SetParts(FDepth, std::move(inner));
+  return copy;
+}
+
+void TInterleavedCode::DefineExtraProperties(TFiler& filer) {
+  TCode::DefineExtraProperties(filer);
+  filer.DefineProperty(
+      SInterleavedInnerProperty, [this](TReader& reader) { ReadInner(reader); },
+      [this](TWriter& writer) { WriteInner(writer); }, true);
+}
+
+void TInterleavedCode::WriteInner(TWriter& writer) {
+  TMemoryStream stream;
+  WriteCode(stream, *FInner);
+  writer.WriteBinary(stream.Memory(), static_cast<int32_t>(stream.Size()));
+}
+
+// The inner stream comes from a file: read as an encoded file's code is, an interleaved class
+// refused before it is made (so no stream nests codes without end), and every failure named as
+// one of the inner code.
+void TInterleavedCode::ReadInner(TReader& reader) {
+  std::unique_ptr<TCode> inner;
+  try {
+    TMemoryStream stream(reader.ReadBinary());
+    inner = ReadCode(stream, [](const TClassInfo& cls) {
+      if (cls.InheritsFrom(Class())) throw EInterleavedCode(SInterleavedNested);
+    });
+  } catch (const Exception& error) {
+    throw EInterleavedCode(Format(SInterleavedBadInner, error.Message().c_str()));
+  }
+  SetInner(std::move(inner));
+}
+
+void InitializeInterleaved() { RegisterCode(&TInterleavedCode::Class()); }
+void FinalizeInterleaved() { UnregisterCode(&TInterleavedCode::Class()); }
