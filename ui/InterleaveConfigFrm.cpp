@@ -71,8 +71,18 @@ TInterleaveConfigForm::TInterleaveConfigForm(QWidget* parent) : QDialog(parent) 
 TInterleaveConfigForm::~TInterleaveConfigForm() = default;
 
 void TInterleaveConfigForm::PlaceControls() {
-  for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5}) label->adjustSize();
+  for (QLabel* label : {ui.Label3, ui.Label4, ui.Label5}) label->adjustSize();
   const QFontMetrics metrics = fontMetrics();
+  // The list and the depth's edit stand in one column right of their captions (measured with the
+  // access key's marker, a little wider than shown).
+  int column = ui.InnerComboBox->x();
+  for (QLabel* caption : {ui.Label1, ui.Label2}) {
+    caption->resize(metrics.horizontalAdvance(caption->text()) + 2, caption->height());
+    column = std::max(column, caption->geometry().right() + 6);
+  }
+  const int shift = column - ui.InnerComboBox->x();
+  for (QWidget* control : std::initializer_list<QWidget*>{ui.InnerComboBox, ui.DepthEdit, ui.DepthUpDown, ui.DepthRangeLabel})
+    control->move(control->x() + shift, control->y());
   // The list is as wide as its longest name needs, the button follows it.
   int listWidth = ui.InnerComboBox->width();
   for (int i = 0; i < ui.InnerComboBox->count(); ++i)
@@ -125,10 +135,7 @@ void TInterleaveConfigForm::SetCode(TInterleavedCode* code) {
 
 void TInterleaveConfigForm::AdoptInner(std::unique_ptr<TCode> inner, int32_t depth) {
   depth = std::clamp(depth, 1, MaxDepthFor(inner->GetCodeLength()));
-  // Lowering the depth first keeps the pair within the limit at every step.
-  if (depth < FWorking->GetDepth()) FWorking->SetDepth(depth);
-  FWorking->SetInner(std::move(inner));
-  FWorking->SetDepth(depth);
+  FWorking->SetParts(depth, std::move(inner));
   ShowWorking();
 }
 
@@ -171,6 +178,13 @@ bool TInterleaveConfigForm::ShownDepth(int32_t& depth) const {
   return true;
 }
 
+int32_t TInterleaveConfigForm::WantedDepth() const {
+  bool isNumber = false;
+  const qlonglong typed = ui.DepthEdit->text().trimmed().toLongLong(&isNumber);
+  if (!isNumber || typed < 1) return FWorking->GetDepth();
+  return static_cast<int32_t>(std::min<qlonglong>(typed, InterleaveMaxDepth));
+}
+
 void TInterleaveConfigForm::InnerComboBoxSelect() {
   const int index = ui.InnerComboBox->currentIndex();
   if (index < 0 || index == FShownIndex) return;
@@ -178,9 +192,7 @@ void TInterleaveConfigForm::InnerComboBoxSelect() {
     std::unique_ptr<TCode> inner = FLeft[index] ? std::move(FLeft[index])
                                                 : std::unique_ptr<TCode>(FClasses[index]->CreateCode(nullptr));
     std::unique_ptr<TCode> left = CopyCode(FWorking->GetInner());
-    int32_t depth = FWorking->GetDepth();
-    ShownDepth(depth);
-    AdoptInner(std::move(inner), depth);
+    AdoptInner(std::move(inner), WantedDepth());
     if (FShownIndex >= 0) FLeft[FShownIndex] = std::move(left);
     FShownIndex = index;
   } catch (const std::exception& error) {
@@ -204,9 +216,7 @@ void TInterleaveConfigForm::InnerParamsButtonClick() {
   }
   if (!accepted) return;
   try {
-    int32_t depth = FWorking->GetDepth();
-    ShownDepth(depth);
-    AdoptInner(std::move(inner), depth);
+    AdoptInner(std::move(inner), WantedDepth());
   } catch (const std::exception& error) {
     ShowError(QString::fromUtf8(error.what()));
     ShowWorking();
@@ -240,18 +250,8 @@ void TInterleaveConfigForm::OkButtonClick() {
     return;
   }
   try {
-    FWorking->SetDepth(depth);
-    std::unique_ptr<TCode> inner = CopyCode(FWorking->GetInner());
-    TInterleavedCode& code = *CurrentCode;
-    // The working copy took this pair already; of the two orders, the one whose first step keeps
-    // the old half within the limit is taken, so neither step is refused.
-    if (int64_t{code.GetDepth()} * inner->GetCodeLength() > InterleaveMaxBits) {
-      code.SetDepth(depth);
-      code.SetInner(std::move(inner));
-    } else {
-      code.SetInner(std::move(inner));
-      code.SetDepth(depth);
-    }
+    // Both at once: a longer inner code may need a smaller depth than the code has now.
+    CurrentCode->SetParts(depth, CopyCode(FWorking->GetInner()));
   } catch (const std::exception& error) {
     ShowError(QString::fromUtf8(error.what()));
     return;

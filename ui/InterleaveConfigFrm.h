@@ -63,7 +63,7 @@ protected:
 
 private:
   // Puts the inner code into the working copy at the depth, brought into the range that the
-  // inner code's length allows (lowered first when the pair would be too long at some step).
+  // inner code's length allows.
   void AdoptInner(std::unique_ptr<TCode> inner, int32_t depth);
   // The depth's range, its arrows and edit, the button and the figures from the working copy.
   void ShowWorking();
@@ -73,6 +73,9 @@ private:
   void ShowBadDepth();
   // The depth typed or stepped, when it is one the inner code allows.
   bool ShownDepth(int32_t& depth) const;
+  // The depth to keep when the inner code changes: the number in the edit, even beyond the present
+  // inner code's range (the next one may allow it), else the working copy's depth.
+  int32_t WantedDepth() const;
   void ShowError(const QString& text);
   void PlaceControls();
 
