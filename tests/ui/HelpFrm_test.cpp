@@ -112,10 +112,11 @@ private slots:
     for (int i = 0; i < top.size(); ++i)
       QCOMPARE(tree->topLevelItem(i)->text(0), top[i]);
     QTreeWidgetItem* codes = tree->topLevelItem(2);
-    QCOMPARE(codes->childCount(), 3);
+    QCOMPARE(codes->childCount(), 4);
     QCOMPARE(codes->child(0)->text(0), QStringLiteral("Код БЧХ(15,5)"));
     QCOMPARE(codes->child(1)->text(0), QStringLiteral("Код Рида-Маллера"));
     QCOMPARE(codes->child(2)->text(0), QStringLiteral("Примитивный двоичный БЧХ-код"));
+    QCOMPARE(codes->child(3)->text(0), QStringLiteral("Перемежение"));
     QVERIFY(codes->isExpanded());
     QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
 
