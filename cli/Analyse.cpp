@@ -97,7 +97,7 @@ int64_t TotalOf(TAnalysisTable& table) {
 CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
   auto* command = app.add_subcommand(
       "analyse", "Count per error weight the error patterns the code corrects: weight,corrected,failed");
-  command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch)")->required();
+  command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(command, args.Params);
   command->add_option("--csv", args.CsvFile, "also write the table, with a header line, to this CSV file");
   auto* samples = command->add_option(

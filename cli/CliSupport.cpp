@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -23,6 +24,7 @@ std::string ResolveCodeName(const std::string& name) {
   if (name == "bch15") return "TBCHCode";
   if (name == "rm") return "TRMCode";
   if (name == "bch") return "TBCHExCode";
+  if (name == "il") return "TInterleavedCode";
   return name;
 }
 
@@ -70,6 +72,10 @@ void AddParamOptions(CLI::App* command, TCodeParams& params) {
   command->add_option("--r", params.R, "r of RM(r, m)");
   command->add_option("--prime-poly", params.PrimePoly,
                       "BCH(m, t) on this field polynomial of degree m, highest coefficient first; not cached");
+  command->add_option("--interleave", params.Interleave,
+                      "wrap the code in an interleaved code of depth D (1 … 65536): D of its words sent bit by "
+                      "bit in turn, so that a burst of D·t bits is corrected")
+      ->type_name("D");
 }
 
 std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params) {
@@ -82,7 +88,10 @@ std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& pa
   }
   std::unique_ptr<TCode> code(CodeList->ClassAt(index)->CreateCode(nullptr));
   ApplyParams(*code, params);
-  return code;
+  if (!params.Interleave) return code;
+  auto interleaved = std::make_unique<TInterleavedCode>(nullptr);
+  interleaved->SetParts(*params.Interleave, std::move(code));
+  return interleaved;
 }
 
 std::string SizeText(double bytes) {

@@ -14,13 +14,15 @@ struct TCodeParams {
   std::optional<int> M, T, R;
   // The field polynomial of BCH(m, t) as text, highest coefficient first (100011101).
   std::optional<std::string> PrimePoly;
+  // The code wrapped in an interleaved code of this depth.
+  std::optional<int> Interleave;
 };
 
-// --m, --t, --r and --prime-poly on a command that takes a code.
+// --m, --t, --r, --prime-poly and --interleave on a command that takes a code.
 void AddParamOptions(CLI::App* command, TCodeParams& params);
 
-// A registered code by class name or alias (bch15, rm, bch), with its parameters applied as the
-// parameter dialogs apply them.
+// A registered code by class name or alias (bch15, rm, bch, il), with its parameters applied as
+// the parameter dialogs apply them, then wrapped in an interleaved code when asked.
 std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params);
 
 // "512 B", "1.5 MiB", ...

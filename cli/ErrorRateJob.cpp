@@ -105,8 +105,12 @@ TCodeArgument ParseCodeArgument(const std::string& word) {
     if (equals == std::string::npos) throw std::runtime_error("code \"" + word + "\": expected KEY=VALUE, got \"" + item + "\"");
     const std::string key = item.substr(0, equals);
     const int value = ParseInt(item.substr(equals + 1), "code \"" + word + "\"");
-    std::optional<int>* target = key == "m" ? &result.Params.M : key == "t" ? &result.Params.T : key == "r" ? &result.Params.R : nullptr;
-    if (target == nullptr) throw std::runtime_error("code \"" + word + "\": unknown parameter \"" + key + "\" (m, t, r)");
+    std::optional<int>* target = key == "m"    ? &result.Params.M
+                                 : key == "t"  ? &result.Params.T
+                                 : key == "r"  ? &result.Params.R
+                                 : key == "il" ? &result.Params.Interleave
+                                               : nullptr;
+    if (target == nullptr) throw std::runtime_error("code \"" + word + "\": unknown parameter \"" + key + "\" (m, t, r, il)");
     if (target->has_value()) throw std::runtime_error("code \"" + word + "\": " + key + " given twice");
     *target = value;
     start = end + 1;
@@ -141,8 +145,9 @@ std::vector<double> ParseProbabilities(const std::vector<std::string>& items) {
 CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
   auto* command = app.add_subcommand("ber", "Measure bit and word error rates of codes through a binary symmetric channel");
   command->footer(
-      "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch) and the keys m, t, r:\n"
-      "  bch15   rm:r=2,m=5   bch:m=8,t=8\n"
+      "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch, il) and the keys m, t, r,\n"
+      "and il=D to interleave the code with depth D:\n"
+      "  bch15   rm:r=2,m=5   bch:m=8,t=8   bch15:il=1024\n"
       "P is a list of channel error rates and ranges FROM:TO:N (N points per decade), e.g.\n"
       "  --p 1e-4:1e-1:4   or   --p 0.001,0.01,0.05\n"
       "Each point runs until WORDS words or ERRORS word errors, whichever comes first. The same seed\n"

@@ -1,7 +1,7 @@
 // ber: error-rate curves of several codes through the binary symmetric channel, as a table, a
 // CSV file and a plot.
 //
-// Codes are positional arguments NAME[:KEY=VALUE,...] (bch15, rm:r=2,m=5, bch:m=8,t=8), so
+// Codes are positional arguments NAME[:KEY=VALUE,...] (bch15, rm:r=2,m=5, bch:m=8,t=8, bch15:il=1024), so
 // that any number of codes with their own parameters parse without ambiguity. Channel error rates
 // are a comma-separated list of values and ranges FROM:TO:N (N points a decade from FROM up to TO).
 #pragma once

@@ -13,7 +13,7 @@
 CLI::App* AddWeightsCommand(CLI::App& app, TWeightsArgs& args) {
   auto* command = app.add_subcommand(
       "weights", "Weight distribution (weight,count lines) and true minimum distance (last line) of a code");
-  command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch)")->required();
+  command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(command, args.Params);
   command->footer(
       "Output: a line weight,count for every weight with code words, then \"minimum distance D\" "

@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
 
   auto* codes = app.add_subcommand("codes", "List the codes: index, class name, name");
   auto* describe = app.add_subcommand("describe", "Print a code's full name and description");
-  describe->add_option("CODE", codeName, "class name or alias (bch15, rm, bch)")->required();
+  describe->add_option("CODE", codeName, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(describe, params);
   auto* encode = app.add_subcommand("encode", "Encode INPUT into the encoded file OUTPUT");
-  encode->add_option("CODE", codeName, "class name or alias (bch15, rm, bch)")->required();
+  encode->add_option("CODE", codeName, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(encode, params);
   encode->add_option("INPUT", input)->required();
   encode->add_option("OUTPUT", output)->required();

@@ -13,6 +13,7 @@
 #include "algebra/Polynom.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "coding/Code.h"
 #include "fuzz/FuzzSupport.h"
@@ -84,6 +85,16 @@ int main(int argc, char** argv) {
     // One long code, with a generator text above 255 characters in a second one.
     codes.push_back({"bch-12-30", BCH(12, 30)});
     codes.push_back({"bch-15-1", BCH(15, 1)});
+    // Interleaved codes over every family, the default one among them.
+    const auto interleaved = [](int32_t depth, std::unique_ptr<TCode> inner) {
+      auto code = std::make_unique<TInterleavedCode>(nullptr);
+      code->SetParts(depth, std::move(inner));
+      return code;
+    };
+    codes.push_back({"il-1024-bch15", std::make_unique<TInterleavedCode>(nullptr)});
+    codes.push_back({"il-3-bch15", interleaved(3, std::make_unique<TBCHCode>(nullptr))});
+    codes.push_back({"il-5-rm-2-5", interleaved(5, RM(5, 2))});
+    codes.push_back({"il-2-bch-4-3", interleaved(2, BCH(4, 3))});
 
     for (const TSeedCode& seed : codes) {
       TMemoryStream stream;

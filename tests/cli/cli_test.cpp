@@ -138,6 +138,9 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
       {"describe bch --r 2", "takes no parameter r"},
       {"describe bch --m 16", "Неверное значение параметра m = 16"},
       {"describe bch --t 8", "Неверное значение параметра t = 8 (2*t > 14)"},
+      {"describe bch15 --interleave 0", "Неверная глубина перемежения 0: допустимо от 1 до 65536"},
+      {"describe rm --m 15 --r 1 --interleave 1024", "Слишком длинное слово: глубина 1024 × длина внутреннего кода 32768"},
+      {"describe il --interleave 2", "Код перемежения не может быть внутренним кодом перемежения"},
       {"decode " + File("garbage.enc") + " " + File("out.bin"), "Неизвестная версия кодека"},
       {"decode " + File("missing.enc") + " " + File("out.bin"), "Cannot open file"},
       {"encode bch15 " + File("source") + " " + File("source"), "Cannot create file"},
@@ -149,6 +152,38 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
     EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
   }
   EXPECT_EQ(fs::file_size(File("source")), 100u);  // never emptied by being chosen as the output
+}
+
+// --interleave wraps the code: describe shows the nested code, an encoded file keeps it, and a
+// burst of depth · t bits in the block stream is corrected where the plain code loses words.
+TEST_F(CliTest, InterleavedCodesAreDescribedAndSurviveABurst) {
+  const auto describe = Run("describe bch15 --interleave 64");
+  ASSERT_EQ(describe.Status, 0) << describe.Err;
+  EXPECT_EQ(describe.Out,
+            "Перемежение 64 × БЧХ(5, 15)\nn = 960\nk = 320\nt = 3\nГлубина перемежения = 64\n"
+            "Исправляемый пакет ошибок = 192 бит (24 байт)\nВнутренний код: БЧХ(5, 15)\n    n = 15\n    k = 5\n    t = 3\n");
+  const auto rm = Run("describe rm --m 4 --r 1 --interleave 5");
+  ASSERT_EQ(rm.Status, 0) << rm.Err;
+  EXPECT_EQ(rm.Out.rfind("Перемежение 5 × Код Рида-Маллера (1, 4)\nn = 80\nk = 25\nt = 3\n", 0), 0u) << rm.Out;
+  const auto ber = Run("ber bch15:il=4 --p 0.05 --words 200");
+  ASSERT_EQ(ber.Status, 0) << ber.Err;
+  EXPECT_EQ(ber.Out.rfind("Перемежение 4 × БЧХ(5, 15) n = 60, k = 20, t = 3\n", 0), 0u) << ber.Out;
+
+  const auto bytes = WriteRandom("source", 50000, 64);
+  for (const bool interleaved : {false, true}) {
+    SCOPED_TRACE(interleaved);
+    const auto encode = Run(std::string("encode bch15 ") + (interleaved ? "--interleave 64 " : "") + File("source") + " " +
+                            File("source.enc"));
+    ASSERT_EQ(encode.Status, 0) << encode.Err;
+    // 24 bytes set to their complement in the last part of the file, inside the block stream.
+    std::vector<uint8_t> encoded = ReadBytes("source.enc");
+    for (size_t b = encoded.size() - 5000; b < encoded.size() - 5000 + 24; ++b) encoded[b] ^= 0xFF;
+    std::ofstream(File("damaged.enc"), std::ios::binary).write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    const auto decode = Run("decode " + File("damaged.enc") + " " + File("restored"));
+    ASSERT_EQ(decode.Status, 0) << decode.Err;
+    EXPECT_EQ(decode.Err, interleaved ? "Перемежение 64 × БЧХ(5, 15)\n" : "БЧХ(5, 15)\n");
+    EXPECT_EQ(ReadBytes("restored") == bytes, interleaved);
+  }
 }
 
 TEST_F(CliTest, DescribesBCHmtWithEitherParameterAlone) {
@@ -739,6 +774,7 @@ TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
       "ber bch15 rm:r=2,q=5 --p 0.1 --csv " + File("x.csv"),          // unknown parameter
       "ber bch15 rm:r=2,m --p 0.1 --csv " + File("x.csv"),            // no value
       "ber bch:m=99 --p 0.1 --csv " + File("x.csv"),                  // refused by the code
+      "ber bch15:il=70000 --p 0.1 --csv " + File("x.csv"),            // depth refused
       "ber nosuchcode --p 0.1 --csv " + File("x.csv"),
       "ber bch15 --p 0 --csv " + File("x.csv"),                      // p outside (0, 1]
       "ber bch15 --p 1e-1:1e-3:2 --csv " + File("x.csv"),            // backwards range

@@ -12,6 +12,7 @@
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "platform/OsUtils.h"
 #include "platform/Streams.h"
@@ -47,6 +48,17 @@ std::vector<TCase> Cases() {
                        [=] { return MakeRM(r, m, tables); }});
   for (const auto& [m, t] : std::vector<std::pair<uint32_t, uint32_t>>{{3, 1}, {4, 2}, {5, 2}, {6, 5}, {8, 8}, {10, 3}})
     cases.push_back({"BCH(" + std::to_string(m) + "," + std::to_string(t) + ")", [=] { return MakeBCHEx(m, t); }});
+  // Interleaved codes of every family, odd depths among them: their runs de-interleave packed
+  // bits, their words go bit by bit.
+  const std::vector<std::pair<int32_t, size_t>> interleaved = {{1, 0}, {3, 0}, {33, 0}, {5, 5}, {2, 8}, {7, 16}, {11, 9}, {3, 27}, {9, 25}};
+  for (const auto& [depth, inner] : interleaved) {
+    const TCase innerCase = cases[inner];
+    cases.push_back({std::to_string(depth) + " x " + innerCase.Name, [=] {
+                       auto code = std::make_unique<TInterleavedCode>(nullptr);
+                       code->SetParts(depth, innerCase.Make());
+                       return code;
+                     }});
+  }
   return cases;
 }
 

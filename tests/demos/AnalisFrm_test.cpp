@@ -10,6 +10,8 @@
 #include <QTimer>
 
 #include "codes/BCH.h"
+#include "codes/Interleaved.h"
+#include "codes/RM.h"
 #include "demos/AnalisFrm.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/MainFrm.h"
@@ -119,6 +121,48 @@ private slots:
     QVERIFY(wnd.isVisible());
     QVERIFY(wnd.close());
     QVERIFY(!wnd.Worker);
+  }
+
+  // Interleaved codes analyse like any code: with depth 1 the table of the inner code, with depth
+  // 2 the pairs of inner words both decoded, Σ C(a)·C(w − a) over the inner table C (C(0) = 2^k).
+  void InterleavedCodesGiveTablesOfTheirInnerWords() {
+    // The column "Исправлено" of a complete run; empty when the run did not end.
+    const auto table = [](TCode& code) {
+      TAnalisWnd wnd(nullptr);
+      wnd.SetCode(&code);
+      wnd.show();
+      std::vector<int64_t> corrected;
+      if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен"); }, 30000))
+        return corrected;
+      for (const QString& text : Column(wnd, 1)) corrected.push_back(text.toLongLong());
+      wnd.close();
+      return corrected;
+    };
+    TInterleavedCode single(nullptr);
+    single.SetDepth(1);
+    const std::vector<int64_t> bch = table(single);
+    QCOMPARE(bch.size(), size_t{15});
+    QCOMPARE(std::vector<int64_t>(bch.begin(), bch.begin() + 6), (std::vector<int64_t>{480, 3360, 14560, 13440, 896, 0}));
+
+    for (const int m : {2, 3}) {
+      auto rm = std::make_unique<TRMCode>(nullptr);
+      rm->SetM(m);
+      rm->SetR(1);
+      const int32_t k = rm->GetInfoLength();
+      std::vector<int64_t> inner = table(*rm);
+      QCOMPARE(inner.size(), size_t(rm->GetCodeLength()));
+      inner.insert(inner.begin(), int64_t{1} << k);
+      TInterleavedCode pair(nullptr);
+      pair.SetParts(2, std::move(rm));
+      const std::vector<int64_t> outer = table(pair);
+      QCOMPARE(outer.size(), 2 * (inner.size() - 1));
+      for (size_t w = 1; w <= outer.size(); ++w) {
+        int64_t expected = 0;
+        for (size_t a = 0; a <= w; ++a)
+          if (a < inner.size() && w - a < inner.size()) expected += inner[a] * inner[w - a];
+        QVERIFY2(outer[w - 1] == expected, QByteArray::number(int(w)));
+      }
+    }
   }
 
   void ClosingRightAfterOpeningStopsTheWorker() {

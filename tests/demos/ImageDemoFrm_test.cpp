@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -14,6 +16,7 @@
 #include <QStatusBar>
 
 #include "DialogTestSupport.h"
+#include "codes/Interleaved.h"
 #include "demos/ImageDemoFrm.h"
 #include "ui/MainFrm.h"
 
@@ -275,8 +278,16 @@ private slots:
     wnd.show();
     wnd.LoadPicture(LargeBmp);
     const QImage source = Bitmap(wnd.SourceLock.get());
+    // Every registered code, then interleaved codes of an odd depth over the other families.
+    std::vector<std::unique_ptr<TCode>> codes;
+    for (int i = 0; i < CodeList->Count(); ++i) codes.emplace_back(CodeList->ClassAt(i)->CreateCode(nullptr));
     for (int i = 0; i < CodeList->Count(); ++i) {
-      std::unique_ptr<TCode> code(CodeList->ClassAt(i)->CreateCode(nullptr));
+      if (CodeList->ClassAt(i) == &TInterleavedCode::Class()) continue;
+      auto interleaved = std::make_unique<TInterleavedCode>(nullptr);
+      interleaved->SetParts(7, std::unique_ptr<TCode>(CodeList->ClassAt(i)->CreateCode(nullptr)));
+      codes.push_back(std::move(interleaved));
+    }
+    for (const std::unique_ptr<TCode>& code : codes) {
       const QByteArray name = QByteArray::fromStdString(code->GetFullName());
       wnd.SetCode(code.get());
       RunAt(wnd, 50);

@@ -6,6 +6,7 @@
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
 #include "ui/CodeWordFrm.h"
@@ -146,6 +147,25 @@ private slots:
     QCOMPARE(wnd.ui.WordEdit->displayText(), QString(11, '0'));
     QCOMPARE(wnd.ui.WordEdit->width(), DigitsWidth(wnd, 11) + 4);
     QCOMPARE(wnd.width(), std::max(16 + wnd.ui.CodeWordEdit->width() + 6, 8 + wnd.ui.Label1->width() + 6));
+  }
+
+  // 2 × BCH(15,5): the two inner words side by side in the information field, their code words
+  // interleaved bit by bit (bit 0 on the right, as everywhere in the window).
+  void InterleavedCodeShowsTheInnerWordsInTurn() {
+    TInterleavedCode code(nullptr);
+    code.SetDepth(2);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    wnd.show();
+    QCOMPARE(wnd.ui.WordEdit->displayText(), QString(10, '0'));
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString(30, '0'));
+    // Inner word 0 is 00001: g(x) = 000010100110111 on the even positions.
+    Type(wnd, "0000000001");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("000000000100010000010100010101"));
+    // Inner word 1 is 10000: x^4·g(x) = 101001101110000 on the odd positions.
+    Type(wnd, "1000000000");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("100010000010100010101000000000"));
+    VerifyTextsFit(wnd);
   }
 
   void EncodingErrorShowsZero() {

@@ -343,22 +343,26 @@ private slots:
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.EncodeAction->trigger(); });
     QCOMPARE(closed, 2);
 
-    // Both parameter dialogs, accepted and cancelled.
+    // Every parameter dialog, accepted and cancelled.
+    int dialogs = 0;
     for (int entry = 1; entry < wnd.ui.CodeComboBox->count(); ++entry) {
       ChooseEntry(wnd, entry);
       QVERIFY(wnd.ui.CodeParamsButton->isEnabled());
+      if (!HasConfigDialog(wnd.CurrentCode->ClassType())) continue;
+      ++dialogs;
       for (const bool accept : {true, false}) {
         WhenModalShows<QDialog>([&, accept](QDialog& dialog) { ++closed, accept ? dialog.accept() : dialog.reject(); });
         VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeParamsButton->click(); });
       }
     }
-    QCOMPARE(closed, 2 + 2 * (wnd.ui.CodeComboBox->count() - 1));
+    QVERIFY(dialogs >= 2);
+    QCOMPARE(closed, 2 + 2 * dialogs);
 
     // The code analysis, closed by the user.
     ChooseEntry(wnd, 0);
     WhenModalShows<QDialog>([&](QDialog& analysis) { ++closed, analysis.close(); });
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeAnalis->trigger(); });
-    QCOMPARE(closed, 3 + 2 * (wnd.ui.CodeComboBox->count() - 1));
+    QCOMPARE(closed, 3 + 2 * dialogs);
 
     // The image demonstration, closed by the user.
     const QString picture = Path("focus.bmp");
@@ -368,7 +372,7 @@ private slots:
     Answer(wnd.OpenPictureDialog, picture);
     WhenModalShows<QDialog>([&](QDialog& demo) { ++closed, demo.close(); });
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.ImageDemoAction->trigger(); });
-    QCOMPARE(closed, 4 + 2 * (wnd.ui.CodeComboBox->count() - 1));
+    QCOMPARE(closed, 4 + 2 * dialogs);
   }
 
   void FileDialogsAsConfigured() {
