@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 
 #include <QIntValidator>
 
@@ -100,15 +101,16 @@ void TInterleaveConfigForm::PlaceControls() {
   const int valueWidth = metrics.horizontalAdvance(Text(Format(SInterleaveProduct, 16777216LL, 65536, 65536))) + 4;
   for (QLabel* value : {ui.NLabel, ui.KLabel, ui.TLabel}) value->setGeometry(left, value->y(), valueWidth, value->height());
   const int burstWidth = std::max(metrics.horizontalAdvance(BurstToText((int64_t{1} << 23) - 1)),
-                                  metrics.horizontalAdvance(QString::fromUtf8(SInterleaveBadDepth) + "65536")) + 4;
+                                  metrics.horizontalAdvance(Text(Format(SInterleaveBadDepth, InterleaveMaxDepth)))) + 4;
   ui.BurstLabel->resize(std::max(ui.BurstLabel->width(), burstWidth), ui.BurstLabel->height());
-  const int boxWidth = std::max({ui.GroupBox1->width(), left + valueWidth + 8, ui.BurstLabel->geometry().right() + 9});
-  ui.GroupBox1->resize(boxWidth, ui.GroupBox1->height());
 
-  // The form takes the wider of the box and the top row; the cancel button stays at the right edge.
-  const int right = std::max(ui.GroupBox1->geometry().right(), ui.InnerParamsButton->geometry().right());
-  const int width = right + 1 + ui.GroupBox1->x();
+  // The box reaches as far as its contents or the top row's button, whichever is further right; the
+  // form keeps the same margin on both sides, the cancel button stays at the right edge.
+  const int right = std::max({ui.GroupBox1->geometry().right(), ui.GroupBox1->x() + left + valueWidth + 8,
+                              ui.GroupBox1->x() + ui.BurstLabel->geometry().right() + 9,
+                              ui.InnerParamsButton->geometry().right()});
   ui.GroupBox1->resize(right + 1 - ui.GroupBox1->x(), ui.GroupBox1->height());
+  const int width = right + 1 + ui.GroupBox1->x();
   ui.CancelButton->move(width - ui.GroupBox1->x() - ui.CancelButton->width(), ui.CancelButton->y());
   ui.DepthRangeLabel->resize(metrics.horizontalAdvance(Text(Format(SInterleaveDepthRange, InterleaveMaxDepth))) + 4,
                              ui.DepthRangeLabel->height());
@@ -203,20 +205,19 @@ void TInterleaveConfigForm::InnerComboBoxSelect() {
 }
 
 void TInterleaveConfigForm::InnerParamsButtonClick() {
-  // The inner code's own dialog works on a copy, so that cancelling this dialog undoes it too.
-  std::unique_ptr<TCode> inner = CopyCode(FWorking->GetInner());
-  bool accepted = false;
   try {
-    accepted = inner->Configure(static_cast<TWindowHandle>(static_cast<QWidget*>(this)));
-  } catch (const std::exception& error) {
-    // A refused parameter leaves the code as it was; some failures come after the new
-    // parameters are in place, so the copy is taken either way.
-    ShowError(QString::fromUtf8(error.what()));
-    accepted = true;
-  }
-  if (!accepted) return;
-  try {
-    AdoptInner(std::move(inner), WantedDepth());
+    // The inner code's own dialog works on a copy, so that cancelling this dialog undoes it too.
+    std::unique_ptr<TCode> inner = CopyCode(FWorking->GetInner());
+    bool accepted = false;
+    try {
+      accepted = inner->Configure(static_cast<TWindowHandle>(static_cast<QWidget*>(this)));
+    } catch (const std::exception& error) {
+      // A refused parameter leaves the code as it was; some failures come after the new
+      // parameters are in place, so the copy is taken either way.
+      ShowError(QString::fromUtf8(error.what()));
+      accepted = true;
+    }
+    if (accepted) AdoptInner(std::move(inner), WantedDepth());
   } catch (const std::exception& error) {
     ShowError(QString::fromUtf8(error.what()));
     ShowWorking();
