@@ -89,13 +89,36 @@ void BM_SimulatePoint(benchmark::State& state) {
   SetRate(state, *c.Code, static_cast<double>(words) * c.Code->GetInfoLength());
 }
 
-// The channel alone on a long buffer: bits per second.
-void BM_Channel(benchmark::State& state) {
-  TBinarySymmetricChannel channel(std::pow(10.0, -static_cast<double>(state.range(0))), 1);
+// A channel alone on a long buffer: bits per second.
+void TimeChannel(benchmark::State& state, TChannel& channel) {
   std::vector<uint8_t> buffer(1 << 20);
   for (auto _ : state) benchmark::DoNotOptimize(channel.Transmit(buffer.data(), 8 * static_cast<int64_t>(buffer.size())));
   state.counters["Mbit/s"] = benchmark::Counter(8.0 * static_cast<double>(buffer.size()) / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Channel(benchmark::State& state) {
+  TBinarySymmetricChannel channel(std::pow(10.0, -static_cast<double>(state.range(0))), 1);
+  TimeChannel(state, channel);
+}
+
+// The burst channels on the same buffer: 0 the two-state channel at mean burst 64 bits and
+// average rate 1e-3 (bad state 1/2), 1 the same with bad state 0.3 and good state 1e-5, 2 bursts of
+// 4096 random bits every 2^22 bits. Peers: BM_Channel at minus_log_p 3 (the same rate, by gaps)
+// and at p = 0.25 (one comparison per bit, the floor of any bit-by-bit form).
+void BM_BurstChannel(benchmark::State& state) {
+  std::unique_ptr<TChannel> channel;
+  switch (state.range(0)) {
+    case 0: channel = std::make_unique<TMarkovBurstChannel>(TMarkovBurstChannel::WithErrorRate(1e-3, 0, 0.5, 64, 1)); break;
+    case 1: channel = std::make_unique<TMarkovBurstChannel>(TMarkovBurstChannel::WithErrorRate(1e-3, 1e-5, 0.3, 64, 1)); break;
+    default: channel = std::make_unique<TFixedBurstChannel>(int64_t{1} << 22, 4096, 1); break;
+  }
+  TimeChannel(state, *channel);
+}
+
+void BM_ChannelQuarter(benchmark::State& state) {
+  TBinarySymmetricChannel channel(0.25, 1);
+  TimeChannel(state, channel);
 }
 
 }  // namespace
@@ -109,6 +132,8 @@ BENCHMARK(BM_SimulatePoint)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Channel)->ArgName("minus_log_p")->DenseRange(0, 5)->Arg(1);
+BENCHMARK(BM_BurstChannel)->ArgName("kind")->DenseRange(0, 2);
+BENCHMARK(BM_ChannelQuarter);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -92,6 +93,47 @@ std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& pa
   auto interleaved = std::make_unique<TInterleavedCode>(nullptr);
   interleaved->SetParts(*params.Interleave, std::move(code));
   return interleaved;
+}
+
+namespace {
+
+// The whole text read by stoll or stod, or nothing when it is not all a number.
+template <class T>
+std::optional<T> WholeNumber(const std::string& text, T (*parse)(const std::string&, size_t*)) {
+  size_t used = 0;
+  try {
+    const T value = parse(text, &used);
+    if (used != 0 && used == text.size()) return value;
+  } catch (const std::exception&) {
+    // Not a number, or out of range: nothing.
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> WholeDouble(const std::string& text) {
+  return WholeNumber<double>(text, [](const std::string& t, size_t* used) { return std::stod(t, used); });
+}
+
+std::optional<int64_t> WholeInteger(const std::string& text) {
+  return WholeNumber<int64_t>(text, [](const std::string& t, size_t* used) -> int64_t { return std::stoll(t, used); });
+}
+
+std::vector<std::pair<std::string, std::string>> SplitKeyValues(const std::string& list, const std::string& context) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (size_t start = 0; start <= list.size();) {
+    const size_t end = std::min(list.find(',', start), list.size());
+    const std::string item = list.substr(start, end - start);
+    const size_t equals = item.find('=');
+    if (equals == std::string::npos) throw std::runtime_error(context + ": expected KEY=VALUE, got \"" + item + "\"");
+    std::string key = item.substr(0, equals);
+    for (const auto& pair : pairs)
+      if (pair.first == key) throw std::runtime_error(context + ": " + key + " given twice");
+    pairs.emplace_back(std::move(key), item.substr(equals + 1));
+    start = end + 1;
+  }
+  return pairs;
 }
 
 std::string SizeText(double bytes) {

@@ -4,9 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "coding/Code.h"
 
@@ -24,6 +27,14 @@ void AddParamOptions(CLI::App* command, TCodeParams& params);
 // A registered code by class name or alias (bch15, rm, bch, il), with its parameters applied as
 // the parameter dialogs apply them, then wrapped in an interleaved code when asked.
 std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& params);
+
+// The whole text as a number, or nothing when it is not all one (or out of range).
+std::optional<double> WholeDouble(const std::string& text);
+std::optional<int64_t> WholeInteger(const std::string& text);
+
+// "a=1,b=2" → {a, 1}, {b, 2}: std::runtime_error starting with `context` for an item without
+// '=' or a key given twice.
+std::vector<std::pair<std::string, std::string>> SplitKeyValues(const std::string& list, const std::string& context);
 
 // "512 B", "1.5 MiB", ...
 std::string SizeText(double bytes);

@@ -9,33 +9,21 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "cli/BurstSpec.h"
 #include "cli/PlotOutput.h"
 #include "coding/ErrorRates.h"
 #include "platform/SysUtils.h"
 
 namespace {
 
-// The whole text read by stoi or stod, or nothing when it is not all a number.
-template <class T>
-std::optional<T> WholeNumber(const std::string& text, T (*parse)(const std::string&, size_t*)) {
-  size_t used = 0;
-  try {
-    const T value = parse(text, &used);
-    if (used != 0 && used == text.size()) return value;
-  } catch (const std::exception&) {
-    // Not a number, or out of range: refused below.
-  }
-  return std::nullopt;
-}
-
 int ParseInt(const std::string& text, const std::string& context) {
-  const auto value = WholeNumber<int>(text, [](const std::string& t, size_t* used) { return std::stoi(t, used); });
-  if (!value) throw std::runtime_error("not a whole number: \"" + text + "\" in " + context);
-  return *value;
+  const auto value = WholeInteger(text);
+  if (!value || *value < INT32_MIN || *value > INT32_MAX) throw std::runtime_error("not a whole number: \"" + text + "\" in " + context);
+  return static_cast<int>(*value);
 }
 
 double ParseProbability(const std::string& text) {
-  const auto value = WholeNumber<double>(text, [](const std::string& t, size_t* used) { return std::stod(t, used); });
+  const auto value = WholeDouble(text);
   if (!value) throw std::runtime_error("not a number: \"" + text + "\" in --p");
   if (!(*value > 0 && *value <= 1)) throw std::runtime_error("channel error rate " + text + " is not in (0, 1]");
   return *value;
@@ -96,24 +84,15 @@ TCodeArgument ParseCodeArgument(const std::string& word) {
   result.Name = word.substr(0, colon);
   if (result.Name.empty()) throw std::runtime_error("code \"" + word + "\" has no name");
   if (colon == std::string::npos) return result;
-  const std::string list = word.substr(colon + 1);
-  size_t start = 0;
-  while (start <= list.size()) {
-    const size_t end = std::min(list.find(',', start), list.size());
-    const std::string item = list.substr(start, end - start);
-    const size_t equals = item.find('=');
-    if (equals == std::string::npos) throw std::runtime_error("code \"" + word + "\": expected KEY=VALUE, got \"" + item + "\"");
-    const std::string key = item.substr(0, equals);
-    const int value = ParseInt(item.substr(equals + 1), "code \"" + word + "\"");
+  const std::string context = "code \"" + word + "\"";
+  for (const auto& [key, text] : SplitKeyValues(word.substr(colon + 1), context)) {
     std::optional<int>* target = key == "m"    ? &result.Params.M
                                  : key == "t"  ? &result.Params.T
                                  : key == "r"  ? &result.Params.R
                                  : key == "il" ? &result.Params.Interleave
                                                : nullptr;
-    if (target == nullptr) throw std::runtime_error("code \"" + word + "\": unknown parameter \"" + key + "\" (m, t, r, il)");
-    if (target->has_value()) throw std::runtime_error("code \"" + word + "\": " + key + " given twice");
-    *target = value;
-    start = end + 1;
+    if (target == nullptr) throw std::runtime_error(context + ": unknown parameter \"" + key + "\" (m, t, r, il)");
+    *target = ParseInt(text, context);
   }
   return result;
 }
@@ -142,21 +121,43 @@ std::vector<double> ParseProbabilities(const std::vector<std::string>& items) {
   return values;
 }
 
+std::vector<std::unique_ptr<TChannel>> MakeBerChannels(const std::string& channel, const std::vector<double>& rates) {
+  std::vector<std::unique_ptr<TChannel>> channels;
+  if (channel == "bsc") {
+    for (double p : rates) channels.push_back(std::make_unique<TBinarySymmetricChannel>(p));
+    return channels;
+  }
+  if (channel.rfind("burst:", 0) != 0)
+    throw std::runtime_error("--channel \"" + channel + "\": expected bsc or burst:SPEC");
+  const TBurstSpec spec = ParseBurstSpec(channel.substr(6), "--channel burst");
+  CheckSweptBurstSpec(spec, "--channel burst");
+  for (double p : rates) channels.push_back(MakeSweptBurstChannel(spec, p, "--channel burst"));
+  return channels;
+}
+
 CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
-  auto* command = app.add_subcommand("ber", "Measure bit and word error rates of codes through a binary symmetric channel");
+  auto* command = app.add_subcommand("ber", "Measure bit and word error rates of codes through a noisy channel");
   command->footer(
       "CODE is NAME[:KEY=VALUE,...] with NAME a class name or alias (bch15, rm, bch, il) and the keys m, t, r,\n"
       "and il=D to interleave the code with depth D:\n"
       "  bch15   rm:r=2,m=5   bch:m=8,t=8   bch15:il=1024\n"
       "P is a list of channel error rates and ranges FROM:TO:N (N points per decade), e.g.\n"
       "  --p 1e-4:1e-1:4   or   --p 0.001,0.01,0.05\n"
+      "CHANNEL is bsc (the binary symmetric channel, default) or burst:SPEC with SPEC as for channel\n"
+      "--burst, less what P decides: P is then the burst channel's average error rate, swept with the\n"
+      "rest fixed: burst:mean=L[,bad=B][,good=G] (no rate or start), or burst:length=B (bursts of B\n"
+      "random bits every B / (2P) bits, no every), e.g.\n"
+      "  --channel burst:mean=64 --p 1e-4:1e-2:4\n"
       "Each point runs until WORDS words or ERRORS word errors, whichever comes first. The same seed\n"
-      "gives the same figures with any number of threads.");
+      "gives the same figures with any number of threads. Bursts put word errors in clumps: raise\n"
+      "ERRORS (or give 0) for steady figures; the 95 % intervals take words as independent and are\n"
+      "too narrow there.");
   command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
   command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
       ->required()
       ->delimiter(',')
       ->type_name("LIST");
+  command->add_option("--channel", options.Channel, "bsc (default) or burst:SPEC")->type_name("CHANNEL");
   command->add_option("--words", options.Words, "words per point at most (default 1000000)")->check(CLI::PositiveNumber);
   command->add_option("--errors", options.Errors, "word errors that end a point (default 100; 0: no limit)")
       ->check(CLI::NonNegativeNumber);
@@ -170,6 +171,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
 int RunBerCommand(const TBerOptions& options) {
   // Everything given is checked before the first word is simulated.
   const std::vector<double> probabilities = ParseProbabilities(options.PList);
+  const std::vector<std::unique_ptr<TChannel>> channels = MakeBerChannels(options.Channel, probabilities);
   if (!options.Csv.empty()) CheckOutputFolder(options.Csv, "--csv");
   if (!options.Plot.empty()) {
     const std::string problem = PlotProblem(options.Plot);
@@ -198,7 +200,7 @@ int RunBerCommand(const TBerOptions& options) {
                              static_cast<long long>(sofar.WordErrors)));
       };
       const TErrorRatePoint point =
-          simulator.Run(TBinarySymmetricChannel(probabilities[i]), {options.Words, options.Errors}, options.Seed,
+          simulator.Run(*channels[i], {options.Words, options.Errors}, options.Seed,
                         [] { return TInterruptGuard::Interrupted(); }, show);
       curve.Points.push_back(point);
       stopped = point.Stopped;

@@ -1,5 +1,5 @@
-// channel: passes a file through the binary symmetric channel, so that an encoded file can be
-// damaged on purpose and restored with decode.
+// channel: passes a file through the binary symmetric channel or a burst channel, so that an
+// encoded file can be damaged on purpose and restored with decode.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -11,6 +11,8 @@
 struct TNoiseOptions {
   std::optional<double> P;
   std::optional<int32_t> Level;
+  // A burst channel instead (see cli/BurstSpec.h).
+  std::optional<std::string> Burst;
   std::optional<uint64_t> Seed;
   // The input is an encoded file whose head (header and code) passes undamaged.
   bool KeepHead = false;

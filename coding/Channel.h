@@ -7,6 +7,9 @@
 // carries into the next, so a stream cut into calls of any lengths sees the same law as one long
 // call. For large p, where flips are dense, each bit is decided by one comparison of a 64-bit
 // uniform number with p·2^64 (p = 1/2 takes the random bits themselves).
+//
+// TMarkovBurstChannel alternates between a good and a bad state, each with its own flip
+// probability, so errors come in bursts; TFixedBurstChannel randomises B bits out of every N.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,12 @@
 
 inline constexpr const char* SChannelBadProbability = "Вероятность ошибки %g вне отрезка [0, 1]";
 inline constexpr const char* SChannelBadLevel = "Неверный уровень шума %d";
+inline constexpr const char* SChannelBadMeanBurst = "Средняя длина пакета ошибок %g меньше 1 бита";
+inline constexpr const char* SChannelBadErrorRate =
+    "Средняя вероятность ошибки %g недостижима: она должна быть больше %g и не больше %g";
+inline constexpr const char* SChannelBadFlipOrder =
+    "Вероятность ошибки в пакете %g должна быть больше, чем вне пакетов (%g)";
+inline constexpr const char* SChannelBadBurst = "Пакет ошибок из %lld бит через каждые %lld бит невозможен";
 
 TESSARIN_EXCEPTION(EChannel, Exception);
 
@@ -83,6 +92,37 @@ public:
   virtual std::unique_ptr<TChannel> Clone() const = 0;
 };
 
+// Flips the bits of ranges independently with probability p, drawing from a generator that the
+// caller owns: by gaps for small p, by one comparison per bit for large p (see the top of the
+// file). A gap left over at the end of a range carries into the next range: the flips of a
+// stream cut into ranges follow the same law as those of one range.
+class TBitFlipper {
+public:
+  // EChannel unless 0 <= p <= 1.
+  explicit TBitFlipper(double p);
+
+  double P() const { return Probability; }
+  // Forgets the pending gap, as at the start of a stream.
+  void Restart() { Gap = -1; }
+  // Flips bits from … from + count - 1 of bytes; returns how many were flipped.
+  int64_t Flip(uint8_t* bytes, int64_t from, int64_t count, TRandom& random);
+  // The number of unflipped bits before the next flipped one, drawn from the geometric law
+  // (for 0 < p <= 1).
+  int64_t NextGap(TRandom& random) const;
+
+  // Above this p every bit is decided on its own; below it the flipper skips by gaps.
+  static constexpr double DenseLimit = 0.125;
+
+private:
+  int64_t FlipSparse(uint8_t* bytes, int64_t from, int64_t count, TRandom& random);
+  int64_t FlipDense(uint8_t* bytes, int64_t from, int64_t count, TRandom& random) const;
+
+  double Probability;
+  double LogQ = 0;         // ln(1 - p)
+  uint64_t Threshold = 0;  // a bit flips when a 64-bit uniform number is below it
+  int64_t Gap = -1;        // unflipped bits before the next flip; -1 until drawn
+};
+
 class TBinarySymmetricChannel : public TChannel {
 public:
   // EChannel unless 0 <= p <= 1.
@@ -90,25 +130,97 @@ public:
 
   void Reset(uint64_t seed) override;
   int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
-  double ErrorRate() const override { return P; }
+  double ErrorRate() const override { return Flipper.P(); }
   std::unique_ptr<TChannel> Clone() const override;
 
-  // The number of unflipped bits before the next flipped one, drawn from the geometric law
-  // (for 0 < p <= 1). Public for the tests of the law.
-  int64_t NextGap();
+  // The next gap of the channel's own stream. Public for the tests of the law.
+  int64_t NextGap() { return Flipper.NextGap(Random); }
 
-  // Above this p every bit is decided on its own; below it the channel skips by gaps.
-  static constexpr double DenseLimit = 0.125;
+  static constexpr double DenseLimit = TBitFlipper::DenseLimit;
 
 private:
-  int64_t TransmitSparse(uint8_t* bytes, int64_t bitCount);
-  int64_t TransmitDense(uint8_t* bytes, int64_t bitCount);
-
-  double P;
-  double LogQ = 0;         // ln(1 - p)
-  uint64_t Threshold = 0;  // a bit flips when a 64-bit uniform number is below it
+  TBitFlipper Flipper;
   TRandom Random;
-  int64_t Gap = -1;        // unflipped bits before the next flip; -1 until drawn
+};
+
+// The two-state (good/bad) Markov channel. Before each bit the channel is in the good state G or
+// the bad state B; the bit flips with probability e_G or e_B, and then the state changes with
+// probability a = P(G → B) from G, or b = P(B → G) from B. A stay in B (a burst) lasts L bits
+// with P(L = l) = (1 - b)^(l - 1)·b, so the mean burst length is 1 / b; a stay in G lasts 1 / a
+// bits on average. The stationary probabilities are π_B = a / (a + b) and π_G = b / (a + b), so
+// the long-run error rate is ε = π_G·e_G + π_B·e_B.
+//
+// Given ε instead of a (with e_G < ε < e_B): π_B = (ε - e_G) / (e_B - e_G) and
+// a = b·π_B / (1 - π_B). Since a <= 1, ε can reach at most e_G + (e_B - e_G)·L̄ / (L̄ + 1) for
+// the mean burst length L̄ (then every stay in G lasts one bit).
+//
+// The state does not cost a draw per bit: each stay's length is drawn at once from its geometric
+// law, and inside a stay the bits flip as in the symmetric channel with that state's probability
+// (by gaps when it is small). Each state keeps its pending gap across stays: the flips of one
+// state form a Bernoulli stream over that state's bits alone. A reset draws the starting state
+// from the stationary law, so a stream begins as if the channel had been running for ever.
+class TMarkovBurstChannel : public TChannel {
+public:
+  // EChannel unless the flip probabilities and goodToBad lie in [0, 1] and meanBurst >= 1.
+  TMarkovBurstChannel(double goodFlip, double badFlip, double meanBurst, double goodToBad, uint64_t seed = 0);
+  // The channel with average error rate `rate`: EChannel unless goodFlip < badFlip and
+  // MinErrorRate < rate <= MaxErrorRate.
+  static TMarkovBurstChannel WithErrorRate(double rate, double goodFlip, double badFlip, double meanBurst,
+                                           uint64_t seed = 0);
+  // The open lower and closed upper bound of the average error rates that these parameters
+  // allow (the lower one is e_G: ε = e_G would need no bursts at all).
+  static double MinErrorRate(double goodFlip, double badFlip, double meanBurst);
+  static double MaxErrorRate(double goodFlip, double badFlip, double meanBurst);
+
+  void Reset(uint64_t seed) override;
+  int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
+  double ErrorRate() const override;
+  std::unique_ptr<TChannel> Clone() const override;
+
+  double GoodFlip() const { return Good.P(); }
+  double BadFlip() const { return Bad.P(); }
+  double MeanBurst() const { return Mean; }
+  double GoodToBad() const { return ToBad; }
+  // π_B: the long-run fraction of bits sent in the bad state.
+  double BadFraction() const;
+
+private:
+  // The length of a stay in the state left with probability `leave` per bit.
+  int64_t StayLength(double leave, double logStay);
+
+  TBitFlipper Good, Bad;
+  double Mean, ToBad, ToGood;
+  double LogStayGood = 0, LogStayBad = 0;  // ln(1 - a), ln(1 - b)
+  TRandom Random;
+  bool InBad = false;
+  int64_t StayLeft = -1;  // bits left in the current stay; -1 until drawn
+};
+
+// Every `period` bits a burst of `length` bits set to random values (each flips with probability
+// 1/2): bit i of the stream lies in a burst when (i - phase) mod period < length, with the phase
+// drawn uniformly from 0 … period - 1 at each reset. A burst may thus straddle the start of the
+// stream, as it would in a stream picked up at a random moment.
+class TFixedBurstChannel : public TChannel {
+public:
+  // EChannel unless 1 <= length <= period.
+  TFixedBurstChannel(int64_t period, int64_t length, uint64_t seed = 0);
+
+  void Reset(uint64_t seed) override;
+  int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
+  double ErrorRate() const override { return 0.5 * static_cast<double>(Length) / static_cast<double>(PeriodBits); }
+  std::unique_ptr<TChannel> Clone() const override;
+
+  int64_t Period() const { return PeriodBits; }
+  int64_t BurstLength() const { return Length; }
+  // Where the first whole period starts: the first bit of a burst.
+  int64_t Phase() const { return FirstBurst; }
+
+private:
+  int64_t PeriodBits, Length;
+  TRandom Random;
+  TBitFlipper Coin{0.5};
+  int64_t FirstBurst = 0;
+  int64_t Offset = 0;  // the next bit's place in its period, counted from a burst's start
 };
 
 // The image demonstration's noise level: 0 is no noise, L >= 1 flips each bit with probability

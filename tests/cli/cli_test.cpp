@@ -33,6 +33,12 @@ std::string ReadText(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  int bits = 0;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
+  return bits;
+}
+
 class CliTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -63,6 +69,42 @@ protected:
   std::vector<uint8_t> ReadBytes(const std::string& name) {
     const std::string text = ReadText(File(name));
     return {text.begin(), text.end()};
+  }
+
+  // Runs `ber args` with one thread (and the extra options) and with two, into one.csv and
+  // two.csv: the same table and the same CSV both times. Returns the table; rows gets the CSV's
+  // lines after its header, which is checked.
+  std::string BerWithOneAndTwoThreads(const std::string& args, const std::string& extra, std::vector<std::string>& rows) {
+    const auto one = Run("ber " + args + " --threads 1 --csv " + File("one.csv") + extra);
+    EXPECT_EQ(one.Status, 0) << one.Err;
+    const auto two = Run("ber " + args + " --threads 2 --csv " + File("two.csv"));
+    EXPECT_EQ(two.Status, 0) << two.Err;
+    EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
+    EXPECT_EQ(one.Out, two.Out);
+    std::istringstream csv(ReadText(File("one.csv")));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line.rfind("code,n,k,p,words,word_errors,bit_errors,", 0), 0u) << line;
+    EXPECT_NE(line.find(",ber,"), std::string::npos);
+    EXPECT_NE(line.find(",wer,"), std::string::npos);
+    rows.clear();
+    while (std::getline(csv, line)) rows.push_back(line);
+    return one.Out;
+  }
+
+  // Sends source.enc through the channel of channelArgs with --keep-head into noisy.enc: more than
+  // minFlips bits change, the head (header and the code's parameters) is untouched, and decode
+  // restores `bytes`.
+  void ExpectHeadKeptAndDamageRepaired(const std::string& channelArgs, const std::vector<uint8_t>& bytes, int minFlips) {
+    const auto noisy = Run("channel --keep-head " + channelArgs + " " + File("source.enc") + " " + File("noisy.enc"));
+    ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+    const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
+    ASSERT_EQ(damaged.size(), encoded.size());
+    EXPECT_GT(DifferingBits(damaged, encoded), minFlips);
+    EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
+    const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
+    ASSERT_EQ(decode.Status, 0) << decode.Err;
+    EXPECT_EQ(ReadBytes("restored"), bytes);
   }
 
   fs::path dir;
@@ -648,12 +690,6 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
 
 // ---- channel and ber ----
 
-static int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
-  int bits = 0;
-  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) bits += __builtin_popcount(a[i] ^ b[i]);
-  return bits;
-}
-
 TEST_F(CliTest, ChannelDamagesFilesReproduciblyAndDecodeRestoresThem) {
   const auto bytes = WriteRandom("source", 20000, 8);
   ASSERT_EQ(Run("channel --p 0 " + File("source") + " " + File("clean")).Status, 0);
@@ -674,16 +710,7 @@ TEST_F(CliTest, ChannelDamagesFilesReproduciblyAndDecodeRestoresThem) {
 
   // An encoded file through a light channel, its head kept, comes back whole.
   ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
-  const auto noisy = Run("channel --keep-head --p 0.002 --seed 3 " + File("source.enc") + " " + File("noisy.enc"));
-  ASSERT_EQ(noisy.Status, 0) << noisy.Err;
-  const auto encoded = ReadBytes("source.enc"), damaged = ReadBytes("noisy.enc");
-  ASSERT_EQ(damaged.size(), encoded.size());
-  EXPECT_GT(DifferingBits(damaged, encoded), 100);
-  // The head (header and the code's parameters) is untouched.
-  EXPECT_TRUE(std::equal(encoded.begin(), encoded.begin() + 64, damaged.begin()));
-  const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
-  ASSERT_EQ(decode.Status, 0) << decode.Err;
-  EXPECT_EQ(ReadBytes("restored"), bytes);
+  ExpectHeadKeptAndDamageRepaired("--p 0.002 --seed 3", bytes, 100);
 }
 
 TEST_F(CliTest, ChannelRefusesBadArguments) {
@@ -722,6 +749,133 @@ TEST_F(CliTest, ChannelRefusesBadArguments) {
   EXPECT_EQ(Entries(dir), before);
 }
 
+// Positions of the bits that differ between two files of the same size.
+static std::vector<int64_t> DifferingPositions(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::vector<int64_t> positions;
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    for (int bit = 0; bit < 8; ++bit)
+      if (((a[i] ^ b[i]) >> bit) & 1) positions.push_back(static_cast<int64_t>(8 * i) + bit);
+  return positions;
+}
+
+TEST_F(CliTest, ChannelWithBurstsIsRepeatableAndKeepsTheHead) {
+  const auto bytes = WriteRandom("source", 200000, 10);
+  // Two-state bursts: the same seed, the same damage; another seed, other damage.
+  const std::string markov = "channel --burst mean=64,rate=0.002,bad=0.5 ";
+  const auto first = Run(markov + "--seed 4 " + File("source") + " " + File("m1"));
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  ASSERT_EQ(Run(markov + "--seed 4 " + File("source") + " " + File("m2")).Status, 0);
+  ASSERT_EQ(Run(markov + "--seed 5 " + File("source") + " " + File("m3")).Status, 0);
+  EXPECT_EQ(ReadBytes("m1"), ReadBytes("m2"));
+  EXPECT_NE(ReadBytes("m1"), ReadBytes("m3"));
+  const std::vector<int64_t> flipped = DifferingPositions(ReadBytes("m1"), bytes);
+  EXPECT_NE(first.Out.find(std::to_string(flipped.size()) + " of 1600000 bits flipped"), std::string::npos) << first.Out;
+  // About 3,200 flips in about 50 bursts: most flips have another within a few bits.
+  ASSERT_GT(flipped.size(), 1000u);
+  size_t close = 0;
+  for (size_t i = 1; i < flipped.size(); ++i) close += flipped[i] - flipped[i - 1] <= 8;
+  EXPECT_GT(close, flipped.size() / 2);
+
+  // Fixed bursts: every differing bit lies in one window of 1024 bits out of each 8192.
+  ASSERT_EQ(Run("channel --burst every=8192,length=1024 --seed 1 " + File("source") + " " + File("f")).Status, 0);
+  std::vector<int64_t> residues;
+  for (int64_t bit : DifferingPositions(ReadBytes("f"), bytes)) residues.push_back(bit % 8192);
+  ASSERT_GT(residues.size(), 50000u);  // half of 1024 bits in each of 195 periods
+  std::sort(residues.begin(), residues.end());
+  int64_t widestGap = residues.front() + 8192 - residues.back();
+  for (size_t i = 1; i < residues.size(); ++i) widestGap = std::max(widestGap, residues[i] - residues[i - 1]);
+  EXPECT_GE(widestGap, 8192 - 1024 + 1);
+
+  // With --keep-head only the code words are hit: the head stays, and a light Markov channel
+  // leaves a file that BCH(8, 8) restores.
+  ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
+  for (const char* spec : {"mean=4,rate=1e-4,bad=0.25", "every=100000,length=6"}) {
+    SCOPED_TRACE(spec);
+    ExpectHeadKeptAndDamageRepaired(std::string("--burst ") + spec + " --seed 2", bytes, 20);
+  }
+}
+
+TEST_F(CliTest, ChannelRefusesBadBurstSpecsNamingTheField) {
+  WriteRandom("source", 1000, 11);
+  struct Case {
+    std::string spec, field;
+  };
+  const std::vector<Case> cases = {
+      {"mean=0.5,rate=1e-3", "mean"},          {"mean=64,rate=0.6", "rate"},
+      {"mean=64,rate=0", "rate"},              {"mean=64,rate=1e-3,bad=1.5", "bad"},
+      {"mean=64,rate=1e-3,good=-1", "good"},   {"mean=64,rate=0.2,bad=0.1,good=0.3", "bad"},
+      {"mean=64", "rate"},                     {"rate=1e-3", "mean"},
+      {"mean=64,rate=1e-3,start=0.1", "start"}, {"mean=64,rate=x", "rate"},
+      {"every=100,length=101", "length"},      {"every=100", "length"},
+      {"every=0,length=1", "every"},           {"every=100,length=10,mean=3", "mean"},
+      {"mean=64,rate=1e-3,rate=1e-3", "rate"}, {"depth=3", "depth"},
+      {"mean", "KEY=VALUE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    const auto result = Run("channel --burst " + c.spec + " " + File("source") + " " + File("damaged"));
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_EQ(result.Err.rfind("tessarin-cli: --burst", 0), 0u) << result.Err;
+    EXPECT_NE(result.Err.find(c.field), std::string::npos) << result.Err;
+    EXPECT_FALSE(fs::exists(File("damaged")));
+  }
+  // --burst is a channel of its own: not with --p or --level.
+  EXPECT_NE(Run("channel --burst mean=4,rate=0.01 --p 0.1 " + File("source") + " " + File("damaged")).Status, 0);
+  EXPECT_NE(Run("channel --burst mean=4,rate=0.01 --level 3 " + File("source") + " " + File("damaged")).Status, 0);
+  EXPECT_FALSE(fs::exists(File("damaged")));
+}
+
+TEST_F(CliTest, BerSweepsTheAverageRateOfABurstChannel) {
+  std::vector<std::string> rows;
+  BerWithOneAndTwoThreads("bch15 rm:r=1,m=4 --channel burst:mean=16,bad=0.4 --p 0.002,0.01 --words 4000 --errors 50 --seed 6",
+                          "", rows);
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_NE(rows[0].find(",15,5,0.002,"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[3].find(",16,5,0.01,"), std::string::npos) << rows[3];
+  // The symmetric channel at the same seed gives other figures.
+  ASSERT_EQ(Run("ber bch15 rm:r=1,m=4 --p 0.002,0.01 --words 4000 --errors 50 --seed 6 --csv " + File("bsc.csv")).Status, 0);
+  EXPECT_NE(ReadText(File("bsc.csv")), ReadText(File("one.csv")));
+
+  // Fixed one-bit bursts at p <= 1/30 come at least 15 bits apart: never two in a word of
+  // BCH(15, 5), so no word is wrong; the channel's own rate is p.
+  const auto single = Run("ber bch15 --channel burst:length=1 --p 0.01,0.03 --words 20000 --csv " + File("single.csv"));
+  ASSERT_EQ(single.Status, 0) << single.Err;
+  std::istringstream singleCsv(ReadText(File("single.csv")));
+  std::string line;
+  std::getline(singleCsv, line);
+  for (const double p : {0.01, 0.03}) {
+    ASSERT_TRUE(std::getline(singleCsv, line));
+    std::vector<std::string> fields;
+    std::istringstream row(line.substr(line.rfind('"') + 2));
+    for (std::string field; std::getline(row, field, ',');) fields.push_back(field);
+    // n, k, p, words, word_errors, bit_errors, info_bits, channel_bits, channel_flips, ...
+    ASSERT_GE(fields.size(), 9u) << line;
+    EXPECT_EQ(fields[4], "0") << line;
+    EXPECT_NEAR(std::stod(fields[8]) / std::stod(fields[7]), p, 0.1 * p) << line;
+  }
+
+  // Bad channels are refused before anything runs or is written.
+  const std::vector<std::string> refused = {
+      "--channel burst:mean=64,rate=1e-3 --p 0.01",  // rate comes from --p
+      "--channel burst:mean=64,start=1e-3 --p 0.01",
+      "--channel burst:every=100,length=10 --p 0.01",  // every comes from --p
+      "--channel burst:length=10 --p 0.6",             // fixed bursts reach 0.5 at most
+      "--channel burst:mean=4 --p 0.45",               // beyond 0.5·4/5
+      "--channel burst:mean=0 --p 0.01",
+      "--channel burst:mean=4,bad=0.1,good=0.2 --p 0.15",
+      "--channel burst:frequency=3 --p 0.01",
+      "--channel symmetric --p 0.01",
+  };
+  for (const std::string& args : refused) {
+    SCOPED_TRACE(args);
+    const auto result = Run("ber bch15 " + args + " --csv " + File("x.csv"));
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_EQ(result.Err.rfind("tessarin-cli: --channel", 0), 0u) << result.Err;
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+    EXPECT_FALSE(fs::exists(File("x.csv")));
+  }
+}
+
 TEST_F(CliTest, BerWritesTableCsvAndPlot) {
   const std::string codes = "bch15 rm:r=1,m=4 bch:m=5,t=2 --p 0.01,0.05:0.5:2 --words 3000 --errors 40 --seed 4";
 #ifdef TESSARIN_PLOT
@@ -729,27 +883,14 @@ TEST_F(CliTest, BerWritesTableCsvAndPlot) {
 #else
   const std::string plot;
 #endif
-  const auto one = Run("ber " + codes + " --threads 1 --csv " + File("one.csv") + plot);
-  ASSERT_EQ(one.Status, 0) << one.Err;
-  const auto two = Run("ber " + codes + " --threads 2 --csv " + File("two.csv"));
-  ASSERT_EQ(two.Status, 0) << two.Err;
-  EXPECT_EQ(ReadText(File("one.csv")), ReadText(File("two.csv")));
-  EXPECT_EQ(one.Out, two.Out);
-
   // Header, then 3 codes × p = 0.01, 0.05, 0.158…, 0.5 (two points a decade from 0.05).
-  std::istringstream csv(ReadText(File("one.csv")));
-  std::string line;
-  std::getline(csv, line);
-  EXPECT_EQ(line.rfind("code,n,k,p,words,word_errors,bit_errors,", 0), 0u) << line;
-  EXPECT_NE(line.find(",ber,"), std::string::npos);
-  EXPECT_NE(line.find(",wer,"), std::string::npos);
   std::vector<std::string> rows;
-  while (std::getline(csv, line)) rows.push_back(line);
+  const std::string table = BerWithOneAndTwoThreads(codes, plot, rows);
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_NE(rows[0].find(",15,5,0.01,3000,"), std::string::npos) << rows[0];
   EXPECT_NE(rows[2].find(",0.158113883,"), std::string::npos) << rows[2];
   EXPECT_NE(rows[11].find(",31,21,0.5,"), std::string::npos) << rows[11];
-  EXPECT_NE(one.Out.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << one.Out;
+  EXPECT_NE(table.find("Код Рида-Маллера (1, 4) n = 16, k = 5, t = 3"), std::string::npos) << table;
 
 #ifdef TESSARIN_PLOT
   const std::string png = ReadText(File("plot.png"));
