@@ -24,6 +24,7 @@
 #include "BenchFolder.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
+#include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "codes/Startup.h"
 #include "coding/CodeThreads.h"
@@ -52,12 +53,24 @@ std::vector<TJobCode> Codes() {
       return std::unique_ptr<TCode>(std::move(code));
     };
   };
-  return {{"BCH(15,5)", [] { return std::unique_ptr<TCode>(std::make_unique<TBCHCode>(nullptr)); }},
+  // Interleaved with the depths that carry a file over a lost 4 KiB sector, beside their inner codes.
+  auto interleaved = [](int32_t depth, std::function<std::unique_ptr<TCode>()> inner) {
+    return [=] {
+      auto code = std::make_unique<TInterleavedCode>(nullptr);
+      code->SetParts(depth, inner());
+      return std::unique_ptr<TCode>(std::move(code));
+    };
+  };
+  auto bch15 = [] { return std::unique_ptr<TCode>(std::make_unique<TBCHCode>(nullptr)); };
+  return {{"BCH(15,5)", bch15},
           {"RM(2,5)", rm(2, 5)},
           {"RM(3,8)", rm(3, 8)},
           {"RM(7,15)", rm(7, 15), true},
           {"BCH(8,8)", bch(8, 8)},
-          {"BCH(15,3)", bch(15, 3)}};
+          {"BCH(15,3)", bch(15, 3)},
+          {"16384 x BCH(15,5)", interleaved(16384, bch15)},
+          {"10923 x RM(2,5)", interleaved(10923, rm(2, 5))},
+          {"4096 x BCH(8,8)", interleaved(4096, bch(8, 8))}};
 }
 
 // MB/s of source per second of wall time and per second of processor time: on a machine that

@@ -93,7 +93,7 @@ void TInterleavedCode::SetInner(std::unique_ptr<TCode> inner) { SetParts(FDepth,
 
 void TInterleavedCode::SetParts(int32_t depth, std::unique_ptr<TCode> inner) {
   CheckParts(depth, inner.get());
-  const int32_t k = inner->GetInfoLength(), n = inner->GetCodeLength(), t = CorrectableErrors(*inner);
+  const int32_t k = inner->GetInfoLength(), n = inner->GetCodeLength();
   auto info = std::make_unique<TWord>(k);
   auto code = std::make_unique<TWord>(n);
   // Nothing fails from here on.
@@ -101,12 +101,21 @@ void TInterleavedCode::SetParts(int32_t depth, std::unique_ptr<TCode> inner) {
   FDepth = depth;
   FInnerK = k;
   FInnerN = n;
-  FInnerT = t;
   FInnerInfo = std::move(info);
   FInnerCode = std::move(code);
   FRunInfo.clear();
   FRunCode.clear();
   MinDistance = 0;
+}
+
+void TInterleavedCode::SyncInner() {
+  const int32_t k = FInner->GetInfoLength(), n = FInner->GetCodeLength();
+  if (k == FInnerK && n == FInnerN) return;
+  CheckParts(FDepth, FInner.get());
+  FInnerInfo = std::make_unique<TWord>(k);
+  FInnerCode = std::make_unique<TWord>(n);
+  FInnerK = k;
+  FInnerN = n;
 }
 
 int32_t TInterleavedCode::CorrectableErrors(TCode& code) {
@@ -120,16 +129,17 @@ int32_t TInterleavedCode::CorrectableErrors(TCode& code) {
   return std::max(0, (code.GetMinDistance() - 1) / 2);
 }
 
-int64_t TInterleavedCode::GuaranteedBurstBits() const { return int64_t{FDepth} * FInnerT; }
+int64_t TInterleavedCode::GuaranteedBurstBits() const { return int64_t{FDepth} * CorrectableErrors(*FInner); }
 
 bool TInterleavedCode::IsConfigurable() { return true; }
 int TInterleavedCode::GetMinDistance() { return FInner->GetMinDistance(); }
 
 std::string TInterleavedCode::GetDescription() {
-  const int64_t burst = GuaranteedBurstBits();
+  const int32_t t = CorrectableErrors(*FInner);
+  const int64_t burst = int64_t{FDepth} * t;
   std::string description =
       Format(SInterleavedDescription, static_cast<long long>(GetCodeLength()), static_cast<long long>(GetInfoLength()),
-             FInnerT, FDepth, static_cast<long long>(burst), static_cast<long long>(burst / 8),
+             t, FDepth, static_cast<long long>(burst), static_cast<long long>(burst / 8),
              FInner->GetFullName().c_str());
   // The inner code's own lines below, indented.
   const std::string inner = FInner->GetDescription();
@@ -142,8 +152,8 @@ std::string TInterleavedCode::GetDescription() {
   return description;
 }
 
-int TInterleavedCode::GetInfoLength() { return FDepth * FInnerK; }
-int TInterleavedCode::GetCodeLength() { return FDepth * FInnerN; }
+int TInterleavedCode::GetInfoLength() { return FDepth * FInner->GetInfoLength(); }
+int TInterleavedCode::GetCodeLength() { return FDepth * FInner->GetCodeLength(); }
 
 std::string TInterleavedCode::GetFullName() {
   return Format(SInterleavedFullName, FDepth, FInner->GetFullName().c_str());
@@ -158,6 +168,7 @@ void TInterleavedCode::TakeInnerStats() {
 }
 
 void TInterleavedCode::Encode(const TWord& information, TWord& codeWord) {
+  SyncInner();
   if (information.BitCount() < GetInfoLength() || codeWord.BitCount() < GetCodeLength())
     throw EInterleavedCode(SInterleavedWordLength);
   codeWord.Clear();
@@ -170,6 +181,7 @@ void TInterleavedCode::Encode(const TWord& information, TWord& codeWord) {
 }
 
 void TInterleavedCode::Decode(const TWord& received, TWord& information) {
+  SyncInner();
   if (received.BitCount() < GetCodeLength() || information.BitCount() < GetInfoLength())
     throw EInterleavedCode(SInterleavedWordLength);
   // Counts a failed call left behind are not this word's.
@@ -186,6 +198,7 @@ void TInterleavedCode::Decode(const TWord& received, TWord& information) {
 }
 
 void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
   std::fill_n(codeWords, StorageWords(count * n), 0u);
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
@@ -200,6 +213,7 @@ void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWord
 }
 
 void TInterleavedCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
+  SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
   std::fill_n(information, StorageWords(count * k), 0u);
   FInner->DecodeStats = {};

@@ -53,6 +53,9 @@ public:
   // EInterleavedCode, nothing changed, unless 1 <= depth <= InterleaveMaxDepth and
   // depth·n_inner <= InterleaveMaxBits.
   void SetDepth(int32_t depth);
+  // The inner code is best changed by SetInner (a code set up, then handed over). Changed in
+  // place (its own dialog), its new lengths are taken at the next coding, checked as SetInner
+  // checks them, and t at the next GuaranteedBurstBits or description.
   TCode& GetInner() const;
   // Depth and inner code together, checked as a pair (a long inner code with a small depth).
   void SetParts(int32_t depth, std::unique_ptr<TCode> inner);
@@ -93,11 +96,13 @@ private:
   static void CheckParts(int32_t depth, TCode* inner);
   // Brings the inner code's decode counts into this code's.
   void TakeInnerStats();
+  // Takes the inner code's present lengths before coding: its words anew when they changed.
+  void SyncInner();
 
   std::unique_ptr<TCode> FInner;
   int32_t FDepth = InterleaveDefaultDepth;
-  // Cached from the inner code whenever it or the depth changes.
-  int32_t FInnerK = 0, FInnerN = 0, FInnerT = 0;
+  // The inner code's lengths that the working words below were made for.
+  int32_t FInnerK = 0, FInnerN = 0;
   // Working storage of the coding, kept between calls: one inner word each for Encode and
   // Decode, and the de-interleaved runs of EncodeRun and DecodeRun.
   std::unique_ptr<TWord> FInnerInfo, FInnerCode;

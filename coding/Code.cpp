@@ -168,8 +168,6 @@ void SetConfigDialog(const TClassInfo& cls, TConfigDialog dialog) {
     ConfigDialogs().erase(&cls);
 }
 
-bool HasConfigDialog(const TClassInfo& cls) { return ConfigDialogs().count(&cls) != 0; }
-
 bool ShowConfigDialog(TCode& code, TWindowHandle parent) {
   const auto found = ConfigDialogs().find(&code.ClassType());
   return found != ConfigDialogs().end() && found->second(code, parent);

@@ -139,8 +139,6 @@ using TConfigDialog = std::function<bool(TCode& code, TWindowHandle parent)>;
 void SetConfigDialog(const TClassInfo& cls, TConfigDialog dialog);
 // Runs the dialog installed for the code's class; false when there is none.
 bool ShowConfigDialog(TCode& code, TWindowHandle parent);
-// Whether a dialog is installed for the class.
-bool HasConfigDialog(const TClassInfo& cls);
 
 // The registered code classes in order of registration.
 class TCodeList {

@@ -12,6 +12,7 @@
 
 #include "ByteUtils.h"
 #include "coding/Code.h"
+#include "codes/BCHEx.h"
 #include "codes/RM.h"
 #include "platform/SysUtils.h"
 
@@ -31,6 +32,21 @@ inline std::unique_ptr<TRMCode> MakeRMCode(int32_t m, int32_t r) {
   code->SetM(m);
   code->SetR(r);
   return code;
+}
+
+// BCH(m, t), built as the parameter dialog builds it.
+inline std::unique_ptr<TBCHExCode> MakeBCHExCode(uint32_t m, uint32_t t) {
+  auto code = std::make_unique<TBCHExCode>(nullptr);
+  code->Build(m, t);
+  return code;
+}
+
+// A run of random bits, zero above the last one in its last element.
+inline std::vector<uint32_t> RandomRun(int64_t bits, std::mt19937& rng) {
+  std::vector<uint32_t> run(static_cast<size_t>((bits + 31) / 32));
+  for (auto& w : run) w = rng();
+  if (bits % 32 != 0) run.back() &= (uint32_t{1} << (bits % 32)) - 1;
+  return run;
 }
 
 inline void RandomBits(TWord& word, std::mt19937& rng) {

@@ -34,12 +34,6 @@ std::unique_ptr<TCode> MakeRM(int r, int m, bool tables) {
   return code;
 }
 
-std::unique_ptr<TCode> MakeBCHEx(uint32_t m, uint32_t t) {
-  auto code = std::make_unique<TBCHExCode>(nullptr);
-  code->Build(m, t);
-  return code;
-}
-
 std::vector<TCase> Cases() {
   std::vector<TCase> cases = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }}};
   for (const auto& [r, m] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {1, 6}, {2, 6}, {3, 8}, {2, 10}})
@@ -47,7 +41,7 @@ std::vector<TCase> Cases() {
       cases.push_back({"RM(" + std::to_string(r) + "," + std::to_string(m) + (tables ? ") tables" : ") transforms"),
                        [=] { return MakeRM(r, m, tables); }});
   for (const auto& [m, t] : std::vector<std::pair<uint32_t, uint32_t>>{{3, 1}, {4, 2}, {5, 2}, {6, 5}, {8, 8}, {10, 3}})
-    cases.push_back({"BCH(" + std::to_string(m) + "," + std::to_string(t) + ")", [=] { return MakeBCHEx(m, t); }});
+    cases.push_back({"BCH(" + std::to_string(m) + "," + std::to_string(t) + ")", [=] { return MakeBCHExCode(m, t); }});
   // Interleaved codes of every family, odd depths among them: their runs de-interleave packed
   // bits, their words go bit by bit.
   const std::vector<std::pair<int32_t, size_t>> interleaved = {{1, 0}, {3, 0}, {33, 0}, {5, 5}, {2, 8}, {7, 16}, {11, 9}, {3, 27}, {9, 25}};
@@ -60,13 +54,6 @@ std::vector<TCase> Cases() {
                      }});
   }
   return cases;
-}
-
-std::vector<uint32_t> RandomRun(int64_t bits, std::mt19937& random) {
-  std::vector<uint32_t> run(static_cast<size_t>((bits + 31) / 32));
-  for (auto& w : run) w = random();
-  if (bits % 32 != 0) run.back() &= (uint32_t{1} << (bits % 32)) - 1;
-  return run;
 }
 
 class CodeRunsTest : public ::testing::Test {

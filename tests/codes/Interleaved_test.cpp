@@ -48,32 +48,19 @@ struct TInner {
   std::function<std::unique_ptr<TCode>()> Make;
 };
 
-std::unique_ptr<TCode> MakeBCHEx(uint32_t m, uint32_t t) {
-  auto code = std::make_unique<TBCHExCode>(nullptr);
-  code->Build(m, t);
-  return code;
-}
-
 // One or more of every family.
 std::vector<TInner> Inners() {
   return {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }},
           {"RM(1,3)", [] { return MakeRMCode(3, 1); }},
           {"RM(2,5)", [] { return MakeRMCode(5, 2); }},
-          {"BCH(4,2)", [] { return MakeBCHEx(4, 2); }},
-          {"BCH(5,3)", [] { return MakeBCHEx(5, 3); }}};
+          {"BCH(4,2)", [] { return MakeBCHExCode(4, 2); }},
+          {"BCH(5,3)", [] { return MakeBCHExCode(5, 3); }}};
 }
 
 std::unique_ptr<TInterleavedCode> MakeInterleaved(int32_t depth, std::unique_ptr<TCode> inner) {
   auto code = std::make_unique<TInterleavedCode>(nullptr);
   code->SetParts(depth, std::move(inner));
   return code;
-}
-
-std::vector<uint32_t> RandomRun(int64_t bits, std::mt19937& random) {
-  std::vector<uint32_t> run(static_cast<size_t>((bits + 31) / 32));
-  for (auto& w : run) w = random();
-  if (bits % 32 != 0) run.back() &= (uint32_t{1} << (bits % 32)) - 1;
-  return run;
 }
 
 bool RunBit(const std::vector<uint32_t>& run, int64_t bit) { return (run[static_cast<size_t>(bit / 32)] >> (bit % 32)) & 1u; }
@@ -205,8 +192,38 @@ TEST_F(InterleavedCodeTest, RefusedParametersChangeNothing) {
   EXPECT_EQ(code.GetCodeLength(), 32768);
 }
 
+// The inner code's own dialog changes it in place: the next coding takes its new lengths, or is
+// refused when the word would be too long.
+TEST_F(InterleavedCodeTest, AnInnerCodeChangedInPlaceIsTakenAtTheNextCoding) {
+  const auto code = MakeInterleaved(3, MakeRMCode(5, 2));
+  TWord info(48), sent(96);
+  code->Encode(info, sent);
+  auto& rm = dynamic_cast<TRMCode&>(code->GetInner());
+  rm.SetM(4);
+  rm.SetR(1);
+  ASSERT_EQ(code->GetInfoLength(), 15);
+  ASSERT_EQ(code->GetCodeLength(), 48);
+  EXPECT_EQ(code->GuaranteedBurstBits(), 9);
+  std::mt19937 random(3);
+  const std::vector<uint32_t> information = RandomRun(15, random);
+  std::vector<uint32_t> fast(2), literal(2);
+  code->EncodeRun(information.data(), fast.data(), 1);
+  code->TCode::EncodeRun(information.data(), literal.data(), 1);
+  EXPECT_EQ(fast, literal);
+  const auto reference = MakeInterleaved(3, MakeRMCode(4, 1));
+  std::vector<uint32_t> expected(2);
+  reference->EncodeRun(information.data(), expected.data(), 1);
+  EXPECT_EQ(fast, expected);
+
+  code->SetDepth(1024);
+  rm.SetM(15);  // RM(1, 15): 1024 · 32768 bits
+  rm.SetR(1);
+  ASSERT_EQ(rm.GetCodeLength(), 32768);
+  EXPECT_THROW(code->EncodeRun(information.data(), fast.data(), 1), EInterleavedCode);
+}
+
 TEST_F(InterleavedCodeTest, DescriptionSaysTAndTheBurstBesideTheInnerLines) {
-  const auto code = MakeInterleaved(4096, MakeBCHEx(8, 8));
+  const auto code = MakeInterleaved(4096, MakeBCHExCode(8, 8));
   const std::string inner = code->GetInner().GetDescription();
   const std::string description = code->GetDescription();
   EXPECT_EQ(description.substr(0, description.find("\r\nВнутренний")),
@@ -275,7 +292,7 @@ TEST_F(InterleavedCodeTest, InterleavedFilesSurviveADestroyed4KiBRun) {
     int32_t Depth;
   };
   const std::vector<TFileCase> cases = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }, 16384},
-                                        {"BCH(8,8)", [] { return MakeBCHEx(8, 8); }, 4096},
+                                        {"BCH(8,8)", [] { return MakeBCHExCode(8, 8); }, 4096},
                                         {"RM(2,5)", [] { return MakeRMCode(5, 2); }, 10923}};
   std::mt19937 random(4096);
   for (const TFileCase& c : cases) {

@@ -343,17 +343,25 @@ private slots:
     VerifyActiveAgainAfter(wnd, [&] { wnd.ui.EncodeAction->trigger(); });
     QCOMPARE(closed, 2);
 
-    // Every parameter dialog, accepted and cancelled.
+    // Every parameter dialog, accepted and cancelled; a code whose class has no dialog installed
+    // opens nothing, and its watch is withdrawn.
     int dialogs = 0;
     for (int entry = 1; entry < wnd.ui.CodeComboBox->count(); ++entry) {
       ChooseEntry(wnd, entry);
       QVERIFY(wnd.ui.CodeParamsButton->isEnabled());
-      if (!HasConfigDialog(wnd.CurrentCode->ClassType())) continue;
-      ++dialogs;
+      bool shown = false;
       for (const bool accept : {true, false}) {
-        WhenModalShows<QDialog>([&, accept](QDialog& dialog) { ++closed, accept ? dialog.accept() : dialog.reject(); });
+        QPointer<QTimer> watch = WhenModalShows<QDialog>([&, accept](QDialog& dialog) {
+          ++closed, shown = true;
+          accept ? dialog.accept() : dialog.reject();
+        });
         VerifyActiveAgainAfter(wnd, [&] { wnd.ui.CodeParamsButton->click(); });
+        if (!shown) {
+          delete watch;
+          break;
+        }
       }
+      if (shown) ++dialogs;
     }
     QVERIFY(dialogs >= 2);
     QCOMPARE(closed, 2 + 2 * dialogs);
