@@ -15,8 +15,6 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
-#include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 #include "ui/BCHConfigFrm.h"
 #include "ui/InterleaveConfigFrm.h"
 #include "ui/MainFrm.h"
@@ -116,11 +114,7 @@ class TInterleaveConfigFrmTest : public QObject {
 
 private slots:
   void initTestCase() {
-    // The default BCH(m, t) code on x^4 + x + 1, whatever field polynomial a construction would pick.
-    TIniFile cache(AppFilePath("BCH.cache"));
-    cache.WriteString("4_3", "G", "10100110111");
-    cache.WriteString("4_3", "Alpha", "10");
-    cache.WriteString("4_3", "PrimePoly", "10011");
+    PinDefaultBCHExCode();
     InstallBCHConfigDialog();
     InstallRMConfigDialog();
     InstallInterleaveConfigDialog();
