@@ -12,6 +12,7 @@
 #include "ui/CodecFrm.h"
 #include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
+#include "ui/InterleaveConfigFrm.h"
 #include "ui/MiscUtils.h"
 #include "ui/RMConfigFrm.h"
 
@@ -161,6 +162,7 @@ void TMainWnd::FormCreate() {
   // The codes show their parameter dialogs from Configure.
   InstallRMConfigDialog();
   InstallBCHConfigDialog();
+  InstallInterleaveConfigDialog();
   CodeWordWnd = new TCodeWordWnd(this);
   CodeWordWnd->installEventFilter(this);
   PlaceCodeWordWnd();

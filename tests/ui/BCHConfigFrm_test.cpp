@@ -9,8 +9,6 @@
 #include <QToolTip>
 
 #include "codes/BCHEx.h"
-#include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/MainFrm.h"
@@ -47,11 +45,7 @@ class TBCHConfigFrmTest : public QObject {
 
 private slots:
   void initTestCase() {
-    // The default code on x^4 + x + 1, whatever field polynomial a construction would pick.
-    TIniFile cache(AppFilePath("BCH.cache"));
-    cache.WriteString("4_3", "G", "10100110111");
-    cache.WriteString("4_3", "Alpha", "10");
-    cache.WriteString("4_3", "PrimePoly", "10011");
+    PinDefaultBCHExCode();
     InstallBCHConfigDialog();
   }
 

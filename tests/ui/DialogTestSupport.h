@@ -12,6 +12,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/IniFiles.h"
+#include "platform/OsUtils.h"
+
+// Writes the default BCH(m, t) code, m = 4 and t = 3, on x^4 + x + 1 into the cache beside the test
+// program, so that the dialogs open on the same code whatever field polynomial a construction
+// would pick.
+inline void PinDefaultBCHExCode() {
+  TIniFile cache(AppFilePath("BCH.cache"));
+  cache.WriteString("4_3", "G", "10100110111");
+  cache.WriteString("4_3", "Alpha", "10");
+  cache.WriteString("4_3", "PrimePoly", "10011");
+}
+
 // Calls act with the modal dialog of class T as soon as it shows (the caller then runs the code that
 // shows it); act closes it. The watch belongs to the application, so one that never sees its
 // dialog is freed at the end; a caller that expects no dialog deletes the returned watch.
