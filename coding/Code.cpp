@@ -528,9 +528,9 @@ int32_t AlignedWords(int32_t inLength, int32_t outLength) {
 
 // Most words per run: an even number of aligned counts, so that runs, and the halves of a run,
 // follow each other without shifting.
-int32_t RunWords(int32_t inLength, int32_t outLength) {
+int32_t RunWords(int32_t inLength, int32_t outLength, int64_t runBits) {
   const int32_t unit = 2 * AlignedWords(inLength, outLength);
-  const int64_t words = std::max<int64_t>(1, CodeRunBits / std::max(inLength, outLength));
+  const int64_t words = std::max<int64_t>(1, runBits / std::max(inLength, outLength));
   return static_cast<int32_t>((words + unit - 1) / unit * unit);
 }
 
@@ -578,7 +578,7 @@ public:
     if (error) std::rethrow_exception(error);
   }
 
-  int32_t RunWordsFor() const { return RunWords(InLength, OutLength); }
+  int32_t RunWordsFor(int64_t runBits) const { return RunWords(InLength, OutLength, runBits); }
   int32_t FirstRunWords() const { return 2 * AlignedWords(InLength, OutLength); }
 
 private:
@@ -657,11 +657,12 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   constexpr auto ShortRun = std::chrono::milliseconds(5);
   TRunCoder coder(code, encoding);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
-  const int32_t maxWords = coder.RunWordsFor();
-  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
   TInBuf inBuf(&input, CodecBufferSize);
-  const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{maxWords} * inLength;
+  const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
   if (longInput) coder.UseTwoThreads();
+  // Threads hand over fewer, longer runs of a long input.
+  const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
+  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
   const TStopScope scope(stop);
