@@ -175,8 +175,13 @@ TEST_F(BCHCodeTest, RunsCountAsWordsDo) {
     words.TCode::DecodeRun(received.data(), literal.data(), count);
     EXPECT_EQ(fast, literal);
     EXPECT_EQ(code.DecodeStats, words.DecodeStats);
-    if (errorsPerWord == 0) EXPECT_EQ(code.DecodeStats, TDecodeStats{});
-    if (errorsPerWord == 1) EXPECT_EQ(code.DecodeStats.CorrectedBits, code.DecodeStats.CorrectedWords);
-    if (errorsPerWord == 8) EXPECT_GT(code.DecodeStats.BeyondWords, 0);
+    if (errorsPerWord == 0) {
+      EXPECT_EQ(code.DecodeStats, TDecodeStats{});
+    } else if (errorsPerWord == 1) {
+      EXPECT_EQ(code.DecodeStats.CorrectedBits, code.DecodeStats.CorrectedWords);
+      EXPECT_GT(code.DecodeStats.CorrectedWords, count / 2);
+    } else if (errorsPerWord == 8) {
+      EXPECT_GT(code.DecodeStats.BeyondWords, 0);
+    }
   }
 }
