@@ -285,20 +285,6 @@ TReplacingFileStream::~TReplacingFileStream() {
   if (FTargetHandle >= 0) ::close(FTargetHandle);
 }
 
-int64_t TReplacingFileStream::Write(const void* buffer, int64_t count) {
-  constexpr int64_t WritebackBytes = int64_t{8} << 20;
-  const int64_t written = TFileStream::Write(buffer, count);
-  FNotStarted += written;
-#ifdef __linux__
-  // Only a hint to the system: Commit's fsync reports any error.
-  if (FNotStarted >= WritebackBytes) {
-    ::sync_file_range(Handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-    FNotStarted = 0;
-  }
-#endif
-  return written;
-}
-
 void TReplacingFileStream::Commit() {
   auto fail = [&](int error) {
     throw EWriteError(Format(SFWriteError, ExpandFileName(FTarget).c_str(), ErrorText(error).c_str()));

@@ -120,9 +120,6 @@ public:
   // the target's name and the system's error text when either fails.
   void Commit();
   const std::string& TemporaryName() const { return FTemporary; }
-  // Also starts the disk writes of what is written, every few megabytes, so that Commit waits
-  // for the last part only.
-  int64_t Write(const void* buffer, int64_t count) override;
 
 private:
   struct TPrepared {
@@ -140,7 +137,6 @@ private:
   std::string FTemporary;
   int FTargetHandle = -1;  // the existing target, locked against other openers until the end
   bool FCommitted = false;
-  int64_t FNotStarted = 0;  // bytes written since the disk writes were last started
 };
 
 // The absolute, lexically normalised form of a file name, as shown in the open/create errors.

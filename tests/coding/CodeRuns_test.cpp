@@ -44,17 +44,23 @@ private:
   int32_t K, N;
 };
 
-TCoded ByRuns(const Bytes& source, TCode& code, bool encoding) {
-  TMemoryStream in(source), out;
-  TCoded result;
+std::string ByRunsInto(const Bytes& source, TCode& code, bool encoding, TStream& out) {
+  TMemoryStream in(source);
   try {
     if (encoding)
       EncodeBlocks(in, out, code);
     else
       DecodeBlocks(in, out, code);
   } catch (const Exception& e) {
-    result.Error = e.Message();
+    return e.Message();
   }
+  return "";
+}
+
+TCoded ByRuns(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream out;
+  TCoded result;
+  result.Error = ByRunsInto(source, code, encoding, out);
   result.Output = out.Bytes();
   return result;
 }
@@ -199,31 +205,10 @@ TEST(CodeRunsTest, AWriteErrorOnALongInputIsTheWordLoops) {
   };
   // The block loop, or the word loop, into a stream that takes limit bytes: bytes and error.
   auto codeInto = [](const Bytes& source, bool encoding, bool byRuns, int64_t limit) {
-    TMemoryStream in(source);
     TShortStream out(limit);
     TShuffleCode code(16, 24);
     TCoded result;
-    try {
-      if (byRuns) {
-        if (encoding)
-          EncodeBlocks(in, out, code);
-        else
-          DecodeBlocks(in, out, code);
-      } else {
-        TWord a(encoding ? 16 : 24), b(encoding ? 24 : 16);
-        TInBuf inBuf(&in, CodecBufferSize);
-        TOutBuf outBuf(&out, CodecBufferSize);
-        while (inBuf.ReadWord(a)) {
-          if (encoding)
-            code.Encode(a, b);
-          else
-            code.Decode(a, b);
-          outBuf.WriteWord(b);
-        }
-      }
-    } catch (const Exception& e) {
-      result.Error = e.Message();
-    }
+    result.Error = byRuns ? ByRunsInto(source, code, encoding, out) : CodeByWordsInto(source, code, encoding, out);
     result.Output = out.Bytes();
     return result;
   };
