@@ -87,12 +87,20 @@ uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 // Groups whose 8-byte reads and writes stay inside both runs.
-int32_t SafeGroups(int32_t count, int64_t inBytes, int64_t inGroup, int64_t outBytes, int64_t outGroup) {
+int32_t SafeGroups(int32_t count, int64_t inBytes, int64_t inGroup, int64_t outBytes, int64_t outGroup,
+                   int64_t inReach = 16) {
   int32_t groups = count / 8;
-  while (groups > 0 && ((groups - 1) * inGroup + 16 > inBytes || (groups - 1) * outGroup + 16 > outBytes)) --groups;
+  while (groups > 0 && ((groups - 1) * inGroup + inReach > inBytes || (groups - 1) * outGroup + 16 > outBytes))
+    --groups;
   return groups;
 }
 }  // namespace
@@ -119,16 +127,19 @@ void TBCHCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32
 
 void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
   const int64_t inBytes = 4 * ((int64_t{count} * 15 + 31) / 32), outBytes = 4 * ((int64_t{count} * 5 + 31) / 32);
-  const int32_t groups = LittleEndian ? SafeGroups(count, inBytes, 15, outBytes, 5) : 0;
+  // Word j of a group is read as the 32 bits from its byte 15·j div 8 on: the last read reaches
+  // byte 16 of the group.
+  const int32_t groups = LittleEndian ? SafeGroups(count, inBytes, 15, outBytes, 5, 17) : 0;
   const auto* __restrict in = reinterpret_cast<const uint8_t*>(received);
   auto* __restrict out = reinterpret_cast<uint8_t*>(information);
   const uint8_t* __restrict table = DecodeEntries.data();
   TDecodeStats counts;
   for (int32_t g = 0; g < groups; ++g) {
-    const uint64_t a = Load64(in + 15 * int64_t{g}), b = Load64(in + 15 * int64_t{g} + 8);
-    const uint32_t e0 = table[a & 0x7FFF], e1 = table[(a >> 15) & 0x7FFF], e2 = table[(a >> 30) & 0x7FFF],
-                   e3 = table[(a >> 45) & 0x7FFF], e4 = table[(a >> 60 | b << 4) & 0x7FFF],
-                   e5 = table[(b >> 11) & 0x7FFF], e6 = table[(b >> 26) & 0x7FFF], e7 = table[(b >> 41) & 0x7FFF];
+    const uint8_t* y = in + 15 * int64_t{g};
+    const uint32_t e0 = table[Load32(y) & 0x7FFF], e1 = table[(Load32(y + 1) >> 7) & 0x7FFF],
+                   e2 = table[(Load32(y + 3) >> 6) & 0x7FFF], e3 = table[(Load32(y + 5) >> 5) & 0x7FFF],
+                   e4 = table[(Load32(y + 7) >> 4) & 0x7FFF], e5 = table[(Load32(y + 9) >> 3) & 0x7FFF],
+                   e6 = table[(Load32(y + 11) >> 2) & 0x7FFF], e7 = table[(Load32(y + 13) >> 1) & 0x7FFF];
     // Entries of even and of odd words in 10-bit slots, where their weights cannot spill over.
     const uint64_t even = uint64_t{e0} | uint64_t{e2} << 10 | uint64_t{e4} << 20 | uint64_t{e6} << 30,
                    odd = uint64_t{e1} | uint64_t{e3} << 10 | uint64_t{e5} << 20 | uint64_t{e7} << 30;
