@@ -206,6 +206,25 @@ void InMemory(benchmark::State& state, const TJobCode& c, bool encoding) {
   });
 }
 
+// The code's runs in memory, on one thread: what the block loops call, without the file.
+void InMemoryRuns(benchmark::State& state, const TJobCode& c, bool encoding) {
+  const std::unique_ptr<TCode> code = c.Make();
+  const int32_t k = code->GetInfoLength(), n = code->GetCodeLength();
+  const auto count = static_cast<int32_t>((int64_t{8} << 23) / k);
+  std::mt19937 random(2);
+  std::vector<uint32_t> information(static_cast<size_t>((int64_t{count} * k + 31) / 32));
+  for (auto& w : information) w = random();
+  std::vector<uint32_t> codeWords(static_cast<size_t>((int64_t{count} * n + 31) / 32));
+  code->EncodeRun(information.data(), codeWords.data(), count);
+  Measure(state, c.Name + (encoding ? " encode" : " decode") + " runs", int64_t{count} * k / 8, [&] {
+    if (encoding)
+      code->EncodeRun(information.data(), codeWords.data(), count);
+    else
+      code->DecodeRun(codeWords.data(), information.data(), count);
+    benchmark::DoNotOptimize(encoding ? codeWords.data() : information.data());
+  });
+}
+
 void WriteRandomFile(const std::string& name, int64_t bytes) {
   std::mt19937_64 random(7);
   std::vector<uint64_t> block(1 << 14);
@@ -250,6 +269,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("file/" + what).c_str(), FileJob, c, encoding)
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("memory/" + what).c_str(), InMemory, c, encoding)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("runs/" + what).c_str(), InMemoryRuns, c, encoding)
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
   benchmark::Initialize(&argc, argv);

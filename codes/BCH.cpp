@@ -21,6 +21,7 @@ const TCodeClassInfo& TBCHCode::Class() {
 TBCHCode::TBCHCode(TComponent* owner) : TCode(owner) {
   BuildCodeWords();
   BuildDecodeTable();
+  BuildDecodeEntries();
   for (uint32_t i = 0; i < 1024; ++i) PairWords[i] = CodeWords[i & 31] | uint32_t{CodeWords[i >> 5]} << 15;
 }
 
@@ -39,8 +40,34 @@ std::string TBCHCode::GetFullName() {
 
 std::string TBCHCode::GetName() { return SBCHName; }
 
+namespace {
+// A word whose coset leader weighs 1 … 3 is corrected (that many bits flipped); one whose leader
+// weighs more is beyond correction.
+void CountWord(TDecodeStats& stats, uint32_t leaderWeight) {
+  if (leaderWeight == 0) return;
+  if (leaderWeight <= 3) {
+    ++stats.CorrectedWords;
+    stats.CorrectedBits += leaderWeight;
+  } else {
+    ++stats.BeyondWords;
+  }
+}
+
+// The same for eight words whose table entries lie in 10-bit slots of two numbers (even and odd
+// words), each entry's leader weight in bits 5 … 7 of its slot. Kept out of line: the decoding
+// loop then holds nothing else in registers for the rare group with errors.
+[[gnu::noinline]] void CountWords(TDecodeStats& stats, uint64_t even, uint64_t odd) {
+  for (int j = 0; j < 4; ++j) {
+    CountWord(stats, static_cast<uint32_t>(even >> (10 * j + 5)) & 7);
+    CountWord(stats, static_cast<uint32_t>(odd >> (10 * j + 5)) & 7);
+  }
+}
+}  // namespace
+
 void TBCHCode::Decode(const TWord& received, TWord& information) {
-  information.Data()[0] = DecodeTable[received.Data()[0] & 0x7FFFu];
+  const uint32_t r = received.Data()[0] & 0x7FFFu;
+  information.Data()[0] = DecodeTable[r];
+  CountWord(DecodeStats, DecodeEntries[r] >> 5);
 }
 
 void TBCHCode::Encode(const TWord& information, TWord& codeWord) {
@@ -60,12 +87,20 @@ uint64_t Load64(const uint8_t* p) {
   return v;
 }
 
+uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
 void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
 
 // Groups whose 8-byte reads and writes stay inside both runs.
-int32_t SafeGroups(int32_t count, int64_t inBytes, int64_t inGroup, int64_t outBytes, int64_t outGroup) {
+int32_t SafeGroups(int32_t count, int64_t inBytes, int64_t inGroup, int64_t outBytes, int64_t outGroup,
+                   int64_t inReach = 16) {
   int32_t groups = count / 8;
-  while (groups > 0 && ((groups - 1) * inGroup + 16 > inBytes || (groups - 1) * outGroup + 16 > outBytes)) --groups;
+  while (groups > 0 && ((groups - 1) * inGroup + inReach > inBytes || (groups - 1) * outGroup + 16 > outBytes))
+    --groups;
   return groups;
 }
 }  // namespace
@@ -92,20 +127,33 @@ void TBCHCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32
 
 void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
   const int64_t inBytes = 4 * ((int64_t{count} * 15 + 31) / 32), outBytes = 4 * ((int64_t{count} * 5 + 31) / 32);
-  const int32_t groups = LittleEndian ? SafeGroups(count, inBytes, 15, outBytes, 5) : 0;
+  // Word j of a group is read as the 32 bits from its byte 15·j div 8 on: the last read reaches
+  // byte 16 of the group.
+  const int32_t groups = LittleEndian ? SafeGroups(count, inBytes, 15, outBytes, 5, 17) : 0;
   const auto* __restrict in = reinterpret_cast<const uint8_t*>(received);
   auto* __restrict out = reinterpret_cast<uint8_t*>(information);
-  const uint8_t* __restrict table = DecodeTable.data();
+  const uint8_t* __restrict table = DecodeEntries.data();
+  TDecodeStats counts;
   for (int32_t g = 0; g < groups; ++g) {
-    const uint64_t a = Load64(in + 15 * int64_t{g}), b = Load64(in + 15 * int64_t{g} + 8);
-    const uint64_t y4 = (a >> 60 | b << 4) & 0x7FFF;
-    const uint64_t u = uint64_t{table[a & 0x7FFF]} | uint64_t{table[(a >> 15) & 0x7FFF]} << 5 |
-                       uint64_t{table[(a >> 30) & 0x7FFF]} << 10 | uint64_t{table[(a >> 45) & 0x7FFF]} << 15 |
-                       uint64_t{table[y4]} << 20 | uint64_t{table[(b >> 11) & 0x7FFF]} << 25 |
-                       uint64_t{table[(b >> 26) & 0x7FFF]} << 30 | uint64_t{table[(b >> 41) & 0x7FFF]} << 35;
+    const uint8_t* y = in + 15 * int64_t{g};
+    const uint32_t e0 = table[Load32(y) & 0x7FFF], e1 = table[(Load32(y + 1) >> 7) & 0x7FFF],
+                   e2 = table[(Load32(y + 3) >> 6) & 0x7FFF], e3 = table[(Load32(y + 5) >> 5) & 0x7FFF],
+                   e4 = table[(Load32(y + 7) >> 4) & 0x7FFF], e5 = table[(Load32(y + 9) >> 3) & 0x7FFF],
+                   e6 = table[(Load32(y + 11) >> 2) & 0x7FFF], e7 = table[(Load32(y + 13) >> 1) & 0x7FFF];
+    // Entries of even and of odd words in 10-bit slots, where their weights cannot spill over.
+    const uint64_t even = uint64_t{e0} | uint64_t{e2} << 10 | uint64_t{e4} << 20 | uint64_t{e6} << 30,
+                   odd = uint64_t{e1} | uint64_t{e3} << 10 | uint64_t{e5} << 20 | uint64_t{e7} << 30;
+    constexpr uint64_t Words = 0x1Fu | 0x1Fu << 10 | 0x1Fu << 20 | uint64_t{0x1F} << 30;
+    // Words received as sent, by far the most in a file, have no weights to mask or count.
+    uint64_t u = even | odd << 5;
+    if (((even | odd) & ~Words) != 0) {
+      u = (even & Words) | (odd & Words) << 5;
+      CountWords(counts, even, odd);
+    }
     // 40 bits; the three bytes above them are zero and are overwritten by the next group.
     Store64(out + 5 * int64_t{g}, u);
   }
+  DecodeStats += counts;
   std::fill(out + 5 * int64_t{groups}, out + outBytes, uint8_t{0});
   CodeRunByWords(received, CodeLength, information, InfoLength, 8 * groups, count,
                  [this](const TWord& y, TWord& u) { Decode(y, u); });
@@ -159,6 +207,13 @@ void TBCHCode::BuildDecodeTable() {
     }
     DecodeTable[leader] = 0;
     for (uint8_t j = 1; j < 32; ++j) DecodeTable[CodeWords[j] ^ leader] = j;
+  }
+}
+
+void TBCHCode::BuildDecodeEntries() {
+  for (uint32_t r = 0; r < 32768; ++r) {
+    const auto leaderWeight = static_cast<uint32_t>(std::popcount(r ^ CodeWords[DecodeTable[r]]));
+    DecodeEntries[r] = static_cast<uint8_t>(DecodeTable[r] | leaderWeight << 5);
   }
 }
 

@@ -1,5 +1,8 @@
 // The fixed BCH(15,5) code: non-systematic encoding by the generator
 // g(x) = x^10 + x^8 + x^5 + x^4 + x^2 + x + 1 and complete decoding through a coset-leader table.
+// Decoding counts a word whose coset leader weighs 1 … 3 as corrected (that many bits flipped),
+// and one whose leader weighs more as beyond correction: the table's choice among equally near
+// code words is then a guess.
 #pragma once
 
 #include <array>
@@ -37,6 +40,9 @@ public:
   int32_t InfoLength = 5;
   int32_t CodeLength = 15;
   std::array<uint8_t, 32768> DecodeTable{};
+  // DecodeEntries[r] = DecodeTable[r] | w << 5, w the weight of the leader of r's coset (0 … 5):
+  // the bits decoding flips, and what the decode counts need, in one table read.
+  std::array<uint8_t, 32768> DecodeEntries{};
   std::array<uint16_t, 32> CodeWords{};
   // PairWords[a + 32·b]: the code words of a and b side by side, 30 bits.
   std::array<uint32_t, 1024> PairWords{};
@@ -44,6 +50,7 @@ public:
 private:
   void BuildCodeWords();
   void BuildDecodeTable();
+  void BuildDecodeEntries();
 };
 
 void InitializeBCH();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <utility>
 
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
@@ -530,9 +531,9 @@ int32_t AlignedWords(int32_t inLength, int32_t outLength) {
 
 // Most words per run: an even number of aligned counts, so that runs, and the halves of a run,
 // follow each other without shifting.
-int32_t RunWords(int32_t inLength, int32_t outLength) {
+int32_t RunWords(int32_t inLength, int32_t outLength, int64_t runBits) {
   const int32_t unit = 2 * AlignedWords(inLength, outLength);
-  const int64_t words = std::max<int64_t>(1, CodeRunBits / std::max(inLength, outLength));
+  const int64_t words = std::max<int64_t>(1, runBits / std::max(inLength, outLength));
   return static_cast<int32_t>((words + unit - 1) / unit * unit);
 }
 
@@ -580,7 +581,7 @@ public:
     if (error) std::rethrow_exception(error);
   }
 
-  int32_t RunWordsFor() const { return RunWords(InLength, OutLength); }
+  int32_t RunWordsFor(int64_t runBits) const { return RunWords(InLength, OutLength, runBits); }
   int32_t FirstRunWords() const { return 2 * AlignedWords(InLength, OutLength); }
 
 private:
@@ -597,36 +598,110 @@ private:
   std::unique_ptr<THelperThread> FHelper;
 };
 
+// Writes the coded runs into the output buffer and reports each one done once it is written.
+// For a long input it writes on a thread of its own, so that writing one run overlaps reading
+// and coding the next: the runs alternate between two output arrays, and Finish waits for the
+// run being written before the next is handed over.
+class TRunWriter {
+public:
+  TRunWriter(TOutBuf& outBuf, const TBlockDone& done, size_t runSize, bool ownThread)
+      : FOutBuf(outBuf), FDone(done), FRuns{std::vector<uint32_t>(runSize), std::vector<uint32_t>()} {
+    if (ownThread) {
+      FRuns[1].resize(runSize);
+      FThread = std::make_unique<THelperThread>();
+    }
+  }
+
+  bool OwnThread() const { return FThread != nullptr; }
+  // The array to code the next run into: never the one being written.
+  uint32_t* Free() { return FRuns[FFree].data(); }
+
+  // The run in Free(): bits of output, inBits of input consumed (for the progress hook).
+  void Write(int64_t bits, int64_t inBits) {
+    const uint32_t* run = Free();
+    if (!FThread) {
+      FOutBuf.WriteRun(run, bits);
+      if (FDone) FDone(inBits);
+      return;
+    }
+    FThread->Post([this, run, bits] { FOutBuf.WriteRun(run, bits); });
+    FPendingBits = inBits;
+    FFree ^= 1;
+  }
+
+  // Waits for the run being written and reports it done; its write error, if any, is raised.
+  void Finish() {
+    if (FPendingBits < 0) return;
+    const int64_t bits = std::exchange(FPendingBits, -1);
+    FThread->Wait();
+    if (FDone) FDone(bits);
+  }
+
+private:
+  TOutBuf& FOutBuf;
+  const TBlockDone& FDone;
+  std::vector<uint32_t> FRuns[2];
+  size_t FFree = 0;
+  int64_t FPendingBits = -1;
+  std::unique_ptr<THelperThread> FThread;
+};
+
 // Reads runs of words, codes them and writes them. Runs start short and double while they take
 // little time, so a slow code still sees the stop request and reports progress often. When a
 // run fails, it is coded again word by word, so the words before the failing one are written and
-// the error is the one the word loop gives. The output buffer is declared last so that it is
-// freed, and its last words written, first.
+// the error is the one the word loop gives. The output buffer is declared before the writer, so
+// that the writer's thread ends first and the buffer's last words are written after it.
+//
+// A long input is written on the writer's thread: run i is coded while run i − 1 is being
+// written, and only then are run i − 1 reported done and the stop check asked about run i, in the
+// order of the single-threaded loop. A stop, or a failure, drops run i as that loop would.
 bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
                 const TBlockDone& done) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
   TRunCoder coder(code, encoding);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
-  const int32_t maxWords = coder.RunWordsFor();
-  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
-  std::vector<uint32_t> out(static_cast<size_t>(int64_t{maxWords} * outLength / 32));
   TInBuf inBuf(&input, CodecBufferSize);
-  if (inBuf.Remaining * 8 > ParallelRuns * int64_t{maxWords} * inLength) coder.UseTwoThreads();
+  const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
+  if (longInput) coder.UseTwoThreads();
+  // Threads hand over fewer, longer runs of a long input.
+  const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
+  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
   TOutBuf outBuf(&output, CodecBufferSize);
+  TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
   const TStopScope scope(stop);
   int32_t words = std::min(maxWords, coder.FirstRunWords());
   for (;;) {
-    const int64_t bits = inBuf.ReadRun(in.data(), int64_t{words} * inLength / 32);
+    int64_t bits = 0;
+    try {
+      bits = inBuf.ReadRun(in.data(), int64_t{words} * inLength / 32);
+    } catch (...) {
+      // The run before was written before this read in the single-threaded loop: its error wins.
+      writer.Finish();
+      throw;
+    }
     if (bits == 0) break;
-    if (stop && stop()) return false;
+    if (!writer.OwnThread() && stop && stop()) return false;
     const auto count = static_cast<int32_t>((bits + inLength - 1) / inLength);
     const auto started = std::chrono::steady_clock::now();
     const TDecodeStats counted = code.DecodeStats;
+    bool stopped = false;
+    std::exception_ptr failure;
     try {
-      coder.Code(in.data(), out.data(), count);
+      coder.Code(in.data(), writer.Free(), count);
     } catch (const ECodingStopped&) {
-      return false;
+      stopped = true;
     } catch (...) {
+      failure = std::current_exception();
+    }
+    if (writer.OwnThread()) {
+      writer.Finish();
+      if (!stopped && stop) stopped = stop();
+    }
+    if (stopped) {
+      code.DecodeStats = counted;
+      return false;
+    }
+    if (failure) {
       // The words before the failing one are decoded again, and counted once.
       code.DecodeStats = counted;
       TWord source(inLength), target(outLength);
@@ -642,13 +717,13 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
       } catch (const ECodingStopped&) {
         return false;
       }
-      throw;
+      std::rethrow_exception(failure);
     }
     if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
       words = std::min(maxWords, 2 * words);
-    outBuf.WriteRun(out.data(), int64_t{count} * outLength);
-    if (done) done(int64_t{count} * inLength);
+    writer.Write(int64_t{count} * outLength, int64_t{count} * inLength);
   }
+  writer.Finish();
   return true;
 }
 }  // namespace

@@ -14,9 +14,9 @@ struct TCoded {
   std::string Error;  // the message of the error that ended the loop, if any
 };
 
-inline TCoded CodeByWords(const Bytes& source, TCode& code, bool encoding) {
-  TMemoryStream in(source), out;
-  TCoded result;
+// The loop into the given stream; the message of the error that ended it, if any.
+inline std::string CodeByWordsInto(const Bytes& source, TCode& code, bool encoding, TStream& out) {
+  TMemoryStream in(source);
   try {
     const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
     TWord a(encoding ? k : n), b(encoding ? n : k);
@@ -30,8 +30,15 @@ inline TCoded CodeByWords(const Bytes& source, TCode& code, bool encoding) {
       outBuf.WriteWord(b);
     }
   } catch (const Exception& e) {
-    result.Error = e.Message();
+    return e.Message();
   }
+  return "";
+}
+
+inline TCoded CodeByWords(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream out;
+  TCoded result;
+  result.Error = CodeByWordsInto(source, code, encoding, out);
   result.Output = out.Bytes();
   return result;
 }

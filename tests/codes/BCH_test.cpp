@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -96,4 +99,89 @@ TEST_F(BCHCodeTest, InstancesHaveIdenticalTables) {
   TBCHCode other(nullptr);
   EXPECT_EQ(other.DecodeTable, code.DecodeTable);
   EXPECT_EQ(other.CodeWords, code.CodeWords);
+}
+
+// The counts follow the distance to the nearest code word, found here by trying all 32: within
+// 3 the word is corrected with that many bits flipped, farther it is beyond correction (the
+// coset leader weighs 4 or 5), and a code word is neither.
+TEST_F(BCHCodeTest, DecodeCountsFollowTheDistanceToTheNearestCodeWord) {
+  uint32_t codeWords[32];
+  for (uint32_t i = 0; i < 32; ++i) codeWords[i] = Encode(i);
+  int beyond = 0;
+  for (uint32_t r = 0; r < 32768; ++r) {
+    int distance = 15;
+    for (const uint32_t c : codeWords) distance = std::min(distance, std::popcount(r ^ c));
+    code.DecodeStats = {};
+    Decode(r);
+    const TDecodeStats expected =
+        distance == 0 ? TDecodeStats{} : distance <= 3 ? TDecodeStats{1, distance, 0} : TDecodeStats{0, 0, 1};
+    ASSERT_EQ(code.DecodeStats, expected) << "word " << r << " at distance " << distance;
+    beyond += distance > 3;
+  }
+  // 448 cosets of leaders of weight 4 or 5, 32 words each.
+  EXPECT_EQ(beyond, 448 * 32);
+}
+
+TEST_F(BCHCodeTest, DecodeCountsOfCraftedWordsAddUp) {
+  struct Case {
+    uint32_t received;
+    TDecodeStats counts;
+  };
+  const Case cases[] = {
+      {0x0537, {}},                      // code word 1
+      {0x0537 ^ 0x4000, {1, 1, 0}},      // one error
+      {0x7FFF ^ 0x0111, {1, 3, 0}},      // code word 25, three errors
+      {0x000F, {0, 0, 1}},               // weight 4: the tie-break's guess
+      {0x2C80, {0, 0, 1}},               // the same coset
+      {0x0537 ^ 0x001F, {0, 0, 1}},      // five errors
+  };
+  TDecodeStats total;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.received);
+    const TDecodeStats before = code.DecodeStats;
+    Decode(c.received);
+    TDecodeStats added = code.DecodeStats;
+    added.CorrectedWords -= before.CorrectedWords;
+    added.CorrectedBits -= before.CorrectedBits;
+    added.BeyondWords -= before.BeyondWords;
+    EXPECT_EQ(added, c.counts);
+    total += c.counts;
+  }
+  EXPECT_EQ(code.DecodeStats, total);
+}
+
+// The eight-word run path counts as the word path, and decodes the same, on random received
+// words of every distance, groups with and without errors mixed.
+TEST_F(BCHCodeTest, RunsCountAsWordsDo) {
+  std::mt19937 random(31);
+  for (const int errorsPerWord : {0, 1, 3, 8}) {
+    SCOPED_TRACE(errorsPerWord);
+    const int32_t count = 20003;
+    std::vector<uint32_t> information((count * 5 + 31) / 32), received((count * 15 + 31) / 32);
+    for (auto& w : information) w = random();
+    information.back() &= (uint32_t{1} << (count * 5 % 32)) - 1;
+    code.EncodeRun(information.data(), received.data(), count);
+    for (int32_t j = 0; j < count; ++j)
+      // Some groups of eight stay clean.
+      if (random() % 4 != 0)
+        for (int e = 0; e < errorsPerWord; ++e) {
+          const int64_t bit = int64_t{j} * 15 + random() % 15;
+          received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
+        }
+    std::vector<uint32_t> fast(information.size()), literal(information.size());
+    TBCHCode words(nullptr);
+    code.DecodeStats = {};
+    code.DecodeRun(received.data(), fast.data(), count);
+    words.TCode::DecodeRun(received.data(), literal.data(), count);
+    EXPECT_EQ(fast, literal);
+    EXPECT_EQ(code.DecodeStats, words.DecodeStats);
+    if (errorsPerWord == 0) {
+      EXPECT_EQ(code.DecodeStats, TDecodeStats{});
+    } else if (errorsPerWord == 1) {
+      EXPECT_EQ(code.DecodeStats.CorrectedBits, code.DecodeStats.CorrectedWords);
+      EXPECT_GT(code.DecodeStats.CorrectedWords, count / 2);
+    } else if (errorsPerWord == 8) {
+      EXPECT_GT(code.DecodeStats.BeyondWords, 0);
+    }
+  }
 }

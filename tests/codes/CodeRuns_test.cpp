@@ -89,9 +89,13 @@ TEST_F(CodeRunsTest, RunsOfEveryCodeEqualItsWordsOneByOne) {
         }
       for (const std::vector<uint32_t>& received : {literal, noisy, RandomRun(int64_t{count} * n, random)}) {
         std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
+        code->DecodeStats = {};
         code->DecodeRun(received.data(), decoded.data(), count);
+        const TDecodeStats counted = code->DecodeStats;
+        code->DecodeStats = {};
         code->TCode::DecodeRun(received.data(), reference.data(), count);
         ASSERT_EQ(decoded, reference);
+        ASSERT_EQ(counted, code->DecodeStats);
       }
       std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32);
       code->DecodeRun(literal.data(), decoded.data(), count);
@@ -113,9 +117,13 @@ TEST_F(CodeRunsTest, LongInputsGiveTheBytesOfTheWordLoop) {
     TMemoryStream in(source), encoded;
     EncodeBlocks(in, encoded, *code);
     ASSERT_EQ(encoded.Bytes(), CodeByWords(source, *code, true).Output);
-    // Decoding random bytes: most words are far from any code word.
+    // Decoding random bytes: most words are far from any code word. The counts of both threads
+    // add up to those of the words one by one.
     TMemoryStream noise(source), decoded;
+    code->DecodeStats = {};
     DecodeBlocks(noise, decoded, *code);
-    ASSERT_EQ(decoded.Bytes(), CodeByWords(source, *code, false).Output);
+    const std::unique_ptr<TCode> words = c.Make();
+    ASSERT_EQ(decoded.Bytes(), CodeByWords(source, *words, false).Output);
+    ASSERT_EQ(code->DecodeStats, words->DecodeStats);
   }
 }

@@ -44,17 +44,23 @@ private:
   int32_t K, N;
 };
 
-TCoded ByRuns(const Bytes& source, TCode& code, bool encoding) {
-  TMemoryStream in(source), out;
-  TCoded result;
+std::string ByRunsInto(const Bytes& source, TCode& code, bool encoding, TStream& out) {
+  TMemoryStream in(source);
   try {
     if (encoding)
       EncodeBlocks(in, out, code);
     else
       DecodeBlocks(in, out, code);
   } catch (const Exception& e) {
-    result.Error = e.Message();
+    return e.Message();
   }
+  return "";
+}
+
+TCoded ByRuns(const Bytes& source, TCode& code, bool encoding) {
+  TMemoryStream out;
+  TCoded result;
+  result.Error = ByRunsInto(source, code, encoding, out);
   result.Output = out.Bytes();
   return result;
 }
@@ -152,4 +158,70 @@ TEST(CodeRunsTest, RunsAndWordsMixInTheBuffersAtWholeWords) {
   Bytes expected = source;
   expected.resize((source.size() + 3) / 4 * 4, 0);
   EXPECT_EQ(out.Bytes(), expected);
+}
+
+// A long input is written on a thread of its own while the next run is coded. A stop asked for
+// when a run is reported done still leaves exactly the runs reported done, and no run after it
+// is reported.
+TEST(CodeRunsTest, AStopOnALongInputLeavesExactlyTheRunsReportedDone) {
+  std::mt19937 random(15);
+  TShuffleCode code(16, 24);
+  const Bytes source = RandomBytes(static_cast<size_t>((ParallelRuns + 8) * CodeRunBits / 8), random);
+  for (const bool encoding : {true, false}) {
+    const int32_t inLength = encoding ? 16 : 24, outLength = encoding ? 24 : 16;
+    const TCoded whole = CodeByWords(source, code, encoding);
+    for (const int stopAfter : {1, 4, 9}) {
+      SCOPED_TRACE(std::to_string(stopAfter) + (encoding ? " runs encoded" : " runs decoded"));
+      TMemoryStream in(source), out;
+      int reports = 0;
+      int64_t doneBits = 0;
+      const auto stop = [&] { return reports >= stopAfter; };
+      const auto done = [&](int64_t bits) {
+        ++reports;
+        doneBits += bits;
+      };
+      const bool finished =
+          encoding ? EncodeBlocks(in, out, code, stop, done) : DecodeBlocks(in, out, code, stop, done);
+      EXPECT_FALSE(finished);
+      EXPECT_EQ(reports, stopAfter);
+      ASSERT_EQ(doneBits % inLength, 0);
+      const auto written = static_cast<size_t>(doneBits / inLength * outLength / 8);
+      ASSERT_LT(written, whole.Output.size());
+      EXPECT_EQ(out.Bytes(), Bytes(whole.Output.begin(), whole.Output.begin() + static_cast<ptrdiff_t>(written)));
+    }
+  }
+}
+
+// Writing fails part way through a long input (on the writing thread): the error and the bytes
+// written before it are those of the word loop.
+TEST(CodeRunsTest, AWriteErrorOnALongInputIsTheWordLoops) {
+  class TShortStream : public TMemoryStream {
+  public:
+    explicit TShortStream(int64_t limit) : Limit(limit) {}
+    int64_t Write(const void* buffer, int64_t count) override {
+      return Size() + count > Limit ? 0 : TMemoryStream::Write(buffer, count);
+    }
+    const int64_t Limit;
+  };
+  // The block loop, or the word loop, into a stream that takes limit bytes: bytes and error.
+  auto codeInto = [](const Bytes& source, bool encoding, bool byRuns, int64_t limit) {
+    TShortStream out(limit);
+    TShuffleCode code(16, 24);
+    TCoded result;
+    result.Error = byRuns ? ByRunsInto(source, code, encoding, out) : CodeByWordsInto(source, code, encoding, out);
+    result.Output = out.Bytes();
+    return result;
+  };
+  std::mt19937 random(16);
+  const Bytes source = RandomBytes(static_cast<size_t>((ParallelRuns + 8) * CodeRunBits / 8), random);
+  for (const bool encoding : {true, false}) {
+    for (const int64_t limit : {int64_t{1000}, int64_t{150000}}) {
+      SCOPED_TRACE(std::to_string(limit) + (encoding ? " bytes encoded" : " bytes decoded"));
+      const TCoded expected = codeInto(source, encoding, false, limit);
+      const TCoded got = codeInto(source, encoding, true, limit);
+      ASSERT_NE(expected.Error, "");
+      EXPECT_EQ(got.Error, expected.Error);
+      EXPECT_EQ(got.Output, expected.Output);
+    }
+  }
 }
