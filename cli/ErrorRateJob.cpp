@@ -148,7 +148,8 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "rest fixed: burst:mean=L[,bad=B][,good=G] (no rate or start), or burst:length=B (bursts of B\n"
       "random bits every B / (2P) bits, no every), e.g.\n"
       "  --channel burst:mean=64 --p 1e-4:1e-2:4\n"
-      "Each point runs until WORDS words or ERRORS word errors, whichever comes first. The same seed\n"
+      "Each point runs until WORDS words or ERRORS word errors, whichever comes first; with --bits,\n"
+      "codes of different lengths see the same number of channel bits. The same seed\n"
       "gives the same figures with any number of threads. Bursts put word errors in clumps: raise\n"
       "ERRORS (or give 0) for steady figures; the 95 % intervals take words as independent and are\n"
       "too narrow there.");
@@ -158,7 +159,11 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       ->delimiter(',')
       ->type_name("LIST");
   command->add_option("--channel", options.Channel, "bsc (default) or burst:SPEC")->type_name("CHANNEL");
-  command->add_option("--words", options.Words, "words per point at most (default 1000000)")->check(CLI::PositiveNumber);
+  auto* words = command->add_option("--words", options.Words, "words per point at most (default 1000000)")
+                    ->check(CLI::PositiveNumber);
+  command->add_option("--bits", options.Bits, "channel bits per point at most instead: ⌈BITS / n⌉ words for each code")
+      ->check(CLI::PositiveNumber)
+      ->excludes(words);
   command->add_option("--errors", options.Errors, "word errors that end a point (default 100; 0: no limit)")
       ->check(CLI::NonNegativeNumber);
   command->add_option("--seed", options.Seed, "seed of the simulation (default 1)");
@@ -190,6 +195,8 @@ int RunBerCommand(const TBerOptions& options) {
   for (size_t c = 0; c < codes.size() && !stopped; ++c) {
     TCode& code = *codes[c];
     TErrorRateSimulator simulator(code, options.Threads);
+    const int64_t n = code.GetCodeLength();
+    const int64_t words = options.Bits > 0 ? std::max<int64_t>(1, (options.Bits + n - 1) / n) : options.Words;
     TErrorRateCurve curve{CurveLabel(code), code.GetCodeLength(), code.GetInfoLength(), {}};
     TProgressLine progress;
     for (size_t i = 0; i < probabilities.size() && !stopped; ++i) {
@@ -200,7 +207,7 @@ int RunBerCommand(const TBerOptions& options) {
                              static_cast<long long>(sofar.WordErrors)));
       };
       const TErrorRatePoint point =
-          simulator.Run(*channels[i], {options.Words, options.Errors}, options.Seed,
+          simulator.Run(*channels[i], {words, options.Errors}, options.Seed,
                         [] { return TInterruptGuard::Interrupted(); }, show);
       curve.Points.push_back(point);
       stopped = point.Stopped;

@@ -22,6 +22,8 @@ struct TBerOptions {
   std::vector<std::string> PList;
   std::string Channel = "bsc";  // or "burst:SPEC"
   int64_t Words = 1'000'000;
+  // Channel bits per point instead of words: each code sends ⌈Bits / n⌉ words; 0 when not given.
+  int64_t Bits = 0;
   int64_t Errors = 100;
   uint64_t Seed = 1;
   int Threads = 0;

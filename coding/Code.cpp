@@ -646,6 +646,44 @@ private:
   std::unique_ptr<THelperThread> FThread;
 };
 
+// Codes words one at a time, each as a run of one (a word is a run aligned on its own); a word
+// whose run fails is coded again by Encode / Decode as in CodeBlocks.
+bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, const TStopCheck& stop,
+                   const TBlockDone& done) {
+  const int32_t inLength = encoding ? code.GetInfoLength() : code.GetCodeLength();
+  const int32_t outLength = encoding ? code.GetCodeLength() : code.GetInfoLength();
+  TWord source(inLength), target(outLength);
+  const TStopScope scope(stop);
+  while (inBuf.ReadWord(source)) {
+    if (stop && stop()) return false;
+    const TDecodeStats counted = code.DecodeStats;
+    try {
+      if (encoding)
+        code.EncodeRun(source.Data(), target.Data(), 1);
+      else
+        code.DecodeRun(source.Data(), target.Data(), 1);
+    } catch (const ECodingStopped&) {
+      code.DecodeStats = counted;
+      return false;
+    } catch (...) {
+      code.DecodeStats = counted;
+      try {
+        if (encoding)
+          code.Encode(source, target);
+        else
+          code.Decode(source, target);
+      } catch (const ECodingStopped&) {
+        return false;
+      }
+      outBuf.WriteWord(target);
+      throw;
+    }
+    outBuf.WriteWord(target);
+    if (done) done(inLength);
+  }
+  return true;
+}
+
 // Reads runs of words, codes them and writes them. Runs start short and double while they take
 // little time, so a slow code still sees the stop request and reports progress often. When a
 // run fails, it is coded again word by word, so the words before the failing one are written and
@@ -661,6 +699,10 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   TRunCoder coder(code, encoding);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
   TInBuf inBuf(&input, CodecBufferSize);
+  if (int64_t{coder.FirstRunWords()} * std::max(inLength, outLength) > MaxAlignedRunBits) {
+    TOutBuf outBuf(&output, CodecBufferSize);
+    return CodeLongWords(inBuf, outBuf, code, encoding, stop, done);
+  }
   const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
   if (longInput) coder.UseTwoThreads();
   // Threads hand over fewer, longer runs of a long input.

@@ -201,6 +201,10 @@ inline constexpr int64_t CodeRunBits = int64_t{1} << 18;
 inline constexpr int64_t LongInputRunBits = int64_t{1} << 21;
 // Inputs longer than this many runs are coded on two threads.
 inline constexpr int64_t ParallelRuns = 4;
+// Words whose shortest run of whole 32-bit words would exceed this many bits (an odd length of
+// millions of bits needs 64 of them) are coded one at a time, so a file cannot make the loops
+// allocate gigabytes.
+inline constexpr int64_t MaxAlignedRunBits = int64_t{1} << 26;
 
 // Cuts a byte stream, read as a little-endian bit stream, into words of any length.
 class TInBuf {

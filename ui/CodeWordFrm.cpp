@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QScreen>
 
 #include "ui/MiscUtils.h"
 
@@ -27,12 +28,18 @@ QString TCodeWordWnd::DigitMask(int digits) {
 
 void TCodeWordWnd::FitEdit(QLineEdit* edit, int digits) {
   edit->clear();
-  edit->setInputMask(DigitMask(digits));
+  const bool shown = digits <= CodeWordMaxDigits;
+  edit->setEnabled(shown);
+  edit->setInputMask(shown ? DigitMask(digits) : QString());
+  edit->setPlaceholderText(shown ? QString() : QString::fromStdString(Format(SCodeWordTooLong, CodeWordMaxDigits)));
   // The digits in the form's font plus one pixel, as the text area of the edit; a frameless edit
-  // keeps a margin of 2 pixels on each side of that area.
-  const int textWidth = fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + 1;
+  // keeps a margin of 2 pixels on each side of that area. A field wider than the screen scrolls
+  // its digits instead.
+  const QString text = shown ? QString(digits, QLatin1Char('0')) : edit->placeholderText();
+  const int textWidth = fontMetrics().horizontalAdvance(text) + 1;
   const QMargins margins = edit->textMargins();
-  edit->setFixedWidth(textWidth + 4 + margins.left() + margins.right());
+  const int screenWidth = screen()->availableGeometry().width() - 2 * edit->x();
+  edit->setFixedWidth(std::min(textWidth + 4 + margins.left() + margins.right(), screenWidth));
 }
 
 void TCodeWordWnd::SetCode(TCode* code) {
@@ -41,12 +48,17 @@ void TCodeWordWnd::SetCode(TCode* code) {
   CodeWord.reset();
   const int k = code != nullptr ? code->GetInfoLength() : 0;
   const int n = code != nullptr ? code->GetCodeLength() : 0;
-  if (code != nullptr) {
+  if (code != nullptr && std::max(k, n) <= CodeWordMaxDigits) {
     InfoWord = std::make_unique<TWord>(k);
     CodeWord = std::make_unique<TWord>(n);
   }
   FitEdit(ui.WordEdit, k);
   FitEdit(ui.CodeWordEdit, n);
+  // A word too long for one field is shown in neither.
+  if (std::max(k, n) > CodeWordMaxDigits) {
+    FitEdit(ui.WordEdit, n);
+    FitEdit(ui.CodeWordEdit, n);
+  }
   const int width = std::max(ui.CodeWordEdit->x() + ui.CodeWordEdit->width() + 6,
                              ui.Label1->x() + ui.Label1->width() + 6);
   setFixedSize(width, height());
@@ -55,6 +67,7 @@ void TCodeWordWnd::SetCode(TCode* code) {
 void TCodeWordWnd::WordEditChange() {
   // An encoding error shows as the word "0", the mask filling the other positions with zeros.
   const QString failed = QStringLiteral("0");
+  if (CurrentCode != nullptr && InfoWord == nullptr) return;  // too long to show
   const std::string text = ui.WordEdit->displayText().toStdString();
   // Words of other lengths than the code's would be coded past their ends; a text of another length
   // (while the mask is being replaced) would resize the information word.

@@ -11,6 +11,11 @@
 #include "coding/Code.h"
 #include "ui_CodeWordFrm.h"
 
+// The longest word the fields show: those of the longest other codes (RM(7, 15), BCH(15, 3)). An
+// input mask of millions of digits would freeze the window for seconds and take gigabytes.
+inline constexpr int CodeWordMaxDigits = 32768;
+inline constexpr const char* SCodeWordTooLong = "Слово длиннее %d бит не показывается";
+
 class TCodeWordWnd : public QWidget {
   Q_OBJECT
 
@@ -36,5 +41,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // Masks the field to the digits and makes it as wide as they are, within the screen; a field too
+  // long to show is emptied and disabled with a note instead.
   void FitEdit(QLineEdit* edit, int digits);
 };

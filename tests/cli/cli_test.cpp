@@ -222,8 +222,12 @@ TEST_F(CliTest, InterleavedCodesAreDescribedAndSurviveABurst) {
     for (size_t b = encoded.size() - 5000; b < encoded.size() - 5000 + 24; ++b) encoded[b] ^= 0xFF;
     std::ofstream(File("damaged.enc"), std::ios::binary).write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
     const auto decode = Run("decode " + File("damaged.enc") + " " + File("restored"));
-    ASSERT_EQ(decode.Status, 0) << decode.Err;
-    EXPECT_EQ(decode.Err, interleaved ? "Перемежение 64 × БЧХ(5, 15)\n" : "БЧХ(5, 15)\n");
+    // The plain code sees words beyond its power and says so; the interleaved one corrects them all.
+    ASSERT_EQ(decode.Status, interleaved ? 0 : 2) << decode.Err;
+    const std::string name = interleaved ? "Перемежение 64 × БЧХ(5, 15)\n" : "БЧХ(5, 15)\n";
+    EXPECT_EQ(decode.Err.rfind(name + "restored 50000 bytes; ", 0), 0u) << decode.Err;
+    EXPECT_NE(decode.Err.find(" corrected ("), std::string::npos) << decode.Err;
+    EXPECT_EQ(decode.Err.find("beyond correction") != std::string::npos, !interleaved) << decode.Err;
     EXPECT_EQ(ReadBytes("restored") == bytes, interleaved);
   }
 }
@@ -955,6 +959,18 @@ TEST_F(CliTest, BerWritesTableCsvAndPlot) {
   EXPECT_NE(refused.Err.find("not available"), std::string::npos) << refused.Err;
   EXPECT_TRUE(refused.Out.empty());
 #endif
+}
+
+// --bits gives codes of every length the same channel bits: ⌈bits / n⌉ words each.
+TEST_F(CliTest, BerBitsSendTheSameChannelBitsThroughEveryCode) {
+  const auto result = Run("ber bch15 bch15:il=4 rm:r=1,m=4 --p 0.01 --bits 6001 --errors 0 --csv " + File("x.csv"));
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const std::string csv = ReadText(File("x.csv"));
+  for (const char* row : {",15,5,0.01,401,", ",60,20,0.01,101,", ",16,5,0.01,376,"})
+    EXPECT_NE(csv.find(row), std::string::npos) << row << "\n" << csv;
+  const auto both = Run("ber bch15 --p 0.01 --bits 6000 --words 10");
+  EXPECT_NE(both.Status, 0);
+  EXPECT_TRUE(both.Out.empty()) << both.Out;
 }
 
 TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {

@@ -92,6 +92,42 @@ TEST(CodeRunsTest, AnyWordLengthsGiveTheBytesOfTheWordLoop) {
   }
 }
 
+// Odd lengths of a million bits would need runs of 64 words, hundreds of megabytes: such words
+// go one at a time, with the bytes of the word loop.
+TEST(CodeRunsTest, HugeOddWordsAreCodedOneAtATime) {
+  class TRecordingCode : public TShuffleCode {
+  public:
+    using TShuffleCode::TShuffleCode;
+    void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override {
+      Longest = std::max(Longest, count);
+      TShuffleCode::EncodeRun(information, codeWords, count);
+    }
+    void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override {
+      Longest = std::max(Longest, count);
+      TShuffleCode::DecodeRun(received, information, count);
+    }
+    int32_t Longest = 0;
+  };
+  std::mt19937 random(15);
+  const int32_t huge = (1 << 20) + 1;
+  for (const auto& [k, n] : {std::pair{3, huge}, std::pair{huge, huge + 2}}) {
+    TRecordingCode code(k, n);
+    for (const bool encoding : {true, false}) {
+      const int32_t inLength = encoding ? k : n;
+      for (const size_t size : {size_t{1}, static_cast<size_t>(2 * inLength / 8 + 5)}) {
+        SCOPED_TRACE("k = " + std::to_string(k) + ", " + std::to_string(size) + (encoding ? " bytes encoded" : " bytes decoded"));
+        const Bytes source = RandomBytes(size, random);
+        code.Longest = 0;
+        const TCoded got = ByRuns(source, code, encoding);
+        EXPECT_EQ(code.Longest, 1);
+        const TCoded expected = CodeByWords(source, code, encoding);
+        ASSERT_EQ(got.Error, "");
+        ASSERT_EQ(got.Output, expected.Output);
+      }
+    }
+  }
+}
+
 // A word that fails in the middle of a long input (on either thread): the words before it are
 // written, nothing after it, and the error is the word loop's.
 TEST(CodeRunsTest, AFailingWordLeavesTheOutputOfTheWordLoop) {

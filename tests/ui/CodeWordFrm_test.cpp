@@ -168,6 +168,39 @@ private slots:
     VerifyTextsFit(wnd);
   }
 
+  // Long words stay within the screen, the field scrolling its digits; words beyond the limit are
+  // not shown at all (a mask of millions of digits froze the window), and a short code after one
+  // is shown again.
+  void LongWordsFitTheScreenAndTooLongOnesAreNotShown() {
+    TCodeWordWnd wnd;
+    wnd.show();
+    const int screenWidth = wnd.screen()->availableGeometry().width();
+    TRepeatCode longCode(nullptr, 3, CodeWordMaxDigits);
+    wnd.SetCode(&longCode);
+    QVERIFY(wnd.width() <= screenWidth);
+    QCOMPARE(wnd.ui.CodeWordEdit->inputMask(), TCodeWordWnd::DigitMask(CodeWordMaxDigits));
+    Type(wnd, "011");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText().right(6), QString("011011"));
+
+    TInterleavedCode huge(nullptr);
+    huge.SetDepth(InterleaveMaxDepth);
+    wnd.SetCode(&huge);
+    QVERIFY(wnd.width() <= screenWidth);
+    QVERIFY(wnd.InfoWord == nullptr && wnd.CodeWord == nullptr);
+    for (QLineEdit* edit : {wnd.ui.WordEdit, wnd.ui.CodeWordEdit}) {
+      QVERIFY(!edit->isEnabled());
+      QVERIFY(edit->text().isEmpty());
+      QCOMPARE(edit->placeholderText(), QString("Слово длиннее 32768 бит не показывается"));
+    }
+    VerifyTextsFit(wnd);
+
+    TRepeatCode shortCode(nullptr, 3, 7);
+    wnd.SetCode(&shortCode);
+    QVERIFY(wnd.ui.WordEdit->isEnabled() && wnd.ui.CodeWordEdit->isEnabled());
+    Type(wnd, "101");
+    QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("1101101"));
+  }
+
   void EncodingErrorShowsZero() {
     TRepeatCode code(nullptr, 3, 7);
     TCodeWordWnd wnd;
