@@ -45,7 +45,7 @@ cmake --build "$build" --parallel "$(nproc)"
 # UndefinedBehaviorSanitizer; the thread tests under ThreadSanitizer. Every finding fails.
 sanitised_checks() {
   local started=$SECONDS
-  for target in decode_file component_stream cache; do
+  for target in decode_file component_stream cache picture; do
     echo "== fuzzing $target for 60 s"
     bash "$root/fuzz/run.sh" "$target" 60
   done
