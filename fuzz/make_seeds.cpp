@@ -1,14 +1,23 @@
 // Writes the seed corpora of the fuzz targets, made by the program itself: encoded files and
 // component streams of a set of codes, and the cache files that building the BCH(m, t) codes
 // leaves (it builds them beside itself, so it runs from run.sh's scratch folder too).
-// Usage: make_seeds FOLDER; writes FOLDER/decode_file, FOLDER/component_stream, FOLDER/cache.
+// Pictures are written by Qt's image writers, and two bitmap forms that they do not write by hand.
+// Usage: make_seeds FOLDER; writes FOLDER/decode_file, FOLDER/component_stream, FOLDER/cache,
+// FOLDER/picture.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 
 #include "algebra/Polynom.h"
 #include "codes/BCH.h"
@@ -58,6 +67,108 @@ Bytes Source(size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 37 + 11);
   return bytes;
 }
+
+// A picture with gradients and a few hard edges, so the JPEG writer makes every kind of block.
+QImage Drawn(int width, int height, QImage::Format format) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, (x / 4 + y / 4) % 2 ? 230 : 20));
+  return picture.convertToFormat(format);
+}
+
+// The file Qt writes for a picture, in a format with options of the writer.
+Bytes Written(const QImage& picture, const char* format, int quality = -1, bool progressive = false,
+              bool optimized = false) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  writer.setQuality(quality);
+  writer.setProgressiveScanWrite(progressive);
+  writer.setOptimizedWrite(optimized);
+  if (!writer.write(picture))
+    throw std::runtime_error(std::string("cannot write a ") + format + " picture: " + writer.errorString().toStdString());
+  return Bytes(bytes.begin(), bytes.end());
+}
+
+void PutLE(Bytes& bytes, uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A bitmap of 8 × 4 points, 8 bits a point with a grey palette of 4 entries: run-length coded
+// (rle = true), or plain rows after the old OS/2 header of 12 bytes.
+Bytes HandMadeBitmap(bool rle) {
+  const uint32_t headerSize = rle ? 40 : 12, paletteSize = 4 * (rle ? 4 : 3);
+  Bytes rows;
+  for (uint8_t y = 0; y < 4; ++y) {
+    if (rle) {
+      rows.insert(rows.end(), {4, y, 4, static_cast<uint8_t>(3 - y), 0, 0});  // two runs, end of line
+    } else {
+      for (uint8_t x = 0; x < 8; ++x) rows.push_back(static_cast<uint8_t>((x + y) % 4));
+    }
+  }
+  if (rle) rows.insert(rows.end(), {0, 1});  // end of bitmap
+  Bytes bytes = {'B', 'M'};
+  const uint32_t offset = 14 + headerSize + paletteSize;
+  PutLE(bytes, offset + static_cast<uint32_t>(rows.size()), 4);
+  PutLE(bytes, 0, 4);
+  PutLE(bytes, offset, 4);
+  PutLE(bytes, headerSize, 4);
+  if (rle) {
+    PutLE(bytes, 8, 4);
+    PutLE(bytes, 4, 4);
+    PutLE(bytes, 1, 2);
+    PutLE(bytes, 8, 2);
+    PutLE(bytes, 1, 4);  // BI_RLE8
+    PutLE(bytes, static_cast<uint32_t>(rows.size()), 4);
+    PutLE(bytes, 2835, 4);
+    PutLE(bytes, 2835, 4);
+    PutLE(bytes, 4, 4);
+    PutLE(bytes, 4, 4);
+  } else {
+    PutLE(bytes, 8, 2);
+    PutLE(bytes, 4, 2);
+    PutLE(bytes, 1, 2);
+    PutLE(bytes, 8, 2);
+  }
+  for (uint8_t i = 0; i < 4; ++i) {
+    bytes.insert(bytes.end(), {static_cast<uint8_t>(i * 80), static_cast<uint8_t>(i * 80), static_cast<uint8_t>(i * 80)});
+    if (rle) bytes.push_back(0);
+  }
+  bytes.insert(bytes.end(), rows.begin(), rows.end());
+  return bytes;
+}
+
+// An input of the picture target: the index of the extension, then the file.
+void PutPicture(const fs::path& folder, const std::string& name, const char* extension, const Bytes& file) {
+  const auto index = std::find_if(std::begin(PictureExtensions), std::end(PictureExtensions),
+                                  [&](const char* e) { return std::string(e) == extension; });
+  if (index == std::end(PictureExtensions)) throw std::runtime_error(std::string("no extension ") + extension);
+  Bytes input = {static_cast<uint8_t>(index - std::begin(PictureExtensions))};
+  input.insert(input.end(), file.begin(), file.end());
+  Put(folder / name, input);
+}
+
+void PutPictures(const fs::path& folder) {
+  const QImage colour = Drawn(24, 16, QImage::Format_RGB32);
+  PutPicture(folder, "rgb24.bmp", "bmp", Written(colour, "bmp"));
+  PutPicture(folder, "argb32.bmp", "bmp", Written(Drawn(8, 6, QImage::Format_ARGB32), "bmp"));
+  PutPicture(folder, "indexed8.bmp", "bmp", Written(colour.convertToFormat(QImage::Format_Indexed8), "bmp"));
+  PutPicture(folder, "mono.bmp", "bmp", Written(colour.convertToFormat(QImage::Format_Mono), "bmp"));
+  PutPicture(folder, "rle8.bmp", "bmp", HandMadeBitmap(true));
+  PutPicture(folder, "os2.bmp", "bmp", HandMadeBitmap(false));
+  PutPicture(folder, "baseline.jpg", "jpg", Written(colour, "jpeg", 75));
+  PutPicture(folder, "grey.JPEG", "JPEG", Written(Drawn(16, 16, QImage::Format_Grayscale8), "jpeg", 50));
+  PutPicture(folder, "progressive.jpg", "jpg", Written(colour, "jpeg", 60, true));
+  PutPicture(folder, "optimized.jpg", "jpg", Written(colour, "jpeg", 90, false, true));
+  // Larger than the picture boxes, so only its top-left part is decoded.
+  PutPicture(folder, "large.jpg", "jpg", Written(Drawn(240, 400, QImage::Format_RGB32), "jpeg", 10));
+  // Other formats: refused under their own name and under the name of a format they are not.
+  PutPicture(folder, "picture.png", "png", Written(colour, "png"));
+  PutPicture(folder, "png-named.jpg", "jpg", Written(colour, "png"));
+  PutPicture(folder, "jpeg-named.bmp", "bmp", Written(colour, "jpeg", 75));
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,8 +179,9 @@ int main(int argc, char** argv) {
   RequireScratchFolder("make_seeds");
   StartFuzzModules();
   const fs::path root = argv[1];
-  for (const char* target : {"decode_file", "component_stream", "cache"}) fs::create_directories(root / target);
+  for (const char* target : {"decode_file", "component_stream", "cache", "picture"}) fs::create_directories(root / target);
   try {
+    PutPictures(root / "picture");
     // Start from no caches, so those built here hold exactly the codes below.
     std::remove(AppFilePath(SIrreducibleCacheName).c_str());
     std::remove(AppFilePath(SBCHExCacheName).c_str());

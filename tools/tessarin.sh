@@ -42,10 +42,11 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSAR
 cmake --build "$build" --parallel "$(nproc)"
 
 # Each fuzz target for a minute; the whole suite under AddressSanitizer and
-# UndefinedBehaviorSanitizer; the thread tests under ThreadSanitizer. Every finding fails.
+# UndefinedBehaviorSanitizer; the thread tests and tessarin-cli under ThreadSanitizer. Every
+# finding fails.
 sanitised_checks() {
   local started=$SECONDS
-  for target in decode_file component_stream cache; do
+  for target in decode_file component_stream cache picture; do
     echo "== fuzzing $target for 60 s"
     bash "$root/fuzz/run.sh" "$target" 60
   done
@@ -56,12 +57,15 @@ sanitised_checks() {
   (cd "$root/build-asan" &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)")
-  echo "== the thread tests under TSan"
+  # The tool's tests run it as a child, sanitised too: its worker thread and its Ctrl+C. The
+  # concurrent runs are processes sharing caches, not threads, and take the longest: left out.
+  echo "== the thread tests, the file jobs and tessarin-cli under TSan"
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=OFF \
     -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread
-  cmake --build "$root/build-tsan" --parallel "$(nproc)" --target platform_tests coding_tests
+  cmake --build "$root/build-tsan" --parallel "$(nproc)" --target platform_tests coding_tests cli_tests
   (cd "$root/build-tsan" &&
-    TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$(nproc)" -R 'ThreadTest\.')
+    TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$(nproc)" \
+      -R 'ThreadTest\.|FileJobTest\.|CliTest\.' -E 'ConcurrentRunsLoseNoCacheEntry')
   echo "== sanitised checks took $((SECONDS - started)) s"
 }
 

@@ -1,0 +1,144 @@
+#include "demos/PictureLoader.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace {
+
+struct TPictureFormat {
+  QString Extension;  // lower case, without the dot
+  QByteArray Format;  // the name of Qt's image plugin
+  QString Description;
+};
+
+std::vector<TPictureFormat>& PictureFormats() {
+  static std::vector<TPictureFormat> formats{{QStringLiteral("bmp"), "bmp", QStringLiteral("Bitmaps")}};
+  return formats;
+}
+
+const QString JpegDescription = QStringLiteral("JPEG Image File");
+
+[[noreturn]] void PictureError(const char* text, const QString& fileName) {
+  throw EInvalidGraphic(Format(text, fileName.toUtf8().constData()));
+}
+
+// A JPEG stream ends with the end-of-image marker after its last scan; a file cut short in its
+// picture data decodes without complaint, the missing part grey. Inside the coded data a 0xFF byte
+// is always followed by 0x00 or a restart marker, so no marker can be mistaken there.
+bool JpegHasEnd(QFile& file) {
+  QByteArray copy;
+  const uchar* mapped = file.map(0, file.size());
+  QByteArrayView data;
+  if (mapped != nullptr) {
+    data = QByteArrayView(reinterpret_cast<const char*>(mapped), file.size());
+  } else {
+    file.seek(0);
+    copy = file.readAll();
+    data = copy;
+  }
+  const qsizetype scan = data.lastIndexOf(QByteArrayView("\xFF\xDA", 2));
+  const bool ended = scan >= 0 && data.indexOf(QByteArrayView("\xFF\xD9", 2), scan) >= 0;
+  if (mapped != nullptr) file.unmap(const_cast<uchar*>(mapped));
+  return ended;
+}
+
+uint32_t LoadLE(const QByteArray& bytes, qsizetype at, int size) {
+  uint32_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// An uncompressed bitmap holds its rows, each padded to 32 bits, from the data offset on; a file
+// cut short decodes without complaint, the missing rows black. Compressed bitmaps are left to the
+// reader.
+bool BitmapIsWhole(QFile& file) {
+  file.seek(0);
+  const QByteArray head = file.read(34);
+  if (head.size() < 26) return false;
+  const uint32_t offset = LoadLE(head, 10, 4);
+  const uint32_t headerSize = LoadLE(head, 14, 4);
+  int64_t width, height, bits, compression = 0;
+  if (headerSize == 12) {  // the old OS/2 header
+    width = LoadLE(head, 18, 2);
+    height = LoadLE(head, 20, 2);
+    bits = LoadLE(head, 24, 2);
+  } else {
+    if (head.size() < 34) return false;
+    width = static_cast<int32_t>(LoadLE(head, 18, 4));
+    height = static_cast<int32_t>(LoadLE(head, 22, 4));
+    bits = LoadLE(head, 28, 2);
+    compression = LoadLE(head, 30, 4);
+  }
+  const bool packed = compression == 0 || compression == 3;  // plain rows, or rows with bit fields
+  if (!packed) return true;
+  const int64_t rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+  return file.size() >= int64_t{offset} + rowBytes * std::abs(height);
+}
+
+}  // namespace
+
+void InitializePictureLoader() {
+  auto& formats = PictureFormats();
+  formats.push_back({QStringLiteral("jpeg"), "jpeg", JpegDescription});
+  formats.push_back({QStringLiteral("jpg"), "jpeg", JpegDescription});
+}
+
+void FinalizePictureLoader() {
+  auto& formats = PictureFormats();
+  std::erase_if(formats, [](const TPictureFormat& format) { return format.Format == "jpeg"; });
+}
+
+QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
+  const QString extension = QFileInfo(fileName).suffix().toLower();
+  if (extension.isEmpty()) PictureError(SPictureNoExtension, fileName);
+  const auto& formats = PictureFormats();
+  const auto format = std::find_if(formats.begin(), formats.end(),
+                                   [&](const TPictureFormat& f) { return f.Extension == extension; });
+  if (format == formats.end())
+    throw EInvalidGraphic(Format(SPictureExtension, fileName.toUtf8().constData(),
+                                 ("." + extension).toUtf8().constData()));
+
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EInvalidGraphic(
+        Format(SPictureOpen, fileName.toUtf8().constData(), file.errorString().toUtf8().constData()));
+  if (file.size() == 0) PictureError(SPictureEmpty, fileName);
+
+  const QByteArray kind = format->Format == "jpeg" ? QByteArray("JPEG") : QByteArray("BMP");
+  const auto damaged = [&] {
+    return EInvalidGraphic(Format(SPictureDamaged, fileName.toUtf8().constData(), kind.constData()));
+  };
+  // The format is the extension's, as the user chose it; content of another format is refused.
+  const auto reader = [&] {
+    auto result = std::make_unique<QImageReader>(&file, format->Format);
+    result->setAutoDetectImageFormat(false);
+    result->setDecideFormatFromContent(false);
+    // A bound for what the plugin may allocate, besides the check of the declared size.
+    result->setAllocationLimit(MaxPictureMegapixels * 4 + 16);
+    return result;
+  };
+
+  const QSize size = reader()->size();
+  if (!size.isValid()) throw damaged();
+  if (size.isEmpty()) PictureError(SPictureNoPixels, fileName);
+  if (int64_t{size.width()} * size.height() > int64_t{MaxPictureMegapixels} * 1'000'000)
+    throw EInvalidGraphic(Format(SPictureTooLarge, fileName.toUtf8().constData(), size.width(),
+                                 size.height(), MaxPictureMegapixels));
+  const bool whole = format->Format == "jpeg" ? JpegHasEnd(file) : BitmapIsWhole(file);
+  if (!whole || !file.seek(0)) throw damaged();
+
+  const auto decoder = reader();
+  if (decoder->supportsOption(QImageIOHandler::ClipRect))
+    decoder->setClipRect(QRect(QPoint(0, 0), size.boundedTo(maxSize)));
+  QImage picture;
+  if (!decoder->read(&picture) || picture.isNull()) throw damaged();
+  return picture;
+}

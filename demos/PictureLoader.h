@@ -1,0 +1,35 @@
+// The program's picture loader: BMP files, and JPEG once the loader has learnt the format. Qt's
+// image readers alone, no windows, so the fuzz target loads pictures exactly as the image
+// demonstration does.
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include "platform/SysUtils.h"
+
+// Localisable texts of the module.
+inline constexpr const char* SPictureNoExtension =
+    "Не удаётся открыть изображение \"%s\": у файла нет расширения (нужен JPEG или BMP)";
+inline constexpr const char* SPictureExtension =
+    "Не удаётся открыть изображение \"%s\": файлы с расширением \"%s\" не поддерживаются (нужен JPEG или BMP)";
+inline constexpr const char* SPictureOpen = "Не удаётся открыть изображение \"%s\": %s";
+inline constexpr const char* SPictureEmpty = "Файл изображения \"%s\" пуст";
+inline constexpr const char* SPictureDamaged = "Файл \"%s\" повреждён или не является изображением %s";
+inline constexpr const char* SPictureNoPixels = "Изображение в файле \"%s\" не содержит ни одной точки";
+inline constexpr const char* SPictureTooLarge =
+    "Изображение в файле \"%s\" слишком велико (%d × %d точек); допускается не более %d млн точек";
+
+TESSARIN_EXCEPTION(EInvalidGraphic, Exception);
+
+// The formats the loader reads, by file extension; BMP is always known.
+void InitializePictureLoader();  // learns JPEG under "jpeg" and "jpg" ("JPEG Image File")
+void FinalizePictureLoader();
+// Largest picture accepted, in millions of points: its header is checked before anything is decoded.
+inline constexpr int MaxPictureMegapixels = 64;
+// Reads the picture whose format the file's extension names; EInvalidGraphic, naming the file, for
+// an unknown extension, a missing, empty, damaged or truncated file, and a picture with no points
+// or more than MaxPictureMegapixels. Only the top-left maxSize points are decoded where the
+// format allows it; the result may still be larger.
+QImage LoadPictureFile(const QString& fileName, QSize maxSize);
