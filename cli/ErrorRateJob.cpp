@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "cli/BurstSpec.h"
+#include "cli/BurstSettings.h"
 #include "cli/PlotOutput.h"
 #include "coding/ErrorRates.h"
 #include "platform/SysUtils.h"
@@ -128,10 +128,10 @@ std::vector<std::unique_ptr<TChannel>> MakeBerChannels(const std::string& channe
     return channels;
   }
   if (channel.rfind("burst:", 0) != 0)
-    throw std::runtime_error("--channel \"" + channel + "\": expected bsc or burst:SPEC");
-  const TBurstSpec spec = ParseBurstSpec(channel.substr(6), "--channel burst");
-  CheckSweptBurstSpec(spec, "--channel burst");
-  for (double p : rates) channels.push_back(MakeSweptBurstChannel(spec, p, "--channel burst"));
+    throw std::runtime_error("--channel \"" + channel + "\": expected bsc or burst:SETTINGS");
+  const TBurstSettings settings = ParseBurstSettings(channel.substr(6), "--channel burst");
+  CheckSweptBurstSettings(settings, "--channel burst");
+  for (double p : rates) channels.push_back(MakeSweptBurstChannel(settings, p, "--channel burst"));
   return channels;
 }
 
@@ -143,7 +143,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "  bch15   rm:r=2,m=5   bch:m=8,t=8   bch15:il=1024\n"
       "P is a list of channel error rates and ranges FROM:TO:N (N points per decade), e.g.\n"
       "  --p 1e-4:1e-1:4   or   --p 0.001,0.01,0.05\n"
-      "CHANNEL is bsc (the binary symmetric channel, default) or burst:SPEC with SPEC as for channel\n"
+      "CHANNEL is bsc (the binary symmetric channel, default) or burst:SETTINGS with SETTINGS as for channel\n"
       "--burst, less what P decides: P is then the burst channel's average error rate, swept with the\n"
       "rest fixed: burst:mean=L[,bad=B][,good=G] (no rate or start), or burst:length=B (bursts of B\n"
       "random bits every B / (2P) bits, no every), e.g.\n"
@@ -158,7 +158,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       ->required()
       ->delimiter(',')
       ->type_name("LIST");
-  command->add_option("--channel", options.Channel, "bsc (default) or burst:SPEC")->type_name("CHANNEL");
+  command->add_option("--channel", options.Channel, "bsc (default) or burst:SETTINGS")->type_name("CHANNEL");
   auto* words = command->add_option("--words", options.Words, "words per point at most (default 1000000)")
                     ->check(CLI::PositiveNumber);
   command->add_option("--bits", options.Bits, "channel bits per point at most instead: ⌈BITS / n⌉ words for each code")

@@ -20,7 +20,7 @@
 struct TBerOptions {
   std::vector<std::string> Codes;
   std::vector<std::string> PList;
-  std::string Channel = "bsc";  // or "burst:SPEC"
+  std::string Channel = "bsc";  // or "burst:SETTINGS"
   int64_t Words = 1'000'000;
   // Channel bits per point instead of words: each code sends ⌈Bits / n⌉ words; 0 when not given.
   int64_t Bits = 0;
@@ -41,8 +41,8 @@ TCodeArgument ParseCodeArgument(const std::string& word);
 std::vector<double> ParseProbabilities(const std::vector<std::string>& items);
 
 // One channel per error rate, all made before anything is simulated: the binary symmetric
-// channel ("bsc") or a burst channel ("burst:SPEC") at each rate; std::runtime_error naming the
-// field of a bad SPEC.
+// channel ("bsc") or a burst channel ("burst:SETTINGS") at each rate; std::runtime_error naming the
+// field of a bad SETTINGS.
 std::vector<std::unique_ptr<TChannel>> MakeBerChannels(const std::string& channel, const std::vector<double>& rates);
 
 CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options);

@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "cli/BurstSpec.h"
+#include "cli/BurstSettings.h"
 #include "cli/CliSupport.h"
 #include "coding/Channel.h"
 #include "coding/Code.h"
@@ -17,12 +17,12 @@ CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {
   auto* p = command->add_option("--p", options.P, "bit flip probability, 0 … 1");
   auto* level = command->add_option("--level", options.Level,
                                     "noise level of the image demonstration: 0 none, L >= 1 flips with p = 1/L");
-  auto* burst = command->add_option("--burst", options.Burst, "a burst channel instead: see below")->type_name("SPEC");
+  auto* burst = command->add_option("--burst", options.Burst, "a burst channel instead: see below")->type_name("SETTINGS");
   p->excludes(level)->excludes(burst);
   level->excludes(p)->excludes(burst);
   burst->excludes(p)->excludes(level);
   command->footer(
-      "SPEC is one word of KEY=VALUE pairs, either\n"
+      "SETTINGS is one word of KEY=VALUE pairs, either\n"
       "  mean=L,rate=R[,bad=B][,good=G]   two-state bursts: stays in the bad state last L bits on\n"
       "        average (L >= 1); bits flip with probability B there (default 0.5) and G outside\n"
       "        (default 0); R is the average error rate (G < R <= G + (B - G)·L/(L + 1)); start=A in\n"
@@ -39,11 +39,11 @@ CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {
 }
 
 int RunChannelCommand(const TNoiseOptions& options) {
-  if (!options.P && !options.Level && !options.Burst) throw std::runtime_error("channel needs --p P, --level L or --burst SPEC");
+  if (!options.P && !options.Level && !options.Burst) throw std::runtime_error("channel needs --p P, --level L or --burst SETTINGS");
   const uint64_t seed = options.Seed ? *options.Seed : (uint64_t{std::random_device()()} << 32) ^ std::random_device()();
   std::unique_ptr<TChannel> channel;
   if (options.Burst)
-    channel = MakeBurstChannel(ParseBurstSpec(*options.Burst, "--burst"), "--burst", seed);
+    channel = MakeBurstChannel(ParseBurstSettings(*options.Burst, "--burst"), "--burst", seed);
   else
     channel = std::make_unique<TBinarySymmetricChannel>(options.P ? *options.P : LevelToProbability(*options.Level), seed);
 

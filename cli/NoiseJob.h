@@ -11,7 +11,7 @@
 struct TNoiseOptions {
   std::optional<double> P;
   std::optional<int32_t> Level;
-  // A burst channel instead (see cli/BurstSpec.h).
+  // A burst channel instead (see cli/BurstSettings.h).
   std::optional<std::string> Burst;
   std::optional<uint64_t> Seed;
   // The input is an encoded file whose head (header and code) passes undamaged.

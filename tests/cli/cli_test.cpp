@@ -842,16 +842,16 @@ TEST_F(CliTest, ChannelWithBurstsIsRepeatableAndKeepsTheHead) {
   // With --keep-head only the code words are hit: the head stays, and a light Markov channel
   // leaves a file that BCH(8, 8) restores.
   ASSERT_EQ(Run("encode bch --m 8 --t 8 " + File("source") + " " + File("source.enc")).Status, 0);
-  for (const char* spec : {"mean=4,rate=1e-4,bad=0.25", "every=100000,length=6"}) {
-    SCOPED_TRACE(spec);
-    ExpectHeadKeptAndDamageRepaired(std::string("--burst ") + spec + " --seed 2", bytes, 20);
+  for (const char* settings : {"mean=4,rate=1e-4,bad=0.25", "every=100000,length=6"}) {
+    SCOPED_TRACE(settings);
+    ExpectHeadKeptAndDamageRepaired(std::string("--burst ") + settings + " --seed 2", bytes, 20);
   }
 }
 
-TEST_F(CliTest, ChannelRefusesBadBurstSpecsNamingTheField) {
+TEST_F(CliTest, ChannelRefusesBadBurstSettingsNamingTheField) {
   WriteRandom("source", 1000, 11);
   struct Case {
-    std::string spec, field;
+    std::string settings, field;
   };
   const std::vector<Case> cases = {
       {"mean=0.5,rate=1e-3", "mean"},          {"mean=64,rate=0.6", "rate"},
@@ -865,8 +865,8 @@ TEST_F(CliTest, ChannelRefusesBadBurstSpecsNamingTheField) {
       {"mean", "KEY=VALUE"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
-    const auto result = Run("channel --burst " + c.spec + " " + File("source") + " " + File("damaged"));
+    SCOPED_TRACE(c.settings);
+    const auto result = Run("channel --burst " + c.settings + " " + File("source") + " " + File("damaged"));
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_EQ(result.Err.rfind("tessarin-cli: --burst", 0), 0u) << result.Err;
     EXPECT_NE(result.Err.find(c.field), std::string::npos) << result.Err;

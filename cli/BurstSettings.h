@@ -10,7 +10,7 @@
 
 #include "coding/Channel.h"
 
-struct TBurstSpec {
+struct TBurstSettings {
   // Markov: mean burst length in bits; average error rate or good → bad probability per bit;
   // flip probabilities in the bad state (default 0.5) and in the good one (default 0).
   std::optional<double> Mean, Rate, Start, Bad, Good;
@@ -20,16 +20,16 @@ struct TBurstSpec {
   bool Fixed() const { return Every.has_value() || Length.has_value(); }
 };
 
-// Reads a spec and checks each field's own range; `option` names where it came from in the
+// Reads burst settings and checks each field's own range; `option` names where it came from in the
 // messages (std::runtime_error naming the field).
-TBurstSpec ParseBurstSpec(const std::string& text, const std::string& option);
+TBurstSettings ParseBurstSettings(const std::string& text, const std::string& option);
 
-// The channel of a complete spec (all it needs given); std::runtime_error naming the field when
+// The channel of complete settings (all it needs given); std::runtime_error naming the field when
 // the values do not fit together.
-std::unique_ptr<TChannel> MakeBurstChannel(const TBurstSpec& spec, const std::string& option, uint64_t seed = 0);
+std::unique_ptr<TChannel> MakeBurstChannel(const TBurstSettings& settings, const std::string& option, uint64_t seed = 0);
 
-// The channel of a spec whose average error rate is swept, as `ber --p` does: the Markov
-// channel's rate, or for fixed bursts the period length / (2·rate), rounded. The spec must not
+// The channel of settings whose average error rate is swept, as `ber --p` does: the Markov
+// channel's rate, or for fixed bursts the period length / (2·rate), rounded. The settings must not
 // give what the rate decides (rate or start; every).
-void CheckSweptBurstSpec(const TBurstSpec& spec, const std::string& option);
-std::unique_ptr<TChannel> MakeSweptBurstChannel(const TBurstSpec& spec, double rate, const std::string& option);
+void CheckSweptBurstSettings(const TBurstSettings& settings, const std::string& option);
+std::unique_ptr<TChannel> MakeSweptBurstChannel(const TBurstSettings& settings, double rate, const std::string& option);
