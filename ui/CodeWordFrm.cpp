@@ -33,13 +33,14 @@ void TCodeWordWnd::FitEdit(QLineEdit* edit, int digits) {
   edit->setInputMask(shown ? DigitMask(digits) : QString());
   edit->setPlaceholderText(shown ? QString() : QString::fromStdString(Format(SCodeWordTooLong, CodeWordMaxDigits)));
   // The digits in the form's font plus one pixel, as the text area of the edit; a frameless edit
-  // keeps a margin of 2 pixels on each side of that area. A field wider than the screen scrolls
-  // its digits instead.
+  // keeps a margin of 2 pixels on each side of that area. A field wider than half the screen
+  // scrolls its digits instead, so that the window, placed below the main window, stays on the
+  // screen.
   const QString text = shown ? QString(digits, QLatin1Char('0')) : edit->placeholderText();
   const int textWidth = fontMetrics().horizontalAdvance(text) + 1;
   const QMargins margins = edit->textMargins();
-  const int screenWidth = screen()->availableGeometry().width() - 2 * edit->x();
-  edit->setFixedWidth(std::min(textWidth + 4 + margins.left() + margins.right(), screenWidth));
+  const int widest = screen()->availableGeometry().width() / 2;
+  edit->setFixedWidth(std::min(textWidth + 4 + margins.left() + margins.right(), widest));
 }
 
 void TCodeWordWnd::SetCode(TCode* code) {

@@ -168,16 +168,16 @@ private slots:
     VerifyTextsFit(wnd);
   }
 
-  // Long words stay within the screen, the field scrolling its digits; words beyond the limit are
+  // Long words stay within half the screen, the field scrolling its digits; words beyond the limit are
   // not shown at all (a mask of millions of digits froze the window), and a short code after one
   // is shown again.
   void LongWordsFitTheScreenAndTooLongOnesAreNotShown() {
     TCodeWordWnd wnd;
     wnd.show();
-    const int screenWidth = wnd.screen()->availableGeometry().width();
+    const int widest = wnd.screen()->availableGeometry().width() / 2 + 16 + 6;
     TRepeatCode longCode(nullptr, 3, CodeWordMaxDigits);
     wnd.SetCode(&longCode);
-    QVERIFY(wnd.width() <= screenWidth);
+    QVERIFY(wnd.width() <= widest);
     QCOMPARE(wnd.ui.CodeWordEdit->inputMask(), TCodeWordWnd::DigitMask(CodeWordMaxDigits));
     Type(wnd, "011");
     QCOMPARE(wnd.ui.CodeWordEdit->displayText().right(6), QString("011011"));
@@ -185,7 +185,7 @@ private slots:
     TInterleavedCode huge(nullptr);
     huge.SetDepth(InterleaveMaxDepth);
     wnd.SetCode(&huge);
-    QVERIFY(wnd.width() <= screenWidth);
+    QVERIFY(wnd.width() <= widest);
     QVERIFY(wnd.InfoWord == nullptr && wnd.CodeWord == nullptr);
     for (QLineEdit* edit : {wnd.ui.WordEdit, wnd.ui.CodeWordEdit}) {
       QVERIFY(!edit->isEnabled());
