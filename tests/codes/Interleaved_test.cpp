@@ -249,7 +249,7 @@ TEST_F(InterleavedCodeTest, ParallelCopyHasItsOwnInnerCopyOrThereIsNone) {
   EXPECT_NE(&interleaved.GetInner(), &code->GetInner());
   std::mt19937 random(7);
   const std::vector<uint32_t> received = RandomRun(int64_t{5} * code->GetCodeLength(), random);
-  std::vector<uint32_t> a(5 * 7 * 16 / 32), b(a.size());
+  std::vector<uint32_t> a((5 * 7 * 16 + 31) / 32), b(a.size());
   code->DecodeRun(received.data(), a.data(), 5);
   copy->DecodeRun(received.data(), b.data(), 5);
   EXPECT_EQ(a, b);
