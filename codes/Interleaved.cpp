@@ -1,6 +1,7 @@
 #include "codes/Interleaved.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "codes/BCH.h"
 #include "platform/Streaming.h"
@@ -12,46 +13,135 @@ namespace {
 // the working storage stays small however long the run is.
 constexpr int64_t ChunkBits = int64_t{1} << 21;
 
-// The inner code words of `words` code words, packed from bit 0 (D words of innerN bits each per
-// code word), interleaved into `out` from bit `at` on, whose bits there must be zero. The output
-// is written in order and the inner words are read at a stride of innerN bits, both near each
-// other in memory.
-void Interleave(const uint32_t* inner, int32_t words, int32_t depth, int32_t innerN, uint32_t* out, int64_t at) {
-  const int64_t n = int64_t{depth} * innerN;
-  int64_t t = at;
-  uint32_t acc = 0;
-  for (int64_t base = 0; base < words * n; base += n) {
-    for (int32_t i = 0; i < innerN; ++i) {
-      int64_t s = base + i;
-      for (int32_t j = 0; j < depth; ++j, s += innerN) {
-        acc |= ((inner[s >> 5] >> (s & 31)) & 1u) << (t & 31);
-        if ((++t & 31) == 0) {
-          out[(t >> 5) - 1] |= acc;
-          acc = 0;
-        }
+// Up to 64 bits (count >= 1) from bit `from` of a packed array, as the low bits of the result
+// (zero above them). Reads only the storage words that hold them, without branches: an index
+// past the last such word is pulled back onto it, and what it brings is masked off. Shifts from
+// a per-row bit offset would otherwise mispredict at every other row.
+inline uint64_t ReadBits(const uint32_t* source, int64_t from, int32_t count) {
+  const uint32_t* s = source + (from >> 5);
+  const auto shift = static_cast<uint32_t>(from & 31);
+  const uint32_t last = (shift + static_cast<uint32_t>(count) - 1) >> 5;  // 0 … 2
+  const uint32_t second = last != 0 ? 1 : 0;
+  const uint64_t value = ((uint64_t{s[second]} << 32 | s[0]) >> shift) | (uint64_t{s[last]} << 1 << (63 - shift));
+  return value & (~uint64_t{0} >> (64 - count));
+}
+
+// The low `count` bits of value (zero above them) ORed into a packed array from bit `at` on.
+// Writes only the storage words that take them (an index past the last one is pulled back and
+// given zero), so runs coded side by side never share a word.
+inline void OrBits(uint32_t* target, int64_t at, uint64_t value, int32_t count) {
+  uint32_t* t = target + (at >> 5);
+  const auto shift = static_cast<uint32_t>(at & 31);
+  const uint32_t last = (shift + static_cast<uint32_t>(count) - 1) >> 5;
+  const uint64_t low = value << shift;
+  const auto high = static_cast<uint32_t>(value >> 1 >> (63 - shift));
+  t[0] |= static_cast<uint32_t>(low);
+  t[last != 0 ? 1 : 0] |= last != 0 ? static_cast<uint32_t>(low >> 32) : 0u;
+  t[last] |= last == 2 ? high : 0u;
+}
+
+// 64 / L square L × L bit matrices side by side, lane q of word r being row r of matrix q (bit c
+// of the lane is column c), each transposed in place by the recursive block swap: at step j the
+// j × j blocks above the diagonal of every 2j × 2j block trade places with those below it. The
+// masks keep every step inside its lane, so the lanes never mix.
+template <int L>
+void TransposeLanes(uint64_t* a) {
+  constexpr uint64_t Masks[] = {0x5555555555555555u, 0x3333333333333333u, 0x0F0F0F0F0F0F0F0Fu,
+                                0x00FF00FF00FF00FFu, 0x0000FFFF0000FFFFu};
+  for (int step = 0, j = L / 2; j != 0; j >>= 1, ++step) {
+    const uint64_t m = Masks[std::countr_zero(static_cast<unsigned>(j))];
+    for (int k0 = 0; k0 < L; k0 += 2 * j)
+      for (int k = k0; k < k0 + j; ++k) {
+        const uint64_t t = ((a[k] >> j) ^ a[k + j]) & m;
+        a[k] ^= t << j;
+        a[k + j] ^= t;
       }
+  }
+}
+
+// A tall matrix (more rows than columns) in tiles of 64 rows × L columns: row r0 + q·L + r of the
+// tile goes into lane q of word r, so after the lane transpose word c holds 64 bits of target
+// row c0 + c, written at once.
+template <int L>
+void TransposeTall(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                   uint32_t* target, int64_t at, int64_t targetStride) {
+  uint64_t a[L];
+  for (int32_t r0 = 0; r0 < rows; r0 += 64) {
+    const int32_t rowCount = std::min(64, rows - r0);
+    for (int32_t c0 = 0; c0 < columns; c0 += L) {
+      const int32_t columnCount = std::min(L, columns - c0);
+      std::fill_n(a, L, uint64_t{0});
+      for (int32_t r = 0; r < rowCount; ++r)
+        a[r % L] |= ReadBits(source, from + (r0 + r) * sourceStride + c0, columnCount) << (r / L * L);
+      TransposeLanes<L>(a);
+      for (int32_t c = 0; c < columnCount; ++c) OrBits(target, at + (c0 + c) * targetStride + r0, a[c], rowCount);
     }
   }
-  if ((t & 31) != 0) out[t >> 5] |= acc;
+}
+
+// A wide matrix in tiles of L rows × 64 columns: row r0 + r is word r, its columns c0 + q·L …
+// in lane q, so after the lane transpose lane q of word c holds L bits of target row c0 + q·L + c.
+template <int L>
+void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                   uint32_t* target, int64_t at, int64_t targetStride) {
+  constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
+  uint64_t a[L];
+  for (int32_t r0 = 0; r0 < rows; r0 += L) {
+    const int32_t rowCount = std::min(L, rows - r0);
+    for (int32_t c0 = 0; c0 < columns; c0 += 64) {
+      const int32_t columnCount = std::min(64, columns - c0);
+      for (int32_t r = 0; r < rowCount; ++r) a[r] = ReadBits(source, from + (r0 + r) * sourceStride + c0, columnCount);
+      std::fill(a + rowCount, a + L, uint64_t{0});
+      TransposeLanes<L>(a);
+      for (int32_t c = 0; c < columnCount; ++c)
+        OrBits(target, at + (c0 + c) * targetStride + r0, (a[c % L] >> (c / L * L)) & LaneMask, rowCount);
+    }
+  }
+}
+
+// The inner code words of `words` code words, packed from bit 0 (D words of innerN bits each per
+// code word), interleaved into `out` from bit `at` on, whose bits there must be zero: each code
+// word is the D × innerN matrix of its inner words transposed.
+void Interleave(const uint32_t* inner, int32_t words, int32_t depth, int32_t innerN, uint32_t* out, int64_t at) {
+  const int64_t n = int64_t{depth} * innerN;
+  if (depth == 1) {
+    PutBits(inner, static_cast<int32_t>(words * n), out, at);
+    return;
+  }
+  for (int32_t w = 0; w < words; ++w) TransposeBits(inner, w * n, innerN, depth, innerN, out, at + w * n, depth);
 }
 
 // The reverse: `words` code words of `in` from bit `from` on into their inner words, packed from
 // bit 0 of `inner`, whose bits must be zero.
 void Deinterleave(const uint32_t* in, int64_t from, int32_t words, int32_t depth, int32_t innerN, uint32_t* inner) {
   const int64_t n = int64_t{depth} * innerN;
-  int64_t r = from;
-  for (int64_t base = 0; base < words * n; base += n) {
-    for (int32_t i = 0; i < innerN; ++i) {
-      int64_t s = base + i;
-      for (int32_t j = 0; j < depth; ++j, s += innerN, ++r)
-        inner[s >> 5] |= ((in[r >> 5] >> (r & 31)) & 1u) << (s & 31);
-    }
+  if (depth == 1) {
+    GetBits(in, from, inner, static_cast<int32_t>(words * n));
+    return;
   }
+  for (int32_t w = 0; w < words; ++w) TransposeBits(in, from + w * n, depth, innerN, depth, inner, w * n, innerN);
 }
 
 size_t StorageWords(int64_t bits) { return static_cast<size_t>((bits + 31) / 32); }
 
 }  // namespace
+
+// Tiles of 16-bit lanes when the short side is that short (n = 15 …), else of 32-bit lanes: the
+// lane transposes cost less per bit than one 64 × 64 transpose, and a short side fills its lanes.
+void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                   uint32_t* target, int64_t at, int64_t targetStride) {
+  if (rows >= columns) {
+    if (columns <= 16)
+      TransposeTall<16>(source, from, sourceStride, rows, columns, target, at, targetStride);
+    else
+      TransposeTall<32>(source, from, sourceStride, rows, columns, target, at, targetStride);
+  } else {
+    if (rows <= 16)
+      TransposeWide<16>(source, from, sourceStride, rows, columns, target, at, targetStride);
+    else
+      TransposeWide<32>(source, from, sourceStride, rows, columns, target, at, targetStride);
+  }
+}
 
 const TCodeClassInfo& TInterleavedCode::Class() {
   static const TCodeClassInfo info = MakeCodeClassInfo<TInterleavedCode>(

@@ -135,6 +135,91 @@ TEST_F(InterleavedCodeTest, EveryBurstUpToDepthTimesTIsCorrected) {
   }
 }
 
+namespace {
+
+// Bit (r, c) of the source into bit (c, r) of the target, one bit at a time.
+void NaiveTranspose(const std::vector<uint32_t>& source, int64_t from, int64_t sourceStride, int32_t rows,
+                    int32_t columns, std::vector<uint32_t>& target, int64_t at, int64_t targetStride) {
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < columns; ++c)
+      if (RunBit(source, from + r * sourceStride + c)) {
+        const int64_t bit = at + c * targetStride + r;
+        target[static_cast<size_t>(bit / 32)] |= uint32_t{1} << (bit % 32);
+      }
+}
+
+}  // namespace
+
+// Shapes on both sides of the tiles' edges (16, 32, 64 bits), tall and wide, at odd offsets and
+// strides, rows wider than the matrix in both arrays: the target bits outside the matrix keep
+// their values, and the source ends where the matrix ends.
+TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
+  std::mt19937 random(64);
+  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300};
+  for (const int32_t rows : sides)
+    for (const int32_t columns : sides) {
+      const int64_t from = random() % 97, at = random() % 97;
+      const int64_t sourceStride = columns + (random() % 3 == 0 ? random() % 40 : 0);
+      const int64_t targetStride = rows + (random() % 3 == 0 ? random() % 40 : 0);
+      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
+                   " stride " + std::to_string(sourceStride) + ", at " + std::to_string(at) + " stride " +
+                   std::to_string(targetStride));
+      const std::vector<uint32_t> source = RandomRun(from + (rows - 1) * sourceStride + columns, random);
+      // The target's other bits random, the matrix's bits zero, as the caller leaves them.
+      const int64_t targetBits = at + (columns - 1) * targetStride + rows;
+      std::vector<uint32_t> background = RandomRun(targetBits + 64, random);
+      for (int32_t c = 0; c < columns; ++c)
+        for (int32_t r = 0; r < rows; ++r) {
+          const int64_t bit = at + c * targetStride + r;
+          background[static_cast<size_t>(bit / 32)] &= ~(uint32_t{1} << (bit % 32));
+        }
+      std::vector<uint32_t> fast = background, naive = background;
+      TransposeBits(source.data(), from, sourceStride, rows, columns, fast.data(), at, targetStride);
+      NaiveTranspose(source, from, sourceStride, rows, columns, naive, at, targetStride);
+      ASSERT_EQ(fast, naive);
+    }
+}
+
+// The runs of a table of depths × inner codes against the words one by one (bit by bit): random
+// information, code words with random errors (within t and beyond), several words per run so
+// that most start inside a storage word; the decode counts too.
+TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
+  std::mt19937 random(1024);
+  const std::vector<TInner> inners = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }},
+                                      {"RM(1,3)", [] { return MakeRMCode(3, 1); }},
+                                      {"RM(2,5)", [] { return MakeRMCode(5, 2); }},
+                                      {"BCH(6,3)", [] { return MakeBCHExCode(6, 3); }},
+                                      {"BCH(8,4)", [] { return MakeBCHExCode(8, 4); }}};
+  for (const TInner& c : inners)
+    for (const int32_t depth : {1, 2, 3, 31, 32, 33, 64, 100, 1024}) {
+      SCOPED_TRACE(c.Name + ", depth " + std::to_string(depth));
+      const auto code = MakeInterleaved(depth, c.Make());
+      const int32_t k = code->GetInfoLength(), n = code->GetCodeLength();
+      const int32_t count = 3;
+      const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
+      std::vector<uint32_t> fast((int64_t{count} * n + 31) / 32, 0xDEADBEEF), literal(fast.size());
+      code->EncodeRun(info.data(), fast.data(), count);
+      code->TCode::EncodeRun(info.data(), literal.data(), count);
+      ASSERT_EQ(fast, literal);
+
+      // Errors at random places: about one per inner word, so some inner words take several.
+      std::vector<uint32_t> received = literal;
+      for (int64_t e = 0; e < int64_t{count} * depth; ++e) {
+        const int64_t bit = random() % (int64_t{count} * n);
+        received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
+      }
+      std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
+      code->DecodeStats = {};
+      code->DecodeRun(received.data(), decoded.data(), count);
+      const TDecodeStats counted = code->DecodeStats;
+      code->DecodeStats = {};
+      code->TCode::DecodeRun(received.data(), reference.data(), count);
+      ASSERT_EQ(decoded, reference);
+      EXPECT_EQ(counted, code->DecodeStats);
+      EXPECT_GT(counted.CorrectedWords, 0);
+    }
+}
+
 // The interleaved code counts what its inner code counted, in inner words, and leaves the inner
 // code's counts at zero.
 TEST_F(InterleavedCodeTest, DecodeCountsAreInnerWords) {
