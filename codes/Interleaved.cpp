@@ -44,24 +44,24 @@ inline void OrBits(uint32_t* target, int64_t at, uint64_t value, int32_t count) 
 // of the lane is column c), each transposed in place by the recursive block swap: at step j the
 // j × j blocks above the diagonal of every 2j × 2j block trade places with those below it. The
 // masks keep every step inside its lane, so the lanes never mix.
-template <int L>
-void TransposeLanes(uint64_t* a) {
+template <int L, int J = L / 2>
+inline void TransposeLanes(uint64_t* a) {
   constexpr uint64_t Masks[] = {0x5555555555555555u, 0x3333333333333333u, 0x0F0F0F0F0F0F0F0Fu,
                                 0x00FF00FF00FF00FFu, 0x0000FFFF0000FFFFu};
-  for (int step = 0, j = L / 2; j != 0; j >>= 1, ++step) {
-    const uint64_t m = Masks[std::countr_zero(static_cast<unsigned>(j))];
-    for (int k0 = 0; k0 < L; k0 += 2 * j)
-      for (int k = k0; k < k0 + j; ++k) {
-        const uint64_t t = ((a[k] >> j) ^ a[k + j]) & m;
-        a[k] ^= t << j;
-        a[k + j] ^= t;
-      }
-  }
+  constexpr uint64_t m = Masks[std::countr_zero(static_cast<unsigned>(J))];
+  for (int k0 = 0; k0 < L; k0 += 2 * J)
+    for (int k = k0; k < k0 + J; ++k) {
+      const uint64_t t = ((a[k] >> J) ^ a[k + J]) & m;
+      a[k] ^= t << J;
+      a[k + J] ^= t;
+    }
+  if constexpr (J > 1) TransposeLanes<L, J / 2>(a);
 }
 
 // A tall matrix (more rows than columns) in tiles of 64 rows × L columns: row r0 + q·L + r of the
 // tile goes into lane q of word r, so after the lane transpose word c holds 64 bits of target
-// row c0 + c, written at once.
+// row c0 + c, written at once. Rows that follow each other in the source (the inner words of a
+// code word) are read several at a time.
 template <int L>
 void TransposeTall(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
@@ -71,8 +71,18 @@ void TransposeTall(const uint32_t* source, int64_t from, int64_t sourceStride, i
     for (int32_t c0 = 0; c0 < columns; c0 += L) {
       const int32_t columnCount = std::min(L, columns - c0);
       std::fill_n(a, L, uint64_t{0});
-      for (int32_t r = 0; r < rowCount; ++r)
-        a[r % L] |= ReadBits(source, from + (r0 + r) * sourceStride + c0, columnCount) << (r / L * L);
+      if (sourceStride == columnCount) {
+        const int32_t group = 64 / columnCount;
+        const uint64_t mask = (uint64_t{1} << columnCount) - 1;
+        for (int32_t r = 0; r < rowCount; r += group) {
+          const int32_t g = std::min(group, rowCount - r);
+          uint64_t x = ReadBits(source, from + (r0 + r) * sourceStride + c0, g * columnCount);
+          for (int32_t i = r; i < r + g; ++i, x >>= columnCount) a[i % L] |= (x & mask) << (i / L * L);
+        }
+      } else {
+        for (int32_t r = 0; r < rowCount; ++r)
+          a[r % L] |= ReadBits(source, from + (r0 + r) * sourceStride + c0, columnCount) << (r / L * L);
+      }
       TransposeLanes<L>(a);
       for (int32_t c = 0; c < columnCount; ++c) OrBits(target, at + (c0 + c) * targetStride + r0, a[c], rowCount);
     }
@@ -80,7 +90,8 @@ void TransposeTall(const uint32_t* source, int64_t from, int64_t sourceStride, i
 }
 
 // A wide matrix in tiles of L rows × 64 columns: row r0 + r is word r, its columns c0 + q·L …
-// in lane q, so after the lane transpose lane q of word c holds L bits of target row c0 + q·L + c.
+// in lane q, so after the lane transpose lane q of word c holds L bits of target row
+// c0 + q·L + c. Target rows that follow each other (the inner words) are written several at a time.
 template <int L>
 void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
@@ -93,8 +104,18 @@ void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, i
       for (int32_t r = 0; r < rowCount; ++r) a[r] = ReadBits(source, from + (r0 + r) * sourceStride + c0, columnCount);
       std::fill(a + rowCount, a + L, uint64_t{0});
       TransposeLanes<L>(a);
-      for (int32_t c = 0; c < columnCount; ++c)
-        OrBits(target, at + (c0 + c) * targetStride + r0, (a[c % L] >> (c / L * L)) & LaneMask, rowCount);
+      auto piece = [&](int32_t c) { return (a[c % L] >> (c / L * L)) & LaneMask; };
+      if (targetStride == rowCount) {
+        const int32_t group = 64 / rowCount;
+        for (int32_t c = 0; c < columnCount; c += group) {
+          const int32_t g = std::min(group, columnCount - c);
+          uint64_t x = 0;
+          for (int32_t i = 0; i < g; ++i) x |= piece(c + i) << (i * rowCount);
+          OrBits(target, at + (c0 + c) * targetStride + r0, x, g * rowCount);
+        }
+      } else {
+        for (int32_t c = 0; c < columnCount; ++c) OrBits(target, at + (c0 + c) * targetStride + r0, piece(c), rowCount);
+      }
     }
   }
 }
