@@ -149,9 +149,16 @@ size_t StorageWords(int64_t bits) { return static_cast<size_t>((bits + 31) / 32)
 
 // Tiles of 16-bit lanes when the short side is that short (n = 15 …), else of 32-bit lanes: the
 // lane transposes cost less per bit than one 64 × 64 transpose, and a short side fills its lanes.
+// A matrix of a few bits (a small depth of a short code) is cheaper bit by bit than in a tile.
 void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
-  if (rows >= columns) {
+  if (int64_t{rows} * columns <= 32) {
+    for (int32_t c = 0; c < columns; ++c) {
+      int64_t s = from + c, t = at + c * targetStride;
+      for (int32_t r = 0; r < rows; ++r, s += sourceStride, ++t)
+        target[t >> 5] |= ((source[s >> 5] >> (s & 31)) & 1u) << (t & 31);
+    }
+  } else if (rows >= columns) {
     if (columns <= 16)
       TransposeTall<16>(source, from, sourceStride, rows, columns, target, at, targetStride);
     else
