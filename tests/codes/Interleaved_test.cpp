@@ -180,9 +180,40 @@ TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
     }
 }
 
-// The runs of a table of depths × inner codes against the words one by one (bit by bit): random
-// information, code words with random errors (within t and beyond), several words per run so
-// that most start inside a storage word; the decode counts too.
+namespace {
+
+// A run of `count` words through EncodeRun and DecodeRun against the words one by one (bit by
+// bit): random information, code words with random errors (about one per inner word, so some
+// inner words take several), the decode counts too.
+void CheckRunsAgainstWords(TInterleavedCode& code, int32_t count, std::mt19937& random) {
+  const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
+  const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
+  std::vector<uint32_t> fast((int64_t{count} * n + 31) / 32, 0xDEADBEEF), literal(fast.size());
+  code.EncodeRun(info.data(), fast.data(), count);
+  code.TCode::EncodeRun(info.data(), literal.data(), count);
+  ASSERT_EQ(fast, literal);
+
+  std::vector<uint32_t> received = literal;
+  for (int64_t e = 0; e < int64_t{count} * code.GetDepth(); ++e) {
+    const int64_t bit = random() % (int64_t{count} * n);
+    received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
+  }
+  std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
+  code.DecodeStats = {};
+  code.DecodeRun(received.data(), decoded.data(), count);
+  const TDecodeStats counted = code.DecodeStats;
+  code.DecodeStats = {};
+  code.TCode::DecodeRun(received.data(), reference.data(), count);
+  ASSERT_EQ(decoded, reference);
+  EXPECT_EQ(counted, code.DecodeStats);
+  EXPECT_GT(counted.CorrectedWords, 0);
+}
+
+}  // namespace
+
+// A table of depths × inner codes, three words per run so that most words start inside a
+// storage word; then a run longer than the runs' working storage, whose pieces start inside a
+// storage word too.
 TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
   std::mt19937 random(1024);
   const std::vector<TInner> inners = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }},
@@ -193,31 +224,11 @@ TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
   for (const TInner& c : inners)
     for (const int32_t depth : {1, 2, 3, 31, 32, 33, 64, 100, 1024}) {
       SCOPED_TRACE(c.Name + ", depth " + std::to_string(depth));
-      const auto code = MakeInterleaved(depth, c.Make());
-      const int32_t k = code->GetInfoLength(), n = code->GetCodeLength();
-      const int32_t count = 3;
-      const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
-      std::vector<uint32_t> fast((int64_t{count} * n + 31) / 32, 0xDEADBEEF), literal(fast.size());
-      code->EncodeRun(info.data(), fast.data(), count);
-      code->TCode::EncodeRun(info.data(), literal.data(), count);
-      ASSERT_EQ(fast, literal);
-
-      // Errors at random places: about one per inner word, so some inner words take several.
-      std::vector<uint32_t> received = literal;
-      for (int64_t e = 0; e < int64_t{count} * depth; ++e) {
-        const int64_t bit = random() % (int64_t{count} * n);
-        received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
-      }
-      std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
-      code->DecodeStats = {};
-      code->DecodeRun(received.data(), decoded.data(), count);
-      const TDecodeStats counted = code->DecodeStats;
-      code->DecodeStats = {};
-      code->TCode::DecodeRun(received.data(), reference.data(), count);
-      ASSERT_EQ(decoded, reference);
-      EXPECT_EQ(counted, code->DecodeStats);
-      EXPECT_GT(counted.CorrectedWords, 0);
+      CheckRunsAgainstWords(*MakeInterleaved(depth, c.Make()), 3, random);
     }
+  // 33 × RM(1,3): 264-bit words, 7943 of them to a piece of 2^21 bits.
+  SCOPED_TRACE("8000 words of 33 x RM(1,3)");
+  CheckRunsAgainstWords(*MakeInterleaved(33, MakeRMCode(3, 1)), 8000, random);
 }
 
 // The interleaved code counts what its inner code counted, in inner words, and leaves the inner
