@@ -83,8 +83,8 @@ public:
   // Word by word through the inner code's Encode and Decode, bit by bit: the reference.
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
-  // Runs on packed bits: the inner words of many code words de-interleaved at once and coded by
-  // the inner code's runs.
+  // Runs on packed bits: the inner words of many code words coded by the inner code's runs, and
+  // (de-)interleaved by TransposeBits, one bit matrix per code word.
   void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override;
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   // A copy with the inner code's own parallel copy; none when the inner code has none.

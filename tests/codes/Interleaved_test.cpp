@@ -222,7 +222,7 @@ TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
                                       {"BCH(6,3)", [] { return MakeBCHExCode(6, 3); }},
                                       {"BCH(8,4)", [] { return MakeBCHExCode(8, 4); }}};
   for (const TInner& c : inners)
-    for (const int32_t depth : {1, 2, 3, 31, 32, 33, 64, 100, 1024}) {
+    for (const int32_t depth : {1, 2, 3, 31, 32, 33, 64, 100, 1024, 4096}) {
       SCOPED_TRACE(c.Name + ", depth " + std::to_string(depth));
       CheckRunsAgainstWords(*MakeInterleaved(depth, c.Make()), 3, random);
     }
