@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <utility>
 
 #include "codes/MathUtils.h"
 
 #define RM_INLINE inline __attribute__((always_inline))
+#define RM_INLINE_LAMBDA __attribute__((always_inline))
 // Versions for x86-64 processors with newer instructions, chosen when the program runs.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define RM_X86_VERSIONS 1
@@ -551,69 +553,54 @@ RM_INLINE uint64_t FoldInWord(uint64_t x) {
   return x;
 }
 
-template <int B, bool Bmi2>
-RM_INLINE void FoldLowBit(const uint64_t* __restrict src, int p, uint64_t* __restrict dst) {
-  if (p <= 6) {
-    dst[0] = FoldInWord<B, Bmi2>(src[0]);
-    return;
-  }
-  const size_t words = size_t{1} << (p - 7);
-  for (size_t j = 0; j < words; ++j)
-    dst[j] = FoldInWord<B, Bmi2>(src[2 * j]) | FoldInWord<B, Bmi2>(src[2 * j + 1]) << 32;
+// Calls f.template operator()<V>() for the V < N that equals `value`: a number known when the
+// program runs made one the compiler knows, so the loops it selects have fixed sizes and strides.
+template <int N, class F>
+RM_INLINE void WithConstant(int value, F&& f) {
+  [&]<int... V>(std::integer_sequence<int, V...>) RM_INLINE_LAMBDA {
+    (void)((value == V && (f.template operator()<V>(), true)) || ...);
+  }(std::make_integer_sequence<int, N>{});
 }
 
-// The fold along a position bit of 64-bit words that are `half` apart; short strides are
-// given as H, for the compiler to know them.
-template <size_t H>
-RM_INLINE void FoldHalves(const uint64_t* __restrict src, size_t words, size_t half, uint64_t* __restrict dst) {
-  if constexpr (H != 0) half = H;
-  for (size_t hi = 0; hi < words; hi += 2 * half)
-    for (size_t lo = 0; lo < half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + half + lo];
-}
+// 64-bit words of a value table of 2^P bits; tables of fewer bits sit low in one word.
+template <int P>
+constexpr size_t TableWords = P >= 6 ? size_t{1} << (P - 6) : 1;
 
-// Folds a value table of 2^p bits (packed, zero above them) along position bit b < p: the
-// 2^(p-1) parities of the pairs of positions that differ in bit b, the position bits above b
+// Folds a value table of 2^P bits (packed, zero above them) along position bit B < P: the
+// 2^(P-1) parities of the pairs of positions that differ in bit B, the position bits above B
 // moving down by one.
-template <bool Bmi2>
-RM_INLINE void FoldTable(const uint64_t* __restrict src, int p, int b, uint64_t* __restrict dst) {
-  if (b >= 6) {
-    const size_t words = size_t{1} << (p - 6), half = size_t{1} << (b - 6);
-    switch (half) {
-      case 1: FoldHalves<1>(src, words, half, dst); break;
-      case 2: FoldHalves<2>(src, words, half, dst); break;
-      case 4: FoldHalves<4>(src, words, half, dst); break;
-      default: FoldHalves<0>(src, words, half, dst); break;
-    }
-    return;
-  }
-  switch (b) {
-    case 0: FoldLowBit<0, Bmi2>(src, p, dst); break;
-    case 1: FoldLowBit<1, Bmi2>(src, p, dst); break;
-    case 2: FoldLowBit<2, Bmi2>(src, p, dst); break;
-    case 3: FoldLowBit<3, Bmi2>(src, p, dst); break;
-    case 4: FoldLowBit<4, Bmi2>(src, p, dst); break;
-    default: FoldLowBit<5, Bmi2>(src, p, dst); break;
+template <int P, int B, bool Bmi2>
+RM_INLINE void FoldTable(const uint64_t* __restrict src, uint64_t* __restrict dst) {
+  constexpr size_t Words = TableWords<P>;
+  if constexpr (B >= 6) {
+    constexpr size_t Half = size_t{1} << (B - 6);
+    for (size_t hi = 0; hi < Words; hi += 2 * Half)
+      for (size_t lo = 0; lo < Half; ++lo) dst[hi / 2 + lo] = src[hi + lo] ^ src[hi + Half + lo];
+  } else if constexpr (P <= 6) {
+    dst[0] = FoldInWord<B, Bmi2>(src[0]);
+  } else {
+    for (size_t j = 0; j < Words / 2; ++j)
+      dst[j] = FoldInWord<B, Bmi2>(src[2 * j]) | FoldInWord<B, Bmi2>(src[2 * j + 1]) << 32;
   }
 }
 
-// Ones among the parities of FoldTable, without writing them. The loops are kept simple, one
-// stride and one sum, for the vector units.
-RM_INLINE int FoldedOnes(const uint64_t* __restrict src, int p, int b) {
-  const size_t words = p >= 6 ? size_t{1} << (p - 6) : 1;
+// Ones among the parities of FoldTable, without writing them.
+template <int P, int B>
+RM_INLINE int FoldedOnes(const uint64_t* __restrict src) {
+  constexpr size_t Words = TableWords<P>;
   uint64_t ones = 0;
-  if (b >= 6) {
-    const size_t half = size_t{1} << (b - 6);
-    if (half >= 8) {
-      for (size_t hi = 0; hi < words; hi += 2 * half)
-        for (size_t lo = 0; lo < half; ++lo) ones += std::popcount(src[hi + lo] ^ src[hi + half + lo]);
-    } else {
-      // Every word against the one `half` on, kept where that is its partner.
-      for (size_t i = 0; i + half < words; ++i) ones += (i & half) == 0 ? std::popcount(src[i] ^ src[i + half]) : 0;
-    }
+  if constexpr (B >= 6 && B < 9) {
+    // Every word against its partner, so each pair counts twice: a permutation within the
+    // vector registers in place of strided loads.
+    constexpr size_t Half = size_t{1} << (B - 6);
+    for (size_t i = 0; i < Words; ++i) ones += std::popcount(src[i] ^ src[i ^ Half]);
+    ones /= 2;
+  } else if constexpr (B >= 6) {
+    constexpr size_t Half = size_t{1} << (B - 6);
+    for (size_t hi = 0; hi < Words; hi += 2 * Half)
+      for (size_t lo = 0; lo < Half; ++lo) ones += std::popcount(src[hi + lo] ^ src[hi + Half + lo]);
   } else {
-    const uint64_t mask = BitZeroMask64[b];
-    const int shift = 1 << b;
-    for (size_t w = 0; w < words; ++w) ones += std::popcount((src[w] ^ src[w] >> shift) & mask);
+    for (size_t w = 0; w < Words; ++w) ones += std::popcount((src[w] ^ src[w] >> (1 << B)) & BitZeroMask64[B]);
   }
   return static_cast<int>(ones);
 }
@@ -659,22 +646,32 @@ RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word,
     // The folds from depth `from` to l - 1 are to be made; the last one is only counted.
     int from = 0;
     for (;;) {
-      for (int d = from; d < l - 1; ++d)
-        FoldTable<Bmi2>(d == 0 ? word : f.Folds + f.Offset[d], m - d, a[d] - d, f.Folds + f.Offset[d + 1]);
-      // The rows that differ from this one in their last bit alone share all its folds.
-      const uint64_t* last = l == 1 ? word : f.Folds + f.Offset[l - 1];
-      for (;; ++a[l - 1]) {
-        const int ones = FoldedOnes(last, m - l + 1, a[l - 1] - (l - 1));
-        // Ones at least as many as zeros among the check sums: a tie goes to 1.
-        if (2 * ones >= sums) {
-          const uint32_t mask = prefix[l - 1] | uint32_t{1} << a[l - 1];
-          sum[mask / 64] |= uint64_t{1} << (mask % 64);
-          any = true;
-        }
-        tied |= 2 * ones == sums;
-        if (a[l - 1] == m - 1) break;
+      for (int d = from; d < l - 1; ++d) {
+        const uint64_t* src = d == 0 ? word : f.Folds + f.Offset[d];
+        uint64_t* dst = f.Folds + f.Offset[d + 1];
+        WithConstant<RMMaxM + 1>(m - d, [&]<int P>() RM_INLINE_LAMBDA {
+          WithConstant<P>(a[d] - d, [&]<int B>() RM_INLINE_LAMBDA { FoldTable<P, B, Bmi2>(src, dst); });
+        });
       }
-      int i = l - 1;
+      // The rows that differ from this one in their last bit alone share all its folds: that
+      // bit takes the places from the one after a[l - 2] on, P - 1 at most.
+      const uint64_t* last = l == 1 ? word : f.Folds + f.Offset[l - 1];
+      const int firstBit = l == 1 ? 0 : a[l - 2] - (l - 2);
+      auto vote = [&](int ones, int b) RM_INLINE_LAMBDA {
+        // Ones at least as many as zeros among the check sums: a tie goes to 1. Half the votes
+        // go each way, so no branch.
+        const bool one = 2 * ones >= sums;
+        const uint32_t mask = prefix[l - 1] | uint32_t{1} << (b + l - 1);
+        sum[mask / 64] |= uint64_t{one} << (mask % 64);
+        any |= one;
+        tied |= 2 * ones == sums;
+      };
+      WithConstant<RMMaxM + 1>(m - l + 1, [&]<int P>() RM_INLINE_LAMBDA {
+        [&]<int... B>(std::integer_sequence<int, B...>) RM_INLINE_LAMBDA {
+          ((B >= firstBit ? vote(FoldedOnes<P, B>(last), B) : void()), ...);
+        }(std::make_integer_sequence<int, P>{});
+      });
+      int i = l - 2;
       while (i >= 0 && a[i] == m - l + i) --i;
       if (i < 0) break;
       ++a[i];
@@ -694,9 +691,16 @@ RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word,
     }
     for (size_t w = 0; w < words; ++w) word[w] ^= sum[w];
   }
-  for (int32_t j = 1; j < f.InfoLength; ++j) {
-    const uint32_t mask = f.RowMasks[j];
-    info[j / 32] |= static_cast<uint32_t>((coefficients[mask / 64] >> (mask % 64)) & 1) << (j % 32);
+  // Bit 0 (level 0) is the caller's.
+  const int32_t k = f.InfoLength;
+  const uint32_t* rowMasks = f.RowMasks;
+  for (int32_t w = 0; w * 32 < k; ++w) {
+    uint32_t bits = 0;
+    for (int32_t j = std::max(w * 32, 1); j < std::min(w * 32 + 32, k); ++j) {
+      const uint32_t mask = rowMasks[j];
+      bits |= static_cast<uint32_t>((coefficients[mask / 64] >> (mask % 64)) & 1) << (j % 32);
+    }
+    info[w] = bits;
   }
   return tied;
 }

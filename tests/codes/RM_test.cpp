@@ -537,6 +537,54 @@ TEST(RMCodeTest, RunsDecodeAsDecodeDoesInEveryVersion) {
   }
 }
 
+// Long codes decode runs word by word from folds of 64-bit words, with a fold and a count for
+// each table size and each bit: these codes take their check sums from tables of the whole
+// word down to two positions. Each word is a random code word with 0, t, t + 1 or many errors,
+// a random word, or one whose vote on the last row ties: half of that row's ones added.
+TEST(RMCodeTest, LongCodeRunsDecodeAsDecodeDoesInEveryVersion) {
+  std::mt19937 rng(21);
+  for (const auto& [r, m] : {std::pair{1, 13}, {6, 13}, {12, 13}, {4, 14}, {13, 14}, {1, 15}, {9, 15}, {14, 15}}) {
+    auto code = MakeRM(r, m);
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength(), t = TValue(*code);
+    constexpr int RandomWord = -1, TiedRow = -2;
+    const std::vector<int> kinds = {0, t, t + 1, n / 4, n / 2, RandomWord, TiedRow};
+    const auto count = static_cast<int32_t>(kinds.size());
+    // Each check sum of the last row holds exactly one of the row's positions.
+    TWord lastRow(n), half(n), u(k), x(n);
+    u.Clear();
+    u.SetBit(k - 1, true);
+    code->Encode(u, lastRow);
+    half.Clear();
+    for (int32_t i = 0, kept = 0; i < n && kept < lastRow.Weight() / 2; ++i)
+      if (lastRow.GetBit(i)) half.SetBit(i, true), ++kept;
+    std::vector<uint32_t> run((int64_t{count} * n + 31) / 32);
+    for (int32_t j = 0; j < count; ++j) {
+      RandomBits(u, rng);
+      code->Encode(u, x);
+      const int kind = kinds[static_cast<size_t>(j)];
+      if (kind == RandomWord)
+        RandomBits(x, rng);
+      else if (kind == TiedRow)
+        x.XorWith(half);
+      else
+        FlipRandom(x, kind, rng);
+      PutBits(x.Data(), n, run.data(), int64_t{j} * n);
+    }
+    const TDecoded literal = DecodeRunWith(*code, run, count, true);
+    SCOPED_TRACE(testing::Message() << "RM(" << r << "," << m << ")");
+    // The word with t errors is corrected; the tied one is beyond correction.
+    EXPECT_GE(literal.Stats.CorrectedWords, t > 0 ? 1 : 0);
+    EXPECT_GE(literal.Stats.BeyondWords, 1);
+    for (int level = 0; level <= 3; ++level) {
+      SCOPED_TRACE(testing::Message() << "instructions " << level);
+      const TInstructionsScope scope(level);
+      const TDecoded fast = DecodeRunWith(*code, run, count, false);
+      EXPECT_EQ(fast.Bits, literal.Bits);
+      EXPECT_EQ(fast.Stats, literal.Stats);
+    }
+  }
+}
+
 // Up to t errors a word is corrected and its errors counted, never beyond; a tied vote makes
 // it beyond correction. Word and run decoders count alike.
 TEST(RMCodeTest, CountsCorrectedWordsBitsAndTies) {
