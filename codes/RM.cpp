@@ -717,9 +717,11 @@ __attribute__((target("popcnt"))) bool DecodeWordPopcnt(const TWordFolds& f, uin
 __attribute__((target("avx2,bmi2,popcnt"))) bool DecodeWordHaswell(const TWordFolds& f, uint64_t* word, uint32_t* info) {
   return DecodeWordByFolds<true>(f, word, info);
 }
+// Here the folds within a word pack their bits by shifts, which run on eight words at once,
+// in place of the bit gather, which takes one.
 __attribute__((target("avx512f,avx512vl,avx512bw,avx512vpopcntdq,avx2,bmi2,popcnt"))) bool DecodeWordAvx512(
     const TWordFolds& f, uint64_t* word, uint32_t* info) {
-  return DecodeWordByFolds<true>(f, word, info);
+  return DecodeWordByFolds<false>(f, word, info);
 }
 #endif
 
