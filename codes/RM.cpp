@@ -584,17 +584,24 @@ RM_INLINE void FoldTable(const uint64_t* __restrict src, uint64_t* __restrict ds
   }
 }
 
+// Tables of up to this many 64-bit words count their pairs in straight code.
+constexpr size_t SmallTableWords = 16;
+
 // Ones among the parities of FoldTable, without writing them.
 template <int P, int B>
 RM_INLINE int FoldedOnes(const uint64_t* __restrict src) {
   constexpr size_t Words = TableWords<P>;
   uint64_t ones = 0;
-  if constexpr (B >= 6 && B < 9) {
-    // Every word against its partner, so each pair counts twice: a permutation within the
-    // vector registers in place of strided loads.
+  if constexpr (B >= 6 && B < 9 && Words <= SmallTableWords) {
+    // Every word against its partner, so each pair counts twice: with the size fixed this
+    // becomes straight code, measured quicker than the loop over pairs for these short strides.
     constexpr size_t Half = size_t{1} << (B - 6);
     for (size_t i = 0; i < Words; ++i) ones += std::popcount(src[i] ^ src[i ^ Half]);
     ones /= 2;
+  } else if constexpr (B >= 6 && B < 9) {
+    // Every word against the one Half on, kept where that is its partner: contiguous loads.
+    constexpr size_t Half = size_t{1} << (B - 6);
+    for (size_t i = 0; i + Half < Words; ++i) ones += (i & Half) == 0 ? std::popcount(src[i] ^ src[i + Half]) : 0;
   } else if constexpr (B >= 6) {
     constexpr size_t Half = size_t{1} << (B - 6);
     for (size_t hi = 0; hi < Words; hi += 2 * Half)
@@ -624,7 +631,8 @@ struct TWordFolds {
 // position bits, lowest bit first, so that consecutive rows share the folds of their common
 // lowest bits: the folds within a 64-bit word, which cost most, then come early, on few shared
 // tables, and a bit's place at fold depth d is its place in the word minus d.
-// `word` (n bits) is left holding the error pattern; `info` (zero on entry) gets the k bits.
+// `word` (n bits) is left holding the error pattern; `info` gets bits 1 … k - 1 and a 0 for
+// bit 0, the caller's (level 0).
 // True when a vote was tied.
 template <bool Bmi2>
 RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word, uint32_t* info) {
@@ -691,7 +699,6 @@ RM_INLINE bool DecodeWordByFolds(const TWordFolds& f, uint64_t* __restrict word,
     }
     for (size_t w = 0; w < words; ++w) word[w] ^= sum[w];
   }
-  // Bit 0 (level 0) is the caller's.
   const int32_t k = f.InfoLength;
   const uint32_t* rowMasks = f.RowMasks;
   for (int32_t w = 0; w * 32 < k; ++w) {
@@ -761,7 +768,6 @@ void TRMCode::DecodeRunByWordFolds(const uint32_t* received, uint32_t* informati
   for (int32_t j = 0; j < count; ++j) {
     GetBits(received, int64_t{j} * n, half.data(), n);
     for (size_t w = 0; w < words; ++w) word[w] = half[2 * w] | uint64_t{n > 32 ? half[2 * w + 1] : 0} << 32;
-    std::fill(info.begin(), info.end(), 0u);
     const bool tied = decodeWord(f, word.data(), info.data());
     int32_t weight = 0;
     for (const uint64_t w : word) weight += std::popcount(w);
