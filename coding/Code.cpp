@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -327,6 +328,18 @@ bool TInBuf::ReadWord(TWord& word) {
 int64_t TInBuf::ReadRun(uint32_t* target, int64_t words) {
   int64_t filled = 0, bits = 0;
   while (filled < words) {
+    // With the buffer empty, the rest of a run of a buffer or more is read straight into place.
+    if (BufferBits == 0 && 4 * (words - filled) >= Buffer.ByteSize()) {
+      const int64_t c = std::min(4 * (words - filled), Remaining);
+      if (c <= 0) break;
+      target[filled + (c - 1) / 4] = 0;  // a partial last word is zero above the bytes read
+      Stream->ReadBuffer(target + filled, c);
+      SwapToLittleEndian(target + filled, (c + 3) / 4);
+      Remaining -= c;
+      filled += (c + 3) / 4;
+      bits += 8 * c;
+      break;
+    }
     // The next unread buffer word: the current one until its first bit is taken.
     uint32_t* next = WordBits == 0 ? Current + 1 : Current;
     if (BufferBits == 0) {
@@ -414,8 +427,19 @@ void TOutBuf::NextWord() {
 }
 
 void TOutBuf::WriteRun(const uint32_t* source, int64_t bits) {
+  const int64_t bufferBits = 8 * Buffer.ByteSize();
   while (bits > 0) {
     if (WordFreeBits == 0) NextWord();
+    // With the buffer empty and more than a buffer's bits left, a buffer's worth goes to the
+    // stream straight from the run, whose words on a little-endian machine are already the
+    // stream's bytes: the same write as copying it in and flushing when the next bit arrives.
+    if (std::endian::native == std::endian::little && bits > bufferBits && Current == Buffer.Data() &&
+        WordFreeBits == 32) {
+      Stream->WriteBuffer(source, Buffer.ByteSize());
+      source += bufferBits / 32;
+      bits -= bufferBits;
+      continue;
+    }
     if (bits < 32) {
       // As WriteWord leaves a part word: its bits at the top until Flush brings them down.
       *Current = *source << (32 - bits);
@@ -554,23 +578,33 @@ public:
   }
 
   // Codes count words of the input run into the output run; on two threads when there are any.
-  void Code(const uint32_t* in, uint32_t* out, int32_t count) const {
-    if (!FHelper || count < 2) {
+  // meanwhile runs on this thread once its own words are coded, while the helper may still be
+  // coding the rest (for a long input it reads the next run); a failed run skips it.
+  void Code(const uint32_t* in, uint32_t* out, int32_t count, const std::function<void()>& meanwhile) {
+    using TClock = std::chrono::steady_clock;
+    // This thread's words end on whole 32-bit words on both sides.
+    const int32_t unit = AlignedWords(InLength, OutLength);
+    const auto own = static_cast<int32_t>(count * (1 - FHelperShare)) / unit * unit;
+    if (!FHelper || own == 0 || own == count) {
       CodeOn(FCode, in, out, count);
+      meanwhile();
       return;
     }
-    // The first half ends on whole 32-bit words on both sides.
-    const int32_t half = count / 2 - count / 2 % AlignedWords(InLength, OutLength);
-    if (half == 0) {
-      CodeOn(FCode, in, out, count);
-      return;
-    }
-    FHelper->Post([&] {
-      CodeOn(*FCopy, in + int64_t{half} * InLength / 32, out + int64_t{half} * OutLength / 32, count - half);
+    double helperSeconds = 0;
+    FHelper->Post([&, own] {
+      const auto started = TClock::now();
+      CodeOn(*FCopy, in + int64_t{own} * InLength / 32, out + int64_t{own} * OutLength / 32, count - own);
+      helperSeconds = std::chrono::duration<double>(TClock::now() - started).count();
     });
     std::exception_ptr error;
+    const auto started = TClock::now();
+    double ownSeconds = 0, meanwhileSeconds = 0;
     try {
-      CodeOn(FCode, in, out, half);
+      CodeOn(FCode, in, out, own);
+      const auto coded = TClock::now();
+      meanwhile();
+      ownSeconds = std::chrono::duration<double>(coded - started).count();
+      meanwhileSeconds = std::chrono::duration<double>(TClock::now() - coded).count();
     } catch (...) {
       error = std::current_exception();
     }
@@ -579,8 +613,10 @@ public:
     FCode.DecodeStats += FCopy->DecodeStats;
     FCopy->DecodeStats = {};
     if (error) std::rethrow_exception(error);
+    Balance(own, count - own, ownSeconds, helperSeconds, meanwhileSeconds);
   }
 
+  bool HasHelper() const { return FHelper != nullptr; }
   int32_t RunWordsFor(int64_t runBits) const { return RunWords(InLength, OutLength, runBits); }
   int32_t FirstRunWords() const { return 2 * AlignedWords(InLength, OutLength); }
 
@@ -592,10 +628,62 @@ private:
       code.DecodeRun(in, out, count);
   }
 
+  // Moves the helper's share of the next run towards the one at which both threads finish
+  // together, this thread also doing the work of meanwhile. Which words go where never changes
+  // the output, only how soon it is ready.
+  void Balance(int32_t own, int32_t helped, double ownSeconds, double helperSeconds, double meanwhileSeconds) {
+    constexpr double MinSeconds = 200e-6;  // shorter runs time too coarsely to steer by
+    if (ownSeconds + helperSeconds < MinSeconds) return;
+    const double ownPerWord = ownSeconds / own, helperPerWord = helperSeconds / helped;
+    const double count = own + helped;
+    const double share = (count * ownPerWord + meanwhileSeconds) / (count * (ownPerWord + helperPerWord));
+    FHelperShare = std::clamp((FHelperShare + share) / 2, 0.25, 0.9);
+  }
+
   TCode& FCode;
   const bool FEncoding;
   std::unique_ptr<TCode> FCopy;
   std::unique_ptr<THelperThread> FHelper;
+  double FHelperShare = 0.5;  // of the words of a run, coded by the helper
+};
+
+// Reads the input's runs. For a long input the next run is read while the helper still codes
+// its part of the current one: the runs alternate between two arrays, and an error of reading
+// ahead is raised when that run is asked for, where the single-threaded loop would meet it.
+class TRunReader {
+public:
+  TRunReader(TInBuf& inBuf, size_t runSize, bool ahead)
+      : FInBuf(inBuf), FRuns{std::vector<uint32_t>(runSize), std::vector<uint32_t>(ahead ? runSize : 0)} {}
+
+  // Makes the next run of up to `words` 32-bit words current; returns its bits, 0 at the end.
+  int64_t Next(int64_t words) {
+    if (!FAhead) return FInBuf.ReadRun(FRuns[FCurrent].data(), words);
+    FAhead = false;
+    FCurrent ^= 1;
+    if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
+    return FAheadBits;
+  }
+
+  // Reads the run after the current one into the other array.
+  void ReadAhead(int64_t words) {
+    try {
+      FAheadBits = FInBuf.ReadRun(FRuns[FCurrent ^ 1].data(), words);
+    } catch (...) {
+      FError = std::current_exception();
+    }
+    FAhead = true;
+  }
+
+  bool CanReadAhead() const { return !FRuns[1].empty(); }
+  const uint32_t* Current() const { return FRuns[FCurrent].data(); }
+
+private:
+  TInBuf& FInBuf;
+  std::vector<uint32_t> FRuns[2];
+  size_t FCurrent = 0;
+  bool FAhead = false;
+  int64_t FAheadBits = 0;
+  std::exception_ptr FError;
 };
 
 // Writes the coded runs into the output buffer and reports each one done once it is written.
@@ -692,7 +780,9 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
 //
 // A long input is written on the writer's thread: run i is coded while run i − 1 is being
 // written, and only then are run i − 1 reported done and the stop check asked about run i, in the
-// order of the single-threaded loop. A stop, or a failure, drops run i as that loop would.
+// order of the single-threaded loop. A stop, or a failure, drops run i as that loop would. Run
+// i + 1 is read while the helper thread codes its part of run i; a read error is raised only after
+// run i is written, as that loop would raise it.
 bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
                 const TBlockDone& done) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
@@ -707,7 +797,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   if (longInput) coder.UseTwoThreads();
   // Threads hand over fewer, longer runs of a long input.
   const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
-  std::vector<uint32_t> in(static_cast<size_t>(int64_t{maxWords} * inLength / 32));
+  TRunReader reader(inBuf, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
   const TStopScope scope(stop);
@@ -715,7 +805,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   for (;;) {
     int64_t bits = 0;
     try {
-      bits = inBuf.ReadRun(in.data(), int64_t{words} * inLength / 32);
+      bits = reader.Next(int64_t{words} * inLength / 32);
     } catch (...) {
       // The run before was written before this read in the single-threaded loop: its error wins.
       writer.Finish();
@@ -723,13 +813,18 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     }
     if (bits == 0) break;
     if (!writer.OwnThread() && stop && stop()) return false;
+    const uint32_t* in = reader.Current();
     const auto count = static_cast<int32_t>((bits + inLength - 1) / inLength);
     const auto started = std::chrono::steady_clock::now();
     const TDecodeStats counted = code.DecodeStats;
     bool stopped = false;
     std::exception_ptr failure;
     try {
-      coder.Code(in.data(), writer.Free(), count);
+      coder.Code(in, writer.Free(), count, [&] {
+        if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
+          words = std::min(maxWords, 2 * words);
+        if (reader.CanReadAhead()) reader.ReadAhead(int64_t{words} * inLength / 32);
+      });
     } catch (const ECodingStopped&) {
       stopped = true;
     } catch (...) {
@@ -749,7 +844,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
       TWord source(inLength), target(outLength);
       try {
         for (int32_t j = 0; j < count; ++j) {
-          GetBits(in.data(), int64_t{j} * inLength, source.Data(), inLength);
+          GetBits(in, int64_t{j} * inLength, source.Data(), inLength);
           if (encoding)
             code.Encode(source, target);
           else
@@ -761,8 +856,6 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
       }
       std::rethrow_exception(failure);
     }
-    if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
-      words = std::min(maxWords, 2 * words);
     writer.Write(int64_t{count} * outLength, int64_t{count} * inLength);
   }
   writer.Finish();

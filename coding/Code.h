@@ -198,7 +198,7 @@ inline constexpr uint32_t CodecBufferSize = 8192;
 // About this many bits of the longer side of a run of blocks.
 inline constexpr int64_t CodeRunBits = int64_t{1} << 18;
 // The same for an input coded on two threads: each hand-over between them costs a wake-up.
-inline constexpr int64_t LongInputRunBits = int64_t{1} << 21;
+inline constexpr int64_t LongInputRunBits = int64_t{1} << 23;
 // Inputs longer than this many runs are coded on two threads.
 inline constexpr int64_t ParallelRuns = 4;
 // Words whose shortest run of whole 32-bit words would exceed this many bits (an odd length of
@@ -315,8 +315,8 @@ void PollStop();
 // input's position to its end, through buffers of CodecBufferSize words; the output buffer's
 // last words are written on every exit. Words are read, coded and written in runs of a few tens
 // of kilobytes (CodeRunBits); a long input is coded on two threads, the second with the code's
-// parallel copy, in runs of up to LongInputRunBits, each written on a third thread while the next
-// is read and coded. The bytes written and every error are those of coding word by word. Without
+// parallel copy, in runs of up to LongInputRunBits: while a run is coded, the next one is read and
+// the one before is written on a third thread. The bytes written and every error are those of coding word by word. Without
 // hooks they run to the end of the input. True when the input was coded to its end, false when a
 // stop ended the loop (the run it met dropped).
 bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},

@@ -213,6 +213,9 @@ void TFileStream::SetSize(int64_t size) {
 // ---- replacing file stream ----
 
 namespace {
+// Bytes a replacing stream writes between the writebacks it starts.
+constexpr int64_t WritebackBytes = int64_t{8} << 20;
+
 // A name in the target's folder that no file has yet: hidden, and not ending like the target, so
 // that a file left by a killed process is never taken for a finished one.
 int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name) {
@@ -283,6 +286,21 @@ TReplacingFileStream::TPrepared TReplacingFileStream::Prepare(const std::string&
 TReplacingFileStream::~TReplacingFileStream() {
   if (!FCommitted) ::unlink(FTemporary.c_str());
   if (FTargetHandle >= 0) ::close(FTargetHandle);
+}
+
+int64_t TReplacingFileStream::Write(const void* buffer, int64_t count) {
+  const int64_t written = TFileStream::Write(buffer, count);
+#ifdef __linux__
+  FUnstarted += written;
+  if (FUnstarted >= WritebackBytes) {
+    // Only advice to the kernel, which still limits the pages in flight; a real write error
+    // surfaces at Commit's fsync.
+    const int64_t end = Position();
+    ::sync_file_range(Handle(), std::max<int64_t>(0, end - FUnstarted), FUnstarted, SYNC_FILE_RANGE_WRITE);
+    FUnstarted = 0;
+  }
+#endif
+  return written;
 }
 
 void TReplacingFileStream::Commit() {

@@ -121,6 +121,10 @@ public:
   void Commit();
   const std::string& TemporaryName() const { return FTemporary; }
 
+  // Writes as a file stream does, and starts the disk writing what is written as it goes, so
+  // that the flush of Commit finds little left to do.
+  int64_t Write(const void* buffer, int64_t count) override;
+
 private:
   struct TPrepared {
     std::string FileName;  // as given, for messages
@@ -137,6 +141,7 @@ private:
   std::string FTemporary;
   int FTargetHandle = -1;  // the existing target, locked against other openers until the end
   bool FCommitted = false;
+  int64_t FUnstarted = 0;  // bytes written since the last writeback was started
 };
 
 // The absolute, lexically normalised form of a file name, as shown in the open/create errors.

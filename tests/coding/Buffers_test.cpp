@@ -259,3 +259,56 @@ TEST(BufferTest, StreamErrorsPropagateAndLeaveTheOutputBufferEmpty) {
   TWord byte(8);
   EXPECT_THROW(in.ReadWord(byte), EReadError);
 }
+
+// Runs long enough to skip the buffers (straight from and into the run's own words) give the
+// bytes, and make the very writes, of moving the same bits 32 at a time through the buffers;
+// reads straight into a run leave a short last word zero above the input's bytes.
+TEST(BufferTest, LongRunsBypassTheBuffersWithTheSameBytesAndWrites) {
+  constexpr int64_t BufferWords = CodecBufferSize;
+  std::mt19937 random(20261216);
+  // Run lengths in 32-bit words: below, at and above a buffer, and several buffers at once.
+  const std::vector<std::vector<int64_t>> cases = {{BufferWords + 1},
+                                                   {3, BufferWords, BufferWords + 1, 1},
+                                                   {4 * BufferWords + 5, 7, 2 * BufferWords},
+                                                   {BufferWords - 1, 1, 3 * BufferWords}};
+  for (const auto& runs : cases) {
+    int64_t total = 0;
+    for (const int64_t words : runs) total += words;
+    for (const int64_t cut : {0, 1, 3}) {  // input bytes short of whole words
+      SCOPED_TRACE(std::to_string(runs.size()) + " runs, " + std::to_string(cut) + " bytes short");
+      const Bytes source = RandomBytes(static_cast<size_t>(4 * total - cut), random);
+      TCountingStream byRuns, byWords;
+      {
+        TMemoryStream in(source);
+        TInBuf inBuf(&in, CodecBufferSize);
+        TOutBuf outBuf(&byRuns, CodecBufferSize);
+        int64_t bits = 0;
+        for (const int64_t words : runs) {
+          std::vector<uint32_t> run(static_cast<size_t>(words), 0xDEADBEEF);
+          const int64_t got = inBuf.ReadRun(run.data(), words);
+          for (int64_t i = got; i < 32 * words; ++i) ASSERT_EQ(run[i / 32] >> (i % 32) & 1, 0u) << "bit " << i;
+          bits += got;
+          outBuf.WriteRun(run.data(), got);
+        }
+        EXPECT_EQ(bits, 8 * static_cast<int64_t>(source.size()));
+        std::vector<uint32_t> after(1, 0xDEADBEEF);
+        EXPECT_EQ(inBuf.ReadRun(after.data(), 1), 0);
+        EXPECT_EQ(after[0], 0u);
+      }
+      {
+        TMemoryStream in(source);
+        TInBuf inBuf(&in, CodecBufferSize);
+        TOutBuf outBuf(&byWords, CodecBufferSize);
+        TWord word(32);
+        for (int64_t left = 8 * static_cast<int64_t>(source.size()); left > 0; left -= 32) {
+          TWord last(static_cast<int32_t>(std::min<int64_t>(32, left)));
+          TWord& w = left >= 32 ? word : last;
+          ASSERT_TRUE(inBuf.ReadWord(w));
+          outBuf.WriteWord(w);
+        }
+      }
+      EXPECT_EQ(byRuns.Bytes(), byWords.Bytes());
+      EXPECT_EQ(byRuns.Writes, byWords.Writes);
+    }
+  }
+}

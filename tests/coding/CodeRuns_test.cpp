@@ -261,3 +261,52 @@ TEST(CodeRunsTest, AWriteErrorOnALongInputIsTheWordLoops) {
     }
   }
 }
+
+// Reading fails part way through a long input, where the next run is read while the current one
+// is still being coded: the read's error comes only after every run read before it is written and
+// reported done, as in a loop that reads each run after writing the one before.
+TEST(CodeRunsTest, AReadErrorOnALongInputComesAfterTheRunsReadBeforeIt) {
+  class TFailingStream : public TMemoryStream {
+  public:
+    TFailingStream(const std::vector<uint8_t>& bytes, int64_t limit) : TMemoryStream(bytes), Limit(limit) {}
+    int64_t Read(void* buffer, int64_t count) override {
+      if (Position() + count > Limit) {
+        FailedAt = Position();
+        FailedCount = count;
+        throw EReadError("read fails at " + std::to_string(Limit));
+      }
+      return TMemoryStream::Read(buffer, count);
+    }
+    const int64_t Limit;
+    int64_t FailedAt = -1, FailedCount = 0;
+  };
+  std::mt19937 random(17);
+  TShuffleCode code(16, 24);
+  const Bytes source = RandomBytes(static_cast<size_t>((ParallelRuns + 8) * CodeRunBits / 8), random);
+  for (const bool encoding : {true, false}) {
+    const int32_t inLength = encoding ? 16 : 24, outLength = encoding ? 24 : 16;
+    const TCoded whole = CodeByWords(source, code, encoding);
+    for (const int64_t limit : {int64_t{40000}, int64_t{200000}, static_cast<int64_t>(source.size()) - 1}) {
+      SCOPED_TRACE(std::to_string(limit) + (encoding ? " bytes encoded" : " bytes decoded"));
+      TFailingStream in(source, limit);
+      TMemoryStream out;
+      int64_t doneBits = 0;
+      const auto done = [&](int64_t bits) { doneBits += bits; };
+      std::string error;
+      try {
+        encoding ? EncodeBlocks(in, out, code, {}, done) : DecodeBlocks(in, out, code, {}, done);
+      } catch (const Exception& e) {
+        error = e.Message();
+      }
+      EXPECT_EQ(error, "read fails at " + std::to_string(limit));
+      // Every run that lies before the failing read is out, and nothing else is.
+      ASSERT_EQ(doneBits % inLength, 0);
+      const auto written = static_cast<size_t>(doneBits / inLength * outLength / 8);
+      EXPECT_EQ(out.Bytes(), Bytes(whole.Output.begin(), whole.Output.begin() + static_cast<ptrdiff_t>(written)));
+      EXPECT_LE(doneBits / 8, in.FailedAt);
+      // A read of more than a buffer is a whole run read straight into its place: the runs
+      // before it are all out.
+      if (in.FailedCount > 4 * int64_t{CodecBufferSize}) EXPECT_EQ(doneBits / 8, in.FailedAt);
+    }
+  }
+}
