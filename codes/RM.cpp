@@ -200,6 +200,7 @@ void TRMCode::Rebuild() {
       FoldBuffers.assign(static_cast<size_t>(r) + 1, std::vector<uint32_t>(words));
       LevelSum.assign(words, 0);
     }
+    BuildByteRows();
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory();
   }
@@ -213,6 +214,7 @@ void TRMCode::FreeTables() {
   FoldBuffers.clear();
   LevelSum.clear();
   RowWords.clear();
+  ByteRows.clear();
   SumWords.clear();
   SumStart.clear();
   SumPositions.clear();
@@ -348,6 +350,80 @@ void TRMCode::EncodeByTransform(const TWord& information, TWord& codeWord) {
   for (int32_t i = 0; i < InfoLength; ++i)
     if ((u[i / 32] >> (i % 32)) & 1) c[RowMasks[static_cast<size_t>(i)] / 32] |= uint32_t{1} << (RowMasks[static_cast<size_t>(i)] % 32);
   SubsetSumTransform(c, codeWord.WordCount(), ActiveM);
+}
+
+void TRMCode::BuildByteRows() {
+  const int64_t bytes = (InfoLength + 7) / 8;
+  const int64_t words = (CodeLength + 31) / 32;
+  if (bytes * 256 * words * 4 > RMByteTableBudget) return;
+  ByteRows.assign(static_cast<size_t>(bytes * 256 * words), 0);
+  TWord unit(InfoLength), row(CodeLength);
+  for (int32_t i = 0; i < InfoLength; ++i) {
+    unit.Clear();
+    unit.SetBit(i, true);
+    Encode(unit, row);
+    // Each entry with bit i % 8 set takes row i: bits above k stay without rows.
+    uint32_t* table = ByteRows.data() + i / 8 * 256 * words;
+    for (int32_t v = 0; v < 256; ++v)
+      if ((v >> (i % 8)) & 1)
+        for (int64_t w = 0; w < words; ++w) table[v * words + w] ^= row.Data()[w];
+  }
+}
+
+namespace {
+// At least 32 bits of a packed run from bit `at` on (at < 32·size): the low ones of the result.
+inline uint64_t RunBits(const uint32_t* run, int64_t size, int64_t at) {
+  const int64_t i = at / 32;
+  const uint64_t high = i + 1 < size ? run[i + 1] : 0;
+  return (high << 32 | run[i]) >> (at % 32);
+}
+}  // namespace
+
+void TRMCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  if (ByteRows.empty()) {
+    TCode::EncodeRun(information, codeWords, count);
+    return;
+  }
+  const int32_t k = InfoLength, n = CodeLength;
+  const int32_t bytes = (k + 7) / 8;
+  const int32_t words = (n + 31) / 32;
+  const int64_t size = (int64_t{count} * k + 31) / 32;
+  // The bits past k of a word's last byte are the next word's: their rows are empty.
+  auto entry = [&](int32_t byte, uint64_t chunk) {
+    return ByteRows.data() + (int64_t{byte} * 256 + (chunk & 0xFF)) * words;
+  };
+  uint32_t* out = codeWords;
+  if (n <= 32) {
+    // k <= n: one chunk holds a whole information word. Code words shorter than 32 bits are
+    // gathered into whole output words.
+    uint64_t pending = 0;
+    int32_t pendingBits = 0;
+    for (int32_t j = 0; j < count; ++j) {
+      uint64_t chunk = RunBits(information, size, int64_t{j} * k);
+      uint32_t word = 0;
+      for (int32_t c = 0; c < bytes; ++c, chunk >>= 8) word ^= *entry(c, chunk);
+      pending |= uint64_t{word} << pendingBits;
+      pendingBits += n;
+      if (pendingBits >= 32) {
+        *out++ = static_cast<uint32_t>(pending);
+        pending >>= 32;
+        pendingBits -= 32;
+      }
+    }
+    if (pendingBits > 0) *out = static_cast<uint32_t>(pending);
+    return;
+  }
+  // Longer code words fill whole storage words, n being a power of two.
+  for (int32_t j = 0; j < count; ++j, out += words) {
+    std::fill_n(out, words, 0u);
+    for (int32_t b = 0; b < bytes; b += 4) {
+      uint64_t chunk = RunBits(information, size, int64_t{j} * k + 8 * b);
+      for (int32_t c = b; c < std::min(bytes, b + 4); ++c, chunk >>= 8) {
+        const uint32_t* __restrict row = entry(c, chunk);
+        for (int32_t w = 0; w < words; ++w) out[w] ^= row[w];
+      }
+    }
+  }
 }
 
 void TRMCode::Decode(const TWord& received, TWord& information) {

@@ -29,6 +29,10 @@ inline constexpr int32_t RMMaxM = 15;
 // m <= 5 (RM(4, 5) takes 17 KB) and for RM(1, 6).
 inline constexpr int64_t RMDefaultTableBudget = int64_t{20} << 10;
 
+// Largest size in bytes of the byte tables that encode runs: for each information byte the 256
+// sums of its generator rows. It takes every code with n <= 256 and the small r of longer codes.
+inline constexpr int64_t RMByteTableBudget = int64_t{256} << 10;
+
 // Largest m whose runs are decoded by sliced folds; above it runs hold a few words only (a run
 // is about CodeRunBits long), and the folds of single words, which need no arrays of slices,
 // are as quick.
@@ -59,6 +63,9 @@ public:
   // SlicedFoldsMaxM from folds; the others decode word by word from folds of 64-bit words.
   // Decoded bits and counts are those of Decode.
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
+  // Runs of codes within RMByteTableBudget are encoded a byte of information at a time, each byte
+  // looking up the sum of its eight rows; the others word by word. The words are those of Encode.
+  void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
 
   // A single stored parameter is applied with the active value of the other one.
@@ -95,6 +102,7 @@ private:
   void BuildGeneratorRows();
   void BuildCheckSums();
   void PackTables();
+  void BuildByteRows();
   void CheckWordSizes(const TWord& in, int32_t inBits, const TWord& out, int32_t outBits) const;
   void EncodeByTables(const TWord& information, TWord& codeWord);
   void EncodeByTransform(const TWord& information, TWord& codeWord);
@@ -121,6 +129,9 @@ private:
   // generator row i at i·w words, SumWords the check sums of row i from SumStart[i] on
   // (w = storage words of n bits).
   std::vector<uint32_t> RowWords;
+  // For EncodeRun: entry v of information byte b, the sum of the rows 8b + i for the bits i of
+  // v, at (256·b + v)·w words; empty above RMByteTableBudget.
+  std::vector<uint32_t> ByteRows;
   std::vector<uint32_t> SumWords;
   std::vector<size_t> SumStart;
   // For the sliced decoder: the positions of each check sum and of each row, one after another;

@@ -36,7 +36,7 @@ std::unique_ptr<TCode> MakeRM(int r, int m, bool tables) {
 
 std::vector<TCase> Cases() {
   std::vector<TCase> cases = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }}};
-  for (const auto& [r, m] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {1, 6}, {2, 6}, {3, 8}, {2, 10}})
+  for (const auto& [r, m] : std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {1, 4}, {2, 4}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {1, 6}, {2, 6}, {3, 7}, {3, 8}, {2, 9}, {2, 10}, {1, 12}})
     for (const bool tables : {true, false})
       cases.push_back({"RM(" + std::to_string(r) + "," + std::to_string(m) + (tables ? ") tables" : ") transforms"),
                        [=] { return MakeRM(r, m, tables); }});

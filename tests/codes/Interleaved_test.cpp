@@ -456,11 +456,10 @@ Bytes InterleavedStream(std::optional<int32_t> depth, const Bytes& inner) {
 
 // The message with which an encoded file of that code stream is refused.
 std::string DecodeMessage(const Bytes& codeStream) {
-  Bytes file(CodecHeaderSize, 0);
+  Bytes file(CodecHeaderSize + codeStream.size() + 64, 0);
   StoreLE32(file.data(), CodecVersion);
   StoreLE32(file.data() + 4, 1);
-  file.insert(file.end(), codeStream.begin(), codeStream.end());
-  file.resize(file.size() + 64, 0);
+  std::copy(codeStream.begin(), codeStream.end(), file.begin() + CodecHeaderSize);
   return RaisedMessage([&] { DecodeBytes(file); });
 }
 

@@ -306,7 +306,9 @@ TEST(CodeRunsTest, AReadErrorOnALongInputComesAfterTheRunsReadBeforeIt) {
       EXPECT_LE(doneBits / 8, in.FailedAt);
       // A read of more than a buffer is a whole run read straight into its place: the runs
       // before it are all out.
-      if (in.FailedCount > 4 * int64_t{CodecBufferSize}) EXPECT_EQ(doneBits / 8, in.FailedAt);
+      if (in.FailedCount > 4 * int64_t{CodecBufferSize}) {
+        EXPECT_EQ(doneBits / 8, in.FailedAt);
+      }
     }
   }
 }
