@@ -220,7 +220,9 @@ constexpr int64_t WritebackBytes = int64_t{8} << 20;
 // that a file left by a killed process is never taken for a finished one.
 int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name) {
   static std::atomic<uint32_t> counter{0};
-  const std::string stem = "." + target.filename().string() + ".";
+  std::string stem = ".";
+  stem += target.filename().string();
+  stem += '.';
   for (int attempt = 0;; ++attempt) {
     const uint32_t unique = static_cast<uint32_t>(::getpid()) * 2654435761u ^ (counter++ * 40503u) ^
                             static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
