@@ -820,9 +820,9 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     bool stopped = false;
     std::exception_ptr failure;
     try {
+      // A run read ahead has the length of this one: a run that proves quick doubles the one
+      // after that.
       coder.Code(in, writer.Free(), count, [&] {
-        if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
-          words = std::min(maxWords, 2 * words);
         if (reader.CanReadAhead()) reader.ReadAhead(int64_t{words} * inLength / 32);
       });
     } catch (const ECodingStopped&) {
@@ -856,6 +856,8 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
       }
       std::rethrow_exception(failure);
     }
+    if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
+      words = std::min(maxWords, 2 * words);
     writer.Write(int64_t{count} * outLength, int64_t{count} * inLength);
   }
   writer.Finish();
