@@ -4,6 +4,7 @@
 
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
+#include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 
 namespace {
@@ -447,6 +448,20 @@ void TBCHExCode::Decode(const TWord& received, TWord& information) {
     DecodeLiteral(received, information);
   else
     Fast->Decode(received, information, DecodeStats);
+}
+
+void TBCHExCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  Fast->EncodeRun(information, codeWords, count);
+}
+
+void TBCHExCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
+  if (!Fast->CanDecode()) {
+    TCode::DecodeRun(received, information, count);
+    return;
+  }
+  TDecodeStats counts;
+  const TScopeExit add([this, &counts] { DecodeStats += counts; });
+  Fast->DecodeRun(received, information, count, counts);
 }
 
 std::unique_ptr<TCode> TBCHExCode::CreateParallelCopy() {

@@ -80,6 +80,10 @@ public:
   bool Configure(TWindowHandle parent) override;
   void Decode(const TWord& received, TWord& information) override;
   void Encode(const TWord& information, TWord& codeWord) override;
+  // Straight from the packed bits of the runs by the fast coder; the counts of a decoded run are
+  // added once, also when a word of it fails.
+  void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override;
+  void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   // Only when the fast coder decodes: the literal decoder works in the algebra's module-wide
   // scratch objects, which one thread at a time may use.
   std::unique_ptr<TCode> CreateParallelCopy() override;

@@ -38,6 +38,70 @@ inline uint32_t Bits32(const uint64_t* words, int32_t count, int64_t p) {
 
 inline uint32_t LowMask(int32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1; }
 
+// The 1 … 64 bits of a packed run from bit p on; elements past the last of them are not read,
+// so a run is read no further than its last bit.
+inline uint64_t LoadBits(const uint32_t* run, int64_t p, int32_t bits) {
+  const int64_t w = p >> 5, last = (p + bits - 1) >> 5;
+  const int s = static_cast<int>(p & 31);
+  uint64_t value = run[w];
+  if (last > w) value |= uint64_t{run[w + 1]} << 32;
+  value >>= s;
+  // Three elements only when the bits start inside the first one: s > 0.
+  if (last > w + 1) value |= uint64_t{run[w + 2]} << (64 - s);
+  return bits == 64 ? value : value & ((uint64_t{1} << bits) - 1);
+}
+
+// Appends bit fields to a packed run from its bit 0 on, a whole 32-bit element at a time; the
+// bits not yet stored wait in the low Fill bits of Acc.
+class TBitWriter {
+public:
+  explicit TBitWriter(uint32_t* run) : Out(run) {}
+  // value: zero above its first `bits` bits, bits <= 32.
+  void Put32(uint32_t value, int32_t bits) {
+    Acc |= uint64_t{value} << Fill;
+    Fill += bits;
+    if (Fill >= 32) {
+      *Out++ = static_cast<uint32_t>(Acc);
+      Acc >>= 32;
+      Fill -= 32;
+    }
+  }
+  void Put64(uint64_t value, int32_t bits) {
+    if (bits > 32) {
+      Put32(static_cast<uint32_t>(value), 32);
+      Put32(static_cast<uint32_t>(value >> 32), bits - 32);
+    } else {
+      Put32(static_cast<uint32_t>(value), bits);
+    }
+  }
+  // The first `bits` bits of a word-aligned array whose last element is zero above them.
+  void PutWords(const uint32_t* words, int32_t bits) {
+    const int32_t whole = (bits - 1) / 32;
+    // Whole elements leave Fill as it is: a shifted copy.
+    uint64_t acc = Acc;
+    uint32_t* out = Out;
+    for (int32_t q = 0; q < whole; ++q) {
+      acc |= uint64_t{words[q]} << Fill;
+      *out++ = static_cast<uint32_t>(acc);
+      acc >>= 32;
+    }
+    Acc = acc;
+    Out = out;
+    Put32(words[whole], bits - 32 * whole);
+  }
+  // Stores the part element left, zero above the run's last bit.
+  void Finish() {
+    if (Fill > 0) *Out++ = static_cast<uint32_t>(Acc);
+    Acc = 0;
+    Fill = 0;
+  }
+
+private:
+  uint32_t* Out;
+  uint64_t Acc = 0;
+  int32_t Fill = 0;
+};
+
 // The register update of the remainder: rem := (rem·x^32 + d·x^r) mod g, rem held left-aligned in
 // R 64-bit words. With rem = h·x^(r-32) + l: (h + d)·x^r mod g comes from four byte tables, and
 // l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing). With eight
@@ -148,6 +212,7 @@ TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolyn
   ChienTerms.assign(slots, 0);
   ChienSteps.assign(slots, 0);
   InfoScratch.assign(static_cast<size_t>((InfoLength + 31) / 32), 0);
+  ReceivedScratch.assign(static_cast<size_t>((N + 31) / 32), 0);
   RootPositions.reserve(slots);
   BuildSyndromeTables();
   BuildChienTables();
@@ -401,6 +466,14 @@ void TBCHExFastCoder::RemainderInTwoChains(const uint32_t* words, int32_t count)
   Register[0] = WideStep(SplitTables.data(), a, 0) ^ b;
 }
 
+void TBCHExFastCoder::ParityOfInformation() {
+  const int32_t infoWords = (InfoLength + 31) / 32;
+  if (SplitWords > 0)
+    RemainderInTwoChains(InfoScratch.data(), infoWords);
+  else
+    RemainderOf(InfoScratch.data(), infoWords);
+}
+
 void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
   const int32_t k = InfoLength, r = ParityBits;
   const int32_t infoWords = (k + 31) / 32;
@@ -410,10 +483,7 @@ void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
   if (k % 32 != 0) info[infoWords - 1] &= LowMask(k % 32);
 
   // Parity x^r·i(x) mod g below, the information bits from bit r on.
-  if (SplitWords > 0)
-    RemainderInTwoChains(info, infoWords);
-  else
-    RemainderOf(info, infoWords);
+  ParityOfInformation();
   uint32_t* out = codeWord.Data();
   const int32_t outWords = codeWord.WordCount();
   const int64_t offset = 64 * int64_t{RegWords} - r;
@@ -432,17 +502,96 @@ void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
   if (codeWord.BitCount() % 32 != 0 && outWords > 0) out[outWords - 1] &= LowMask(codeWord.BitCount() % 32);
 }
 
+// Each code word of a run: the parity from the remainder, then the information bits as they
+// were read.
+void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
+  if (ShortWordRuns()) {
+    EncodeShortRun(information, codeWords, count);
+    return;
+  }
+  const int32_t k = InfoLength, r = ParityBits;
+  const int64_t offset = 64 * int64_t{RegWords} - r;
+  TBitWriter out(codeWords);
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(information, int64_t{j} * k, InfoScratch.data(), k);
+    ParityOfInformation();
+    for (int32_t done = 0; done < r; done += 32)
+      out.Put32(Bits32(Register.data(), RegWords, offset + done) & LowMask(r - done), std::min(32, r - done));
+    out.PutWords(InfoScratch.data(), k);
+  }
+  out.Finish();
+}
+
+// A code word of at most 64 bits is parity | information·x^r, the parity x^r·i(x) mod g being
+// one step of 64 bits from an empty register (the step of RemainderOf for one or two words).
+void TBCHExFastCoder::EncodeShortRun(const uint32_t* information, uint32_t* codeWords, int32_t count) const {
+  const int32_t k = InfoLength, r = ParityBits;
+  const uint64_t* t = ShiftTables.data();
+  TBitWriter out(codeWords);
+  for (int32_t j = 0; j < count; ++j) {
+    const uint64_t u = LoadBits(information, int64_t{j} * k, k);
+    out.Put64(WideStep(t, 0, u) >> (64 - r) | u << r, N);
+  }
+  out.Finish();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Decoding: remainder → syndromes → locator → roots → correction
 
 void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeStats& stats) {
-  CopyInformation(received, information);
+  DecodeWords(received.Data(), received.WordCount(), information.Data(), information.WordCount(), stats);
+}
+
+void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count,
+                                TDecodeStats& stats) {
+  if (ShortWordRuns() && !DecodeTable.empty()) {
+    DecodeShortRun(received, information, count, stats);
+    return;
+  }
+  const auto receivedWords = static_cast<int32_t>(ReceivedScratch.size());
+  const auto infoWords = static_cast<int32_t>(InfoScratch.size());
+  TBitWriter out(information);
+  for (int32_t j = 0; j < count; ++j) {
+    GetBits(received, int64_t{j} * N, ReceivedScratch.data(), N);
+    DecodeWords(ReceivedScratch.data(), receivedWords, InfoScratch.data(), infoWords, stats);
+    out.PutWords(InfoScratch.data(), InfoLength);
+  }
+  out.Finish();
+}
+
+// Words of at most 64 bits decoded through the table by remainder: the information is the
+// received word above its r parity bits, with the table's flips; the counts are summed here and
+// added once.
+void TBCHExFastCoder::DecodeShortRun(const uint32_t* received, uint32_t* information, int32_t count,
+                                     TDecodeStats& stats) const {
+  const int32_t k = InfoLength, r = ParityBits;
+  const uint64_t* t = ShiftTables.data();
+  const uint64_t* table = DecodeTable.data();
+  int64_t corrected = 0, bits = 0, beyond = 0;
+  TBitWriter out(information);
+  for (int32_t j = 0; j < count; ++j) {
+    const uint64_t y = LoadBits(received, int64_t{j} * N, N);
+    const uint64_t entry = table[WideStep(t, 0, y) >> (64 - r)];
+    out.Put64((y >> r) ^ (entry & TableFlipsMask), k);
+    corrected += static_cast<int64_t>(entry >> 63);
+    bits += static_cast<int64_t>((entry >> TableBitsShift) & 31);
+    beyond += static_cast<int64_t>((entry >> 62) & 1);
+  }
+  out.Finish();
+  stats.CorrectedWords += corrected;
+  stats.CorrectedBits += bits;
+  stats.BeyondWords += beyond;
+}
+
+void TBCHExFastCoder::DecodeWords(const uint32_t* received, int32_t receivedWords, uint32_t* information,
+                                  int32_t infoWords, TDecodeStats& stats) {
+  CopyInformation(received, receivedWords, information, infoWords);
   if (ParityBits == 0) return;
-  RemainderOf(received.Data(), received.WordCount());
+  RemainderOf(received, receivedWords);
   if (!DecodeTable.empty()) {
     const uint64_t entry = DecodeTable[Register[0] >> (64 - ParityBits)];
     const uint64_t flips = entry & TableFlipsMask;
-    uint32_t* out = information.Data();
+    uint32_t* out = information;
     out[0] ^= static_cast<uint32_t>(flips);
     if (InfoLength > 32) out[1] ^= static_cast<uint32_t>(flips >> 32);
     stats.CorrectedWords += static_cast<int64_t>(entry >> 63);
@@ -464,12 +613,8 @@ int32_t TBCHExFastCoder::LocatorOutcome() const {
 
 // The information bits r … n - 1 of the received word, shifted down by r; the received word has
 // n > r + 32·(q - 1) bits, so word base + q exists for every information word q.
-void TBCHExFastCoder::CopyInformation(const TWord& received, TWord& information) const {
+void TBCHExFastCoder::CopyInformation(const uint32_t* in, int32_t inWords, uint32_t* out, int32_t outWords) const {
   const int32_t k = InfoLength;
-  const uint32_t* in = received.Data();
-  const int32_t inWords = received.WordCount();
-  uint32_t* out = information.Data();
-  const int32_t outWords = information.WordCount();
   const int32_t infoWords = (k + 31) / 32;
   const int32_t base = ParityBits / 32, shift = ParityBits % 32;
   int32_t q = 0;
@@ -492,8 +637,7 @@ void TBCHExFastCoder::RootsOfRemainder() {
 }
 
 // Only the flipped positions among the top k bits change the information.
-void TBCHExFastCoder::FlipInformation(TWord& information) const {
-  uint32_t* out = information.Data();
+void TBCHExFastCoder::FlipInformation(uint32_t* out) const {
   for (const int32_t p : RootPositions)
     if (p >= ParityBits) out[(p - ParityBits) / 32] ^= uint32_t{1} << ((p - ParityBits) % 32);
 }

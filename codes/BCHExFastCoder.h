@@ -90,6 +90,12 @@ public:
   // received: n bits; information: at least k bits. Only when CanDecode(). The word is counted
   // in stats as the literal decoder counts it (WordOutcome).
   void Decode(const TWord& received, TWord& information, TDecodeStats& stats);
+  // Runs of count words packed without gaps, as TCode::EncodeRun and DecodeRun take them: each
+  // word read where it lies in the input and written straight into the output, whose elements
+  // up to the one holding the last bit are written whole (zero above it). The words are those of
+  // Encode and Decode one at a time; DecodeRun only when CanDecode(), counting into stats.
+  void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count);
+  void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats);
 
   // The positions log z of the distinct roots z of z^deg + a[1]·z^(deg-1) + … + a[deg] in the
   // field (1 <= deg <= 4, a[deg] != 0), by the closed forms. Only when CanDecode().
@@ -112,8 +118,20 @@ private:
   // The outcome of the word whose locator Sigma and roots RootPositions were just found.
   int32_t LocatorOutcome() const;
 
+  // x^r·i(x) mod g of the information bits in InfoScratch (zero above k) into Register.
+  void ParityOfInformation();
+  // Decode on arrays: received holds n bits in receivedWords words, zero above them; information
+  // has infoWords >= (k + 31) / 32 words, written whole.
+  void DecodeWords(const uint32_t* received, int32_t receivedWords, uint32_t* information, int32_t infoWords,
+                   TDecodeStats& stats);
+  // Runs of words of at most 64 bits with a one-word register: each word one shifted load, its
+  // remainder one step through the tables; decoding only with the table by remainder.
+  bool ShortWordRuns() const { return N <= 64 && RegWords == 1 && WideSteps; }
+  void EncodeShortRun(const uint32_t* information, uint32_t* codeWords, int32_t count) const;
+  void DecodeShortRun(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;
+
   // Decoding stages.
-  void CopyInformation(const TWord& received, TWord& information) const;
+  void CopyInformation(const uint32_t* in, int32_t inWords, uint32_t* out, int32_t outWords) const;
   // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
   // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
   void RemainderOf(const uint32_t* words, int32_t wordCount);
@@ -127,7 +145,7 @@ private:
   void FindRootPositions();
   // The positions that the literal decoder flips for a word whose remainder is in Register.
   void RootsOfRemainder();
-  void FlipInformation(TWord& information) const;
+  void FlipInformation(uint32_t* information) const;
 
   // Roots.
   void SolveQuadratic(TGFIndex b, TGFIndex c);
@@ -200,5 +218,6 @@ private:
   TGFIndex LaneBits = 16;
   TGFIndex LaneCount = 4;
   uint64_t LaneOnes = 0;
-  std::vector<uint32_t> InfoScratch;  // the information bits being encoded
+  std::vector<uint32_t> InfoScratch;      // the information bits being encoded or decoded
+  std::vector<uint32_t> ReceivedScratch;  // a received word of a run being decoded
 };
