@@ -67,41 +67,82 @@ protected:
 
 }  // namespace
 
+namespace {
+
+// Flips random bits of each of the count words of length n in a run: 0 … maxFlips of them.
+void FlipBits(std::vector<uint32_t>& run, int32_t n, int32_t count, int maxFlips, std::mt19937& random) {
+  for (int32_t j = 0; j < count; ++j)
+    for (int e = static_cast<int>(random() % static_cast<uint32_t>(maxFlips + 1)); e > 0; --e) {
+      const int64_t bit = int64_t{j} * n + random() % static_cast<uint32_t>(n);
+      run[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
+    }
+}
+
+// Runs of count words against the same words one by one (the base forms): random information
+// words encoded; the code words, the code words with up to maxFlips flips each and words of
+// random bits decoded, with their counts; the code words decoded back to the information. Each
+// output array has one more element past the run, which neither form may touch.
+void ExpectRunsEqualWords(TCode& code, int32_t count, int maxFlips, std::mt19937& random) {
+  const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
+  const auto infoSize = static_cast<size_t>((int64_t{count} * k + 31) / 32);
+  const auto codeSize = static_cast<size_t>((int64_t{count} * n + 31) / 32);
+  const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
+  std::vector<uint32_t> fast(codeSize + 1, 0xDEADBEEF), literal(fast);
+  code.EncodeRun(info.data(), fast.data(), count);
+  code.TCode::EncodeRun(info.data(), literal.data(), count);
+  ASSERT_EQ(fast, literal);
+  literal.pop_back();
+
+  std::vector<uint32_t> noisy = literal;
+  FlipBits(noisy, n, count, maxFlips, random);
+  for (const std::vector<uint32_t>& received : {literal, noisy, RandomRun(int64_t{count} * n, random)}) {
+    std::vector<uint32_t> decoded(infoSize + 1, 0xDEADBEEF), reference(decoded);
+    code.DecodeStats = {};
+    code.DecodeRun(received.data(), decoded.data(), count);
+    const TDecodeStats counted = code.DecodeStats;
+    code.DecodeStats = {};
+    code.TCode::DecodeRun(received.data(), reference.data(), count);
+    ASSERT_EQ(decoded, reference);
+    ASSERT_EQ(counted, code.DecodeStats);
+  }
+  std::vector<uint32_t> decoded(infoSize);
+  code.DecodeRun(literal.data(), decoded.data(), count);
+  ASSERT_EQ(decoded, info);
+}
+
+}  // namespace
+
 TEST_F(CodeRunsTest, RunsOfEveryCodeEqualItsWordsOneByOne) {
   std::mt19937 random(21);
   for (const TCase& c : Cases()) {
     const std::unique_ptr<TCode> code = c.Make();
-    const int32_t k = code->GetInfoLength(), n = code->GetCodeLength();
     for (const int32_t count : {1, 7, 8, 9, 31, 64, 203}) {
       SCOPED_TRACE(c.Name + ", " + std::to_string(count) + " words");
-      const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
-      std::vector<uint32_t> fast((int64_t{count} * n + 31) / 32, 0xDEADBEEF), literal(fast.size());
-      code->EncodeRun(info.data(), fast.data(), count);
-      code->TCode::EncodeRun(info.data(), literal.data(), count);
-      ASSERT_EQ(fast, literal);
-
-      // Received words: the code words with a few flips each, and words of random bits.
-      std::vector<uint32_t> noisy = literal;
-      for (int32_t j = 0; j < count; ++j)
-        for (int e = 0; e < 3; ++e) {
-          const int64_t bit = int64_t{j} * n + random() % static_cast<uint32_t>(n);
-          noisy[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
-        }
-      for (const std::vector<uint32_t>& received : {literal, noisy, RandomRun(int64_t{count} * n, random)}) {
-        std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
-        code->DecodeStats = {};
-        code->DecodeRun(received.data(), decoded.data(), count);
-        const TDecodeStats counted = code->DecodeStats;
-        code->DecodeStats = {};
-        code->TCode::DecodeRun(received.data(), reference.data(), count);
-        ASSERT_EQ(decoded, reference);
-        ASSERT_EQ(counted, code->DecodeStats);
-      }
-      std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32);
-      code->DecodeRun(literal.data(), decoded.data(), count);
-      ASSERT_EQ(decoded, info);
+      ExpectRunsEqualWords(*code, count, 3, random);
     }
   }
+}
+
+// BCH(m, t) codes its runs straight from the packed bits, by one path for words of up to 64 bits
+// and one for longer words: every field, small and largest t, no errors to well beyond t.
+TEST_F(CodeRunsTest, BCHRunsOfEveryFieldEqualTheirWords) {
+  const std::vector<std::pair<uint32_t, std::vector<uint32_t>>> fields = {
+      {2, {0, 1}},          {3, {1, 2, 3}},       {4, {0, 1, 2, 3, 4, 7}}, {5, {1, 2, 3, 5, 7, 15}},
+      {6, {1, 2, 3, 5, 31}}, {7, {1, 4, 9, 63}}, {8, {1, 2, 8, 20, 127}}, {9, {2, 7}},
+      {10, {1, 3, 30}},     {11, {2, 5}},         {12, {4}},               {13, {4}},
+      {14, {2}},            {15, {3}}};
+  std::mt19937 random(23);
+  for (const auto& [m, ts] : fields)
+    for (const uint32_t t : ts) {
+      const std::unique_ptr<TBCHExCode> code = MakeBCHExCode(m, t);
+      // Long words in fewer and shorter runs: their own words already fall at every offset.
+      const std::vector<int32_t> counts = m <= 8 ? std::vector<int32_t>{1, 2, 3, 5, 32, 33, 100, 257}
+                                                 : std::vector<int32_t>{1, 2, 3, 9};
+      for (const int32_t count : counts) {
+        SCOPED_TRACE("BCH(" + std::to_string(m) + "," + std::to_string(t) + "), " + std::to_string(count) + " words");
+        ExpectRunsEqualWords(*code, count, static_cast<int>(t) + 3, random);
+      }
+    }
 }
 
 // Long enough for runs on two threads: the parallel copy codes its half as the code would.
