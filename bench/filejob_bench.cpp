@@ -3,7 +3,9 @@
 // same cached file (each byte mapped through a 256-entry table into a buffer that is written
 // out) and beside the code's own speed in memory, word by word, all in the same run. The table
 // at the end gives MB/s of source by wall and by processor time, the ratios, the processor time
-// over wall time of each job and its peak memory.
+// over wall time of each job and its peak memory; a second table sets the runs that the block
+// loops code against the same words coded one by one, for these codes and a few short BCH(m, t)
+// codes that are timed in memory only.
 //
 //   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
 // --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
@@ -35,6 +37,8 @@ struct TJobCode {
   std::string Name;
   std::function<std::unique_ptr<TCode>()> Make;
   bool Slow = false;
+  // Timed in memory only, word by word and in runs: no file job.
+  bool RunsOnly = false;
 };
 
 std::vector<TJobCode> Codes() {
@@ -70,7 +74,13 @@ std::vector<TJobCode> Codes() {
           {"BCH(15,3)", bch(15, 3)},
           {"16384 x BCH(15,5)", interleaved(16384, bch15)},
           {"10923 x RM(2,5)", interleaved(10923, rm(2, 5))},
-          {"4096 x BCH(8,8)", interleaved(4096, bch(8, 8))}};
+          {"4096 x BCH(8,8)", interleaved(4096, bch(8, 8))},
+          {"BCH(4,1)", bch(4, 1), false, true},
+          {"BCH(4,3)", bch(4, 3), false, true},
+          {"BCH(5,2)", bch(5, 2), false, true},
+          {"BCH(5,5)", bch(5, 5), false, true},
+          {"BCH(8,2)", bch(8, 2), false, true},
+          {"BCH(8,20)", bch(8, 20), false, true}};
 }
 
 // MB/s of source per second of wall time and per second of processor time: on a machine that
@@ -266,8 +276,9 @@ int main(int argc, char** argv) {
   for (const TJobCode& c : codes)
     for (const bool encoding : {true, false}) {
       const std::string what = c.Name + (encoding ? "/encode" : "/decode");
-      benchmark::RegisterBenchmark(("file/" + what).c_str(), FileJob, c, encoding)
-          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+      if (!c.RunsOnly)
+        benchmark::RegisterBenchmark(("file/" + what).c_str(), FileJob, c, encoding)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("memory/" + what).c_str(), InMemory, c, encoding)
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
       benchmark::RegisterBenchmark(("runs/" + what).c_str(), InMemoryRuns, c, encoding)
@@ -287,11 +298,23 @@ int main(int argc, char** argv) {
               "cpu", "wall", "cpu", "", "MiB");
   for (const TJobCode& c : codes)
     for (const char* job : {"encode", "decode"}) {
+      if (c.RunsOnly) continue;
       const TFigures file = Results[c.Name + " " + job], memory = Results[c.Name + " " + job + " in memory"];
       std::printf("%-10s %-6s %8.1f %8.1f %8.1f %8.1f %11.2f %11.2f %12.2f %12.2f %8.2f %8.1f%s\n", c.Name.c_str(), job,
                   file.MBps, file.CpuMBps, memory.MBps, memory.CpuMBps, ratio(file.MBps, table.MBps),
                   ratio(file.CpuMBps, table.CpuMBps), ratio(file.MBps, memory.MBps), ratio(file.CpuMBps, memory.CpuMBps),
                   file.CpuRatio, file.PeakMiB, c.Slow ? "  (slow file)" : "");
+    }
+  std::printf("\nIn memory, MB/s of information per second of processor time: runs as the block loops code them,\n"
+              "words one by one\n");
+  std::printf("%-17s %-6s %8s %8s %11s\n", "code", "job", "runs", "words", "runs/words");
+  for (const TJobCode& c : codes)
+    for (const char* job : {"encode", "decode"}) {
+      const auto runs = Results.find(c.Name + " " + job + " runs");
+      if (runs == Results.end()) continue;
+      const TFigures memory = Results[c.Name + " " + job + " in memory"];
+      std::printf("%-17s %-6s %8.1f %8.1f %11.2f\n", c.Name.c_str(), job, runs->second.CpuMBps, memory.CpuMBps,
+                  ratio(runs->second.CpuMBps, memory.CpuMBps));
     }
   benchmark::Shutdown();
   StopModules();
