@@ -51,6 +51,35 @@ inline uint64_t LoadBits(const uint32_t* run, int64_t p, int32_t bits) {
   return bits == 64 ? value : value & ((uint64_t{1} << bits) - 1);
 }
 
+// The words of a polynomial as the register takes them, word q holding x^(32q) … x^(32q+31):
+// from a word-aligned array whose top word is zero above the polynomial,
+struct TAlignedWords {
+  const uint32_t* Words;
+  uint32_t operator()(int32_t q) const { return Words[q]; }
+  uint32_t Whole(int32_t q) const { return Words[q]; }
+};
+
+// or read where the polynomial's bits lie in a packed run, from bit `from` on. The words below
+// the top one are whole, and so are the two elements each is read from; the top word is read
+// once, no further than the polynomial's last bit.
+class TPackedWords {
+public:
+  TPackedWords(const uint32_t* run, int64_t from, int32_t bits)
+      : Base(run + (from >> 5)),
+        Shift(static_cast<int>(from & 31)),
+        Top((bits - 1) / 32),
+        TopWord(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
+  uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
+  // A word below the top one.
+  uint32_t Whole(int32_t q) const { return static_cast<uint32_t>((uint64_t{Base[q + 1]} << 32 | Base[q]) >> Shift); }
+
+private:
+  const uint32_t* Base;
+  int Shift;
+  int32_t Top;
+  uint32_t TopWord;
+};
+
 // Appends bit fields to a packed run from its bit 0 on, a whole 32-bit element at a time; the
 // bits not yet stored wait in the low Fill bits of Acc.
 class TBitWriter {
@@ -74,20 +103,21 @@ public:
       Put32(static_cast<uint32_t>(value), bits);
     }
   }
-  // The first `bits` bits of a word-aligned array whose last element is zero above them.
-  void PutWords(const uint32_t* words, int32_t bits) {
+  // The first `bits` bits of the words, the top one zero above them.
+  template <class Words>
+  void PutWords(const Words& words, int32_t bits) {
     const int32_t whole = (bits - 1) / 32;
     // Whole elements leave Fill as it is: a shifted copy.
     uint64_t acc = Acc;
     uint32_t* out = Out;
     for (int32_t q = 0; q < whole; ++q) {
-      acc |= uint64_t{words[q]} << Fill;
+      acc |= uint64_t{words.Whole(q)} << Fill;
       *out++ = static_cast<uint32_t>(acc);
       acc >>= 32;
     }
     Acc = acc;
     Out = out;
-    Put32(words[whole], bits - 32 * whole);
+    Put32(words(whole), bits - 32 * whole);
   }
   // Stores the part element left, zero above the run's last bit.
   void Finish() {
@@ -107,10 +137,10 @@ private:
 // l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing). With eight
 // tables (wide) two words go in one step of 64 bits, rem := (rem·x^64 + d·x^r) mod g, which
 // halves the chain of dependent table reads.
-template <int Fixed>
+template <int Fixed, class Words>
 [[gnu::always_inline]] inline void RegisterSteps(uint64_t* __restrict r, int32_t regWords,
                                                  const uint64_t* __restrict tables, bool wide,
-                                                 const uint32_t* words, int32_t count) {
+                                                 const Words& words, int32_t count) {
   const int32_t R = Fixed > 0 ? Fixed : regWords;
   const auto stride = static_cast<size_t>(R);
   const uint64_t* t0 = tables;
@@ -120,7 +150,7 @@ template <int Fixed>
   int32_t q = count - 1;
   // With wide steps, one narrow step first leaves an even number of words.
   for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q) {
-    const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words[q];
+    const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
     r[0] <<= 32;
     const uint64_t* e0 = t0 + (v & 255) * R;
@@ -135,7 +165,7 @@ template <int Fixed>
   const uint64_t* t6 = tables + 1536 * stride;
   const uint64_t* t7 = tables + 1792 * stride;
   for (; q > 0; q -= 2) {
-    const uint64_t v = r[R - 1] ^ (uint64_t{words[q]} << 32 | words[q - 1]);
+    const uint64_t v = r[R - 1] ^ (uint64_t{words(q)} << 32 | words(q - 1));
     for (int32_t w = R - 1; w > 0; --w) r[w] = r[w - 1];
     r[0] = 0;
     const uint64_t* e0 = t0 + (v & 255) * R;
@@ -152,9 +182,9 @@ template <int Fixed>
 
 // Fixed > 0 fixes R at compile time and keeps the register in locals; Fixed = 0 takes R from
 // regWords and works in place.
-template <int Fixed>
+template <int Fixed, class Words>
 void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables, bool wide,
-                 const uint32_t* words, int32_t count) {
+                 const Words& words, int32_t count) {
   if constexpr (Fixed > 0) {
     uint64_t r[Fixed];
     for (int w = 0; w < Fixed; ++w) r[w] = reg[w];
@@ -212,7 +242,6 @@ TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolyn
   ChienTerms.assign(slots, 0);
   ChienSteps.assign(slots, 0);
   InfoScratch.assign(static_cast<size_t>((InfoLength + 31) / 32), 0);
-  ReceivedScratch.assign(static_cast<size_t>((N + 31) / 32), 0);
   RootPositions.reserve(slots);
   BuildSyndromeTables();
   BuildChienTables();
@@ -415,7 +444,8 @@ void TBCHExFastCoder::BuildDecodeTable() {
 // ---------------------------------------------------------------------------------------------
 // Encoding
 
-void TBCHExFastCoder::RemainderOf(const uint32_t* words, int32_t wordCount) {
+template <class Words>
+void TBCHExFastCoder::RemainderOf(const Words& words, int32_t wordCount) {
   std::fill(Register.begin(), Register.end(), 0);
   uint64_t* reg = Register.data();
   const uint64_t* tables = ShiftTables.data();
@@ -447,15 +477,16 @@ static inline uint64_t WideStep(const uint64_t* __restrict t, uint64_t reg, uint
 // x^r·w mod g = (x^r·w_high mod g)·x^(32h) + x^r·w_low mod g, w_low being the low h words: the two
 // remainders are independent chains of table reads, taken in turn so that the processor runs
 // both at once; the product by x^(32h) is one more step through the tables of x^(32h - 64 + r).
-void TBCHExFastCoder::RemainderInTwoChains(const uint32_t* words, int32_t count) {
+template <class Words>
+void TBCHExFastCoder::RemainderInTwoChains(const Words& words, int32_t count) {
   const int32_t h = SplitWords;
   const uint64_t* t = ShiftTables.data();
-  auto pair = [words](int32_t q) { return uint64_t{words[q]} << 32 | words[q - 1]; };
+  auto pair = [&words](int32_t q) { return uint64_t{words(q)} << 32 | words(q - 1); };
   uint64_t a = 0, b = 0;
   int32_t qa = count - 1, qb = h - 1;
   if ((count - h) % 2 != 0) {
     // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
-    const uint64_t v = words[qa--];
+    const uint64_t v = words(qa--);
     a = t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
   }
   for (; qb > 0; qa -= 2, qb -= 2) {
@@ -466,12 +497,12 @@ void TBCHExFastCoder::RemainderInTwoChains(const uint32_t* words, int32_t count)
   Register[0] = WideStep(SplitTables.data(), a, 0) ^ b;
 }
 
-void TBCHExFastCoder::ParityOfInformation() {
-  const int32_t infoWords = (InfoLength + 31) / 32;
+template <class Words>
+void TBCHExFastCoder::RemainderOfWord(const Words& words, int32_t count) {
   if (SplitWords > 0)
-    RemainderInTwoChains(InfoScratch.data(), infoWords);
+    RemainderInTwoChains(words, count);
   else
-    RemainderOf(InfoScratch.data(), infoWords);
+    RemainderOf(words, count);
 }
 
 void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
@@ -483,7 +514,7 @@ void TBCHExFastCoder::Encode(const TWord& information, TWord& codeWord) {
   if (k % 32 != 0) info[infoWords - 1] &= LowMask(k % 32);
 
   // Parity x^r·i(x) mod g below, the information bits from bit r on.
-  ParityOfInformation();
+  RemainderOfWord(TAlignedWords{info}, infoWords);
   uint32_t* out = codeWord.Data();
   const int32_t outWords = codeWord.WordCount();
   const int64_t offset = 64 * int64_t{RegWords} - r;
@@ -513,11 +544,11 @@ void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords
   const int64_t offset = 64 * int64_t{RegWords} - r;
   TBitWriter out(codeWords);
   for (int32_t j = 0; j < count; ++j) {
-    GetBits(information, int64_t{j} * k, InfoScratch.data(), k);
-    ParityOfInformation();
+    const TPackedWords info(information, int64_t{j} * k, k);
+    RemainderOfWord(info, (k + 31) / 32);
     for (int32_t done = 0; done < r; done += 32)
       out.Put32(Bits32(Register.data(), RegWords, offset + done) & LowMask(r - done), std::min(32, r - done));
-    out.PutWords(InfoScratch.data(), k);
+    out.PutWords(info, k);
   }
   out.Finish();
 }
@@ -539,7 +570,10 @@ void TBCHExFastCoder::EncodeShortRun(const uint32_t* information, uint32_t* code
 // Decoding: remainder → syndromes → locator → roots → correction
 
 void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeStats& stats) {
-  DecodeWords(received.Data(), received.WordCount(), information.Data(), information.WordCount(), stats);
+  CopyInformation(received.Data(), received.WordCount(), information.Data(), information.WordCount());
+  if (ParityBits == 0) return;
+  RemainderOfWord(TAlignedWords{received.Data()}, received.WordCount());
+  CorrectFromRegister(information.Data(), stats);
 }
 
 void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count,
@@ -548,13 +582,20 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
     DecodeShortRun(received, information, count, stats);
     return;
   }
-  const auto receivedWords = static_cast<int32_t>(ReceivedScratch.size());
-  const auto infoWords = static_cast<int32_t>(InfoScratch.size());
+  const int32_t receivedWords = (N + 31) / 32, infoWords = (InfoLength + 31) / 32;
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
-    GetBits(received, int64_t{j} * N, ReceivedScratch.data(), N);
-    DecodeWords(ReceivedScratch.data(), receivedWords, InfoScratch.data(), infoWords, stats);
-    out.PutWords(InfoScratch.data(), InfoLength);
+    const int64_t from = int64_t{j} * N;
+    RemainderOfWord(TPackedWords(received, from, N), receivedWords);
+    const TPackedWords info(received, from + ParityBits, InfoLength);
+    // A code word, as most words of a file are: its information bits go out as they are.
+    if (RegisterIsZero()) {
+      out.PutWords(info, InfoLength);
+      continue;
+    }
+    for (int32_t q = 0; q < infoWords; ++q) InfoScratch[static_cast<size_t>(q)] = info(q);
+    CorrectFromRegister(InfoScratch.data(), stats);
+    out.PutWords(TAlignedWords{InfoScratch.data()}, InfoLength);
   }
   out.Finish();
 }
@@ -583,24 +624,23 @@ void TBCHExFastCoder::DecodeShortRun(const uint32_t* received, uint32_t* informa
   stats.BeyondWords += beyond;
 }
 
-void TBCHExFastCoder::DecodeWords(const uint32_t* received, int32_t receivedWords, uint32_t* information,
-                                  int32_t infoWords, TDecodeStats& stats) {
-  CopyInformation(received, receivedWords, information, infoWords);
-  if (ParityBits == 0) return;
-  RemainderOf(received, receivedWords);
+bool TBCHExFastCoder::RegisterIsZero() const {
+  return std::all_of(Register.begin(), Register.end(), [](uint64_t w) { return w == 0; });
+}
+
+void TBCHExFastCoder::CorrectFromRegister(uint32_t* information, TDecodeStats& stats) {
   if (!DecodeTable.empty()) {
     const uint64_t entry = DecodeTable[Register[0] >> (64 - ParityBits)];
     const uint64_t flips = entry & TableFlipsMask;
-    uint32_t* out = information;
-    out[0] ^= static_cast<uint32_t>(flips);
-    if (InfoLength > 32) out[1] ^= static_cast<uint32_t>(flips >> 32);
+    information[0] ^= static_cast<uint32_t>(flips);
+    if (InfoLength > 32) information[1] ^= static_cast<uint32_t>(flips >> 32);
     stats.CorrectedWords += static_cast<int64_t>(entry >> 63);
     stats.CorrectedBits += static_cast<int64_t>((entry >> TableBitsShift) & 31);
     stats.BeyondWords += static_cast<int64_t>((entry >> 62) & 1);
     return;
   }
   // All syndromes are zero exactly when g divides r(x): then sigma = 1 and nothing changes.
-  if (std::all_of(Register.begin(), Register.end(), [](uint64_t w) { return w == 0; })) return;
+  if (RegisterIsZero()) return;
   RootsOfRemainder();
   FlipInformation(information);
   CountOutcome(stats, LocatorOutcome());

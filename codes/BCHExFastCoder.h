@@ -118,12 +118,15 @@ private:
   // The outcome of the word whose locator Sigma and roots RootPositions were just found.
   int32_t LocatorOutcome() const;
 
-  // x^r·i(x) mod g of the information bits in InfoScratch (zero above k) into Register.
-  void ParityOfInformation();
-  // Decode on arrays: received holds n bits in receivedWords words, zero above them; information
-  // has infoWords >= (k + 31) / 32 words, written whole.
-  void DecodeWords(const uint32_t* received, int32_t receivedWords, uint32_t* information, int32_t infoWords,
-                   TDecodeStats& stats);
+  // RemainderOf by the faster of the two forms: in two chains when SplitWords > 0. The second
+  // chain takes the low SplitWords words, at most half of an information word's, so any word of
+  // the code (information or received) has enough for the first.
+  template <class Words>
+  void RemainderOfWord(const Words& words, int32_t count);
+  bool RegisterIsZero() const;
+  // Flips the information bits that the decoder corrects for the received word whose remainder
+  // is in Register, and counts the word.
+  void CorrectFromRegister(uint32_t* information, TDecodeStats& stats);
   // Runs of words of at most 64 bits with a one-word register: each word one shifted load, its
   // remainder one step through the tables; decoding only with the table by remainder.
   bool ShortWordRuns() const { return N <= 64 && RegWords == 1 && WideSteps; }
@@ -133,10 +136,13 @@ private:
   // Decoding stages.
   void CopyInformation(const uint32_t* in, int32_t inWords, uint32_t* out, int32_t outWords) const;
   // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
-  // q holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the top word.
-  void RemainderOf(const uint32_t* words, int32_t wordCount);
-  // The same for the information words of Encode, when SplitWords > 0.
-  void RemainderInTwoChains(const uint32_t* words, int32_t count);
+  // q, words(q), holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the
+  // top word. The words come from an aligned array or straight from a packed run.
+  template <class Words>
+  void RemainderOf(const Words& words, int32_t wordCount);
+  // The same in two chains, for SplitWords > 0 and count >= 2·SplitWords.
+  template <class Words>
+  void RemainderInTwoChains(const Words& words, int32_t count);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
   void SyndromesOfRemainder();
   void OddSyndromesByTables();
@@ -181,7 +187,7 @@ private:
   // 4 × 256 entries of RegWords words, (v·x^(8j)·x^r mod g), or 8 × 256 for steps of 64 bits.
   std::vector<uint64_t> ShiftTables;
   bool WideSteps = false;
-  // Encoding of codes with r <= 64: the low SplitWords information words form a second chain
+  // Remainders of long words with r <= 64: their low SplitWords words form a second chain
   // (0: one chain), and SplitTables multiply the first chain's remainder by x^(32·SplitWords).
   int32_t SplitWords = 0;
   std::vector<uint64_t> SplitTables;
@@ -218,6 +224,5 @@ private:
   TGFIndex LaneBits = 16;
   TGFIndex LaneCount = 4;
   uint64_t LaneOnes = 0;
-  std::vector<uint32_t> InfoScratch;      // the information bits being encoded or decoded
-  std::vector<uint32_t> ReceivedScratch;  // a received word of a run being decoded
+  std::vector<uint32_t> InfoScratch;  // the information bits being encoded or corrected
 };
