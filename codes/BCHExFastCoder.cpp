@@ -51,12 +51,14 @@ inline uint64_t LoadBits(const uint32_t* run, int64_t p, int32_t bits) {
   return bits == 64 ? value : value & ((uint64_t{1} << bits) - 1);
 }
 
-// The words of a polynomial as the register takes them, word q holding x^(32q) … x^(32q+31):
-// from a word-aligned array whose top word is zero above the polynomial,
+// The words of a polynomial as the register takes them, word q holding x^(32q) … x^(32q+31),
+// and Pair(q) words q and q - 1 as 64 bits; Whole and Pair only below the top word. From a
+// word-aligned array whose top word is zero above the polynomial,
 struct TAlignedWords {
   const uint32_t* Words;
   uint32_t operator()(int32_t q) const { return Words[q]; }
   uint32_t Whole(int32_t q) const { return Words[q]; }
+  uint64_t Pair(int32_t q) const { return uint64_t{Words[q]} << 32 | Words[q - 1]; }
 };
 
 // or read where the polynomial's bits lie in a packed run, from bit `from` on. The words below
@@ -70,8 +72,12 @@ public:
         Top((bits - 1) / 32),
         TopWord(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
   uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
-  // A word below the top one.
   uint32_t Whole(int32_t q) const { return static_cast<uint32_t>((uint64_t{Base[q + 1]} << 32 | Base[q]) >> Shift); }
+  // Elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so that Shift = 0
+  // drops it.
+  uint64_t Pair(int32_t q) const {
+    return (uint64_t{Base[q]} << 32 | Base[q - 1]) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
+  }
 
 private:
   const uint32_t* Base;
@@ -148,8 +154,9 @@ template <int Fixed, class Words>
   const uint64_t* t2 = tables + 512 * stride;
   const uint64_t* t3 = tables + 768 * stride;
   int32_t q = count - 1;
-  // With wide steps, one narrow step first leaves an even number of words.
-  for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q) {
+  // With wide steps, the top word and, when that leaves an odd number, the next one go in narrow
+  // steps: the pairs are then whole words.
+  for (const int32_t last = wide ? (count - 1) - (count - 1) % 2 : 0; q >= last; --q) {
     const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
     r[0] <<= 32;
@@ -165,7 +172,7 @@ template <int Fixed, class Words>
   const uint64_t* t6 = tables + 1536 * stride;
   const uint64_t* t7 = tables + 1792 * stride;
   for (; q > 0; q -= 2) {
-    const uint64_t v = r[R - 1] ^ (uint64_t{words(q)} << 32 | words(q - 1));
+    const uint64_t v = r[R - 1] ^ words.Pair(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = r[w - 1];
     r[0] = 0;
     const uint64_t* e0 = t0 + (v & 255) * R;
@@ -481,19 +488,22 @@ template <class Words>
 void TBCHExFastCoder::RemainderInTwoChains(const Words& words, int32_t count) {
   const int32_t h = SplitWords;
   const uint64_t* t = ShiftTables.data();
-  auto pair = [&words](int32_t q) { return uint64_t{words(q)} << 32 | words(q - 1); };
-  uint64_t a = 0, b = 0;
+  // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
+  auto narrow = [t](uint64_t rem, uint32_t d) {
+    const uint32_t v = static_cast<uint32_t>(rem >> 32) ^ d;
+    return rem << 32 ^ t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
+  };
+  uint64_t b = 0;
   int32_t qa = count - 1, qb = h - 1;
-  if ((count - h) % 2 != 0) {
-    // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
-    const uint64_t v = words(qa--);
-    a = t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
+  // The top word narrow, and the next one when that leaves an odd number: pairs of whole words follow.
+  uint64_t a = narrow(0, words(qa--));
+  if ((qa - h) % 2 == 0) a = narrow(a, words.Whole(qa--));
+  for (; qb > 0 && qa > h; qa -= 2, qb -= 2) {
+    a = WideStep(t, a, words.Pair(qa));
+    b = WideStep(t, b, words.Pair(qb));
   }
-  for (; qb > 0; qa -= 2, qb -= 2) {
-    a = WideStep(t, a, pair(qa));
-    b = WideStep(t, b, pair(qb));
-  }
-  for (; qa > h; qa -= 2) a = WideStep(t, a, pair(qa));
+  for (; qa > h; qa -= 2) a = WideStep(t, a, words.Pair(qa));
+  for (; qb > 0; qb -= 2) b = WideStep(t, b, words.Pair(qb));
   Register[0] = WideStep(SplitTables.data(), a, 0) ^ b;
 }
 

@@ -118,9 +118,8 @@ private:
   // The outcome of the word whose locator Sigma and roots RootPositions were just found.
   int32_t LocatorOutcome() const;
 
-  // RemainderOf by the faster of the two forms: in two chains when SplitWords > 0. The second
-  // chain takes the low SplitWords words, at most half of an information word's, so any word of
-  // the code (information or received) has enough for the first.
+  // RemainderOf by the faster of the two forms: in two chains when SplitWords > 0 (the low
+  // SplitWords words of an information or a received word form the second).
   template <class Words>
   void RemainderOfWord(const Words& words, int32_t count);
   bool RegisterIsZero() const;
@@ -140,7 +139,7 @@ private:
   // top word. The words come from an aligned array or straight from a packed run.
   template <class Words>
   void RemainderOf(const Words& words, int32_t wordCount);
-  // The same in two chains, for SplitWords > 0 and count >= 2·SplitWords.
+  // The same in two chains, for SplitWords > 0 and count > SplitWords.
   template <class Words>
   void RemainderInTwoChains(const Words& words, int32_t count);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
