@@ -52,7 +52,7 @@ inline uint64_t LoadBits(const uint32_t* run, int64_t p, int32_t bits) {
 }
 
 // The words of a polynomial as the register takes them, word q holding x^(32q) … x^(32q+31),
-// and Pair(q) words q and q - 1 as 64 bits; Whole and Pair only below the top word. From a
+// Pair(q) words q and q - 1 as 64 bits, and Whole(q) word q below the top one. From a
 // word-aligned array whose top word is zero above the polynomial,
 struct TAlignedWords {
   const uint32_t* Words;
@@ -73,9 +73,10 @@ public:
         TopWord(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
   uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
   uint32_t Whole(int32_t q) const { return static_cast<uint32_t>((uint64_t{Base[q + 1]} << 32 | Base[q]) >> Shift); }
-  // Elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so that Shift = 0
-  // drops it.
+  // Below the top, elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so
+  // that Shift = 0 drops it.
   uint64_t Pair(int32_t q) const {
+    if (q == Top) return uint64_t{TopWord} << 32 | Whole(q - 1);
     return (uint64_t{Base[q]} << 32 | Base[q - 1]) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
   }
 
@@ -154,9 +155,8 @@ template <int Fixed, class Words>
   const uint64_t* t2 = tables + 512 * stride;
   const uint64_t* t3 = tables + 768 * stride;
   int32_t q = count - 1;
-  // With wide steps, the top word and, when that leaves an odd number, the next one go in narrow
-  // steps: the pairs are then whole words.
-  for (const int32_t last = wide ? (count - 1) - (count - 1) % 2 : 0; q >= last; --q) {
+  // With wide steps, one narrow step first leaves an even number of words.
+  for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q) {
     const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
     r[0] <<= 32;
@@ -488,22 +488,18 @@ template <class Words>
 void TBCHExFastCoder::RemainderInTwoChains(const Words& words, int32_t count) {
   const int32_t h = SplitWords;
   const uint64_t* t = ShiftTables.data();
-  // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
-  auto narrow = [t](uint64_t rem, uint32_t d) {
-    const uint32_t v = static_cast<uint32_t>(rem >> 32) ^ d;
-    return rem << 32 ^ t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
-  };
-  uint64_t b = 0;
+  uint64_t a = 0, b = 0;
   int32_t qa = count - 1, qb = h - 1;
-  // The top word narrow, and the next one when that leaves an odd number: pairs of whole words follow.
-  uint64_t a = narrow(0, words(qa--));
-  if ((qa - h) % 2 == 0) a = narrow(a, words.Whole(qa--));
-  for (; qb > 0 && qa > h; qa -= 2, qb -= 2) {
+  if ((count - h) % 2 != 0) {
+    // A narrow step: rem·x^32 + d·x^r, from the first four tables on the register's top half.
+    const uint64_t v = words(qa--);
+    a = t[v & 255] ^ t[256 + ((v >> 8) & 255)] ^ t[512 + ((v >> 16) & 255)] ^ t[768 + (v >> 24)];
+  }
+  for (; qb > 0; qa -= 2, qb -= 2) {
     a = WideStep(t, a, words.Pair(qa));
     b = WideStep(t, b, words.Pair(qb));
   }
   for (; qa > h; qa -= 2) a = WideStep(t, a, words.Pair(qa));
-  for (; qb > 0; qb -= 2) b = WideStep(t, b, words.Pair(qb));
   Register[0] = WideStep(SplitTables.data(), a, 0) ^ b;
 }
 

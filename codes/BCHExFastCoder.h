@@ -139,7 +139,8 @@ private:
   // top word. The words come from an aligned array or straight from a packed run.
   template <class Words>
   void RemainderOf(const Words& words, int32_t wordCount);
-  // The same in two chains, for SplitWords > 0 and count > SplitWords.
+  // The same in two chains, for SplitWords > 0 and count >= 2·SplitWords, as every word of the
+  // code has (SplitWords is at most half the information words).
   template <class Words>
   void RemainderInTwoChains(const Words& words, int32_t count);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
