@@ -576,7 +576,7 @@ void TBCHExFastCoder::EncodeShortRun(const uint32_t* information, uint32_t* code
 // Decoding: remainder → syndromes → locator → roots → correction
 
 void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeStats& stats) {
-  CopyInformation(received.Data(), received.WordCount(), information.Data(), information.WordCount());
+  CopyInformation(received, information);
   if (ParityBits == 0) return;
   RemainderOfWord(TAlignedWords{received.Data()}, received.WordCount());
   CorrectFromRegister(information.Data(), stats);
@@ -659,8 +659,12 @@ int32_t TBCHExFastCoder::LocatorOutcome() const {
 
 // The information bits r … n - 1 of the received word, shifted down by r; the received word has
 // n > r + 32·(q - 1) bits, so word base + q exists for every information word q.
-void TBCHExFastCoder::CopyInformation(const uint32_t* in, int32_t inWords, uint32_t* out, int32_t outWords) const {
+void TBCHExFastCoder::CopyInformation(const TWord& received, TWord& information) const {
   const int32_t k = InfoLength;
+  const uint32_t* in = received.Data();
+  const int32_t inWords = received.WordCount();
+  uint32_t* out = information.Data();
+  const int32_t outWords = information.WordCount();
   const int32_t infoWords = (k + 31) / 32;
   const int32_t base = ParityBits / 32, shift = ParityBits % 32;
   int32_t q = 0;

@@ -8,6 +8,8 @@
 // factor of degree 4; codes up to length 255 try every point instead of the cubic and quartic
 // forms; last, the flips of the information bits. Codes with n - k <= 16 and k <= 64 read those
 // flips from one table indexed by the remainder.
+// Runs of words are coded where their bits lie in the packed runs: the register reads each word
+// with shifted loads, and the output is written in order, 32 bits at a time.
 //
 // GF(2^m) is held by log/antilog tables (TGFLogTables); elements and logs share one index type.
 #pragma once
@@ -133,7 +135,7 @@ private:
   void DecodeShortRun(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;
 
   // Decoding stages.
-  void CopyInformation(const uint32_t* in, int32_t inWords, uint32_t* out, int32_t outWords) const;
+  void CopyInformation(const TWord& received, TWord& information) const;
   // rem := x^r·w(x) mod g for the polynomial w whose coefficients are the bits of the words (word
   // q, words(q), holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the
   // top word. The words come from an aligned array or straight from a packed run.
