@@ -584,8 +584,11 @@ void TBCHExFastCoder::Decode(const TWord& received, TWord& information, TDecodeS
 
 void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count,
                                 TDecodeStats& stats) {
-  if (ShortWordRuns() && !DecodeTable.empty()) {
-    DecodeShortRun(received, information, count, stats);
+  if (ShortWordRuns()) {
+    if (DecodeTable.empty())
+      DecodeShortRunByRoots(received, information, count, stats);
+    else
+      DecodeShortRun(received, information, count, stats);
     return;
   }
   const int32_t receivedWords = (N + 31) / 32, infoWords = (InfoLength + 31) / 32;
@@ -628,6 +631,29 @@ void TBCHExFastCoder::DecodeShortRun(const uint32_t* received, uint32_t* informa
   stats.CorrectedWords += corrected;
   stats.CorrectedBits += bits;
   stats.BeyondWords += beyond;
+}
+
+// Words of at most 64 bits without the table: a code word's information goes out as it came,
+// another word's is corrected as Decode corrects it.
+void TBCHExFastCoder::DecodeShortRunByRoots(const uint32_t* received, uint32_t* information, int32_t count,
+                                            TDecodeStats& stats) {
+  const int32_t k = InfoLength, r = ParityBits;
+  const uint64_t* t = ShiftTables.data();
+  uint32_t* info = InfoScratch.data();
+  TBitWriter out(information);
+  for (int32_t j = 0; j < count; ++j) {
+    const uint64_t y = LoadBits(received, int64_t{j} * N, N);
+    uint64_t u = y >> r;
+    Register[0] = WideStep(t, 0, y);
+    if (Register[0] != 0) {
+      info[0] = static_cast<uint32_t>(u);
+      if (k > 32) info[1] = static_cast<uint32_t>(u >> 32);
+      CorrectFromRegister(info, stats);
+      u = k > 32 ? uint64_t{info[1]} << 32 | info[0] : info[0];
+    }
+    out.Put64(u, k);
+  }
+  out.Finish();
 }
 
 bool TBCHExFastCoder::RegisterIsZero() const {
