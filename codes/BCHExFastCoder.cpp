@@ -147,7 +147,7 @@ private:
 template <int Fixed, class Words>
 [[gnu::always_inline]] inline void RegisterSteps(uint64_t* __restrict r, int32_t regWords,
                                                  const uint64_t* __restrict tables, bool wide,
-                                                 const Words& words, int32_t count) {
+                                                 Words words, int32_t count) {
   const int32_t R = Fixed > 0 ? Fixed : regWords;
   const auto stride = static_cast<size_t>(R);
   const uint64_t* t0 = tables;
@@ -191,7 +191,7 @@ template <int Fixed, class Words>
 // regWords and works in place.
 template <int Fixed, class Words>
 void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables, bool wide,
-                 const Words& words, int32_t count) {
+                 Words words, int32_t count) {
   if constexpr (Fixed > 0) {
     uint64_t r[Fixed];
     for (int w = 0; w < Fixed; ++w) r[w] = reg[w];
@@ -452,7 +452,7 @@ void TBCHExFastCoder::BuildDecodeTable() {
 // Encoding
 
 template <class Words>
-void TBCHExFastCoder::RemainderOf(const Words& words, int32_t wordCount) {
+void TBCHExFastCoder::RemainderOf(Words words, int32_t wordCount) {
   std::fill(Register.begin(), Register.end(), 0);
   uint64_t* reg = Register.data();
   const uint64_t* tables = ShiftTables.data();
@@ -485,7 +485,7 @@ static inline uint64_t WideStep(const uint64_t* __restrict t, uint64_t reg, uint
 // remainders are independent chains of table reads, taken in turn so that the processor runs
 // both at once; the product by x^(32h) is one more step through the tables of x^(32h - 64 + r).
 template <class Words>
-void TBCHExFastCoder::RemainderInTwoChains(const Words& words, int32_t count) {
+void TBCHExFastCoder::RemainderInTwoChains(Words words, int32_t count) {
   const int32_t h = SplitWords;
   const uint64_t* t = ShiftTables.data();
   uint64_t a = 0, b = 0;
@@ -504,7 +504,7 @@ void TBCHExFastCoder::RemainderInTwoChains(const Words& words, int32_t count) {
 }
 
 template <class Words>
-void TBCHExFastCoder::RemainderOfWord(const Words& words, int32_t count) {
+void TBCHExFastCoder::RemainderOfWord(Words words, int32_t count) {
   if (SplitWords > 0)
     RemainderInTwoChains(words, count);
   else

@@ -123,7 +123,7 @@ private:
   // RemainderOf by the faster of the two forms: in two chains when SplitWords > 0 (the low
   // SplitWords words of an information or a received word form the second).
   template <class Words>
-  void RemainderOfWord(const Words& words, int32_t count);
+  void RemainderOfWord(Words words, int32_t count);
   bool RegisterIsZero() const;
   // Flips the information bits that the decoder corrects for the received word whose remainder
   // is in Register, and counts the word.
@@ -141,11 +141,11 @@ private:
   // q, words(q), holds x^(32q) … x^(32q+31)); left in Register with its x^(r-1) at bit 63 of the
   // top word. The words come from an aligned array or straight from a packed run.
   template <class Words>
-  void RemainderOf(const Words& words, int32_t wordCount);
+  void RemainderOf(Words words, int32_t wordCount);
   // The same in two chains, for SplitWords > 0 and count >= 2·SplitWords, as every word of the
   // code has (SplitWords is at most half the information words).
   template <class Words>
-  void RemainderInTwoChains(const Words& words, int32_t count);
+  void RemainderInTwoChains(Words words, int32_t count);
   // S_i for odd i = 1 … 2t - 1 of the remainder in Register, and S_2i = S_i^2.
   void SyndromesOfRemainder();
   void OddSyndromesByTables();
