@@ -65,10 +65,6 @@ protected:
   }
 };
 
-}  // namespace
-
-namespace {
-
 // Flips random bits of each of the count words of length n in a run: 0 … maxFlips of them.
 void FlipBits(std::vector<uint32_t>& run, int32_t n, int32_t count, int maxFlips, std::mt19937& random) {
   for (int32_t j = 0; j < count; ++j)
@@ -80,33 +76,20 @@ void FlipBits(std::vector<uint32_t>& run, int32_t n, int32_t count, int maxFlips
 
 // Runs of count words against the same words one by one (the base forms): random information
 // words encoded; the code words, the code words with up to maxFlips flips each and words of
-// random bits decoded, with their counts; the code words decoded back to the information. Each
-// output array has one more element past the run, which neither form may touch.
+// random bits decoded, with their counts; the code words decoded back to the information.
 void ExpectRunsEqualWords(TCode& code, int32_t count, int maxFlips, std::mt19937& random) {
   const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
-  const auto infoSize = static_cast<size_t>((int64_t{count} * k + 31) / 32);
-  const auto codeSize = static_cast<size_t>((int64_t{count} * n + 31) / 32);
   const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
-  std::vector<uint32_t> fast(codeSize + 1, 0xDEADBEEF), literal(fast);
-  code.EncodeRun(info.data(), fast.data(), count);
-  code.TCode::EncodeRun(info.data(), literal.data(), count);
-  ASSERT_EQ(fast, literal);
-  literal.pop_back();
-
-  std::vector<uint32_t> noisy = literal;
+  const std::vector<uint32_t> codeWords = ExpectEncodeRunAsWords(code, info, count);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  std::vector<uint32_t> noisy = codeWords;
   FlipBits(noisy, n, count, maxFlips, random);
-  for (const std::vector<uint32_t>& received : {literal, noisy, RandomRun(int64_t{count} * n, random)}) {
-    std::vector<uint32_t> decoded(infoSize + 1, 0xDEADBEEF), reference(decoded);
-    code.DecodeStats = {};
-    code.DecodeRun(received.data(), decoded.data(), count);
-    const TDecodeStats counted = code.DecodeStats;
-    code.DecodeStats = {};
-    code.TCode::DecodeRun(received.data(), reference.data(), count);
-    ASSERT_EQ(decoded, reference);
-    ASSERT_EQ(counted, code.DecodeStats);
+  for (const std::vector<uint32_t>& received : {codeWords, noisy, RandomRun(int64_t{count} * n, random)}) {
+    ExpectDecodeRunAsWords(code, received, count);
+    ASSERT_FALSE(::testing::Test::HasFailure());
   }
-  std::vector<uint32_t> decoded(infoSize);
-  code.DecodeRun(literal.data(), decoded.data(), count);
+  std::vector<uint32_t> decoded(info.size());
+  code.DecodeRun(codeWords.data(), decoded.data(), count);
   ASSERT_EQ(decoded, info);
 }
 

@@ -20,6 +20,7 @@
 
 #include "FreshCachesTest.h"
 #include "TestSupport.h"
+#include "WordLoop.h"
 
 namespace {
 
@@ -188,24 +189,14 @@ namespace {
 void CheckRunsAgainstWords(TInterleavedCode& code, int32_t count, std::mt19937& random) {
   const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
   const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
-  std::vector<uint32_t> fast((int64_t{count} * n + 31) / 32, 0xDEADBEEF), literal(fast.size());
-  code.EncodeRun(info.data(), fast.data(), count);
-  code.TCode::EncodeRun(info.data(), literal.data(), count);
-  ASSERT_EQ(fast, literal);
+  std::vector<uint32_t> received = ExpectEncodeRunAsWords(code, info, count);
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
-  std::vector<uint32_t> received = literal;
   for (int64_t e = 0; e < int64_t{count} * code.GetDepth(); ++e) {
     const int64_t bit = random() % (int64_t{count} * n);
     received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
   }
-  std::vector<uint32_t> decoded((int64_t{count} * k + 31) / 32, 0xDEADBEEF), reference(decoded.size());
-  code.DecodeStats = {};
-  code.DecodeRun(received.data(), decoded.data(), count);
-  const TDecodeStats counted = code.DecodeStats;
-  code.DecodeStats = {};
-  code.TCode::DecodeRun(received.data(), reference.data(), count);
-  ASSERT_EQ(decoded, reference);
-  EXPECT_EQ(counted, code.DecodeStats);
+  const TDecodeStats counted = ExpectDecodeRunAsWords(code, received, count);
   EXPECT_GT(counted.CorrectedWords, 0);
 }
 
