@@ -1,15 +1,17 @@
 // File jobs through the codec thread, as the progress window and tessarin-cli run them: each
 // code encodes a file of random bytes and decodes the result, beside a byte-table loop over the
 // same cached file (each byte mapped through a 256-entry table into a buffer that is written
-// out) and beside the code's own speed in memory, word by word, all in the same run. The table
-// at the end gives MB/s of source by wall and by processor time, the ratios, the processor time
-// over wall time of each job and its peak memory; a second table sets the runs that the block
-// loops code against the same words coded one by one, for these codes and a few short BCH(m, t)
-// codes that are timed in memory only.
+// out; once more flushing the output to disk at the end, as an encoded file is flushed) and
+// beside the code's own speed in memory, word by word, all in the same run. The table at the end
+// gives MB/s of source by wall and by processor time, the ratios, the processor time over wall
+// time of each job and its peak memory, then the encodes against the flushed loop; a second
+// table sets the runs that the block loops code against the same words coded one by one, for
+// these codes and a few short BCH(m, t) codes that are timed in memory only.
 //
 //   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
 // --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -129,11 +131,13 @@ void Measure(benchmark::State& state, const std::string& name, int64_t bytes, co
   Results[name] = figures;
 }
 
-void ByteTable(benchmark::State& state) {
+// flushed: the output is flushed to disk before it is closed, as an encoded file is before it
+// replaces its target.
+void ByteTable(benchmark::State& state, bool flushed) {
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i * 167 + 13);
   const std::string target = SourceFile + ".table";
-  Measure(state, "byte table", FileBytes, [&] {
+  Measure(state, flushed ? "byte table flushed" : "byte table", FileBytes, [&] {
     std::vector<uint8_t> in(1 << 16), out(1 << 16);
     FILE* src = std::fopen(SourceFile.c_str(), "rb");
     FILE* dst = std::fopen(target.c_str(), "wb");
@@ -145,6 +149,10 @@ void ByteTable(benchmark::State& state) {
       uint8_t* __restrict d = out.data();
       for (size_t i = 0; i < got; ++i) d[i] = table[s[i]];
       std::fwrite(out.data(), 1, got, dst);
+    }
+    if (flushed) {
+      std::fflush(dst);
+      fsync(fileno(dst));
     }
     std::fclose(src);
     std::fclose(dst);
@@ -272,7 +280,9 @@ int main(int argc, char** argv) {
   WriteRandomFile(SlowFile, SlowBytes);
 
   const std::vector<TJobCode> codes = Codes();
-  benchmark::RegisterBenchmark("byte_table", ByteTable)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  for (const bool flushed : {false, true})
+    benchmark::RegisterBenchmark(flushed ? "byte_table_flushed" : "byte_table", ByteTable, flushed)
+        ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   for (const TJobCode& c : codes)
     for (const bool encoding : {true, false}) {
       const std::string what = c.Name + (encoding ? "/encode" : "/decode");
@@ -305,6 +315,13 @@ int main(int argc, char** argv) {
                   ratio(file.CpuMBps, table.CpuMBps), ratio(file.MBps, memory.MBps), ratio(file.CpuMBps, memory.CpuMBps),
                   file.CpuRatio, file.PeakMiB, c.Slow ? "  (slow file)" : "");
     }
+  const TFigures flushed = Results["byte table flushed"];
+  std::printf("\nEncodes against the byte-table loop that flushes its output to disk, as an encoded file is\n"
+              "flushed (%.0f MB/s wall): file/flushed table, wall\n",
+              flushed.MBps);
+  for (const TJobCode& c : codes)
+    if (!c.RunsOnly)
+      std::printf("%-17s %8.2f\n", c.Name.c_str(), ratio(Results[c.Name + " encode"].MBps, flushed.MBps));
   std::printf("\nIn memory, MB/s of information per second of processor time: runs as the block loops code them,\n"
               "words one by one\n");
   std::printf("%-17s %-6s %8s %8s %11s\n", "code", "job", "runs", "words", "runs/words");
