@@ -12,7 +12,7 @@ packages=(
   libsimpleini-dev libcli11-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
   fonts-dejavu-core fonts-dejavu-extra
-  help2man dpkg-dev
+  help2man dpkg-dev ccache
 )
 # CI also fuzzes (libFuzzer comes with clang's runtime libraries) and runs sanitised builds;
 # llvm puts llvm-symbolizer on the path, so the sanitizers' reports name the functions.
@@ -38,7 +38,12 @@ if [ ${#need[@]} -gt 0 ] || [ ${#need_nr[@]} -gt 0 ]; then
   [ ${#need_nr[@]} -gt 0 ] && $sudo apt-get install -y -q --no-install-recommends "${need_nr[@]}"
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON
+# ccache keeps compiled objects between builds and checkouts (paths taken relative to the parent
+# folder), so a second checkout or CI's fresh clone compiles only what changed.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=true
+launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON \
+  "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 # Each fuzz target for a minute; the whole suite under AddressSanitizer and
@@ -52,7 +57,7 @@ sanitised_checks() {
   done
   echo "== the whole suite under ASan+UBSan"
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON \
-    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=address,undefined
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=address,undefined "${launcher[@]}"
   cmake --build "$root/build-asan" --parallel "$(nproc)"
   (cd "$root/build-asan" &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -61,7 +66,7 @@ sanitised_checks() {
   # concurrent runs are processes sharing caches, not threads, and take the longest: left out.
   echo "== the thread tests, the file jobs and tessarin-cli under TSan"
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=OFF \
-    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread "${launcher[@]}"
   cmake --build "$root/build-tsan" --parallel "$(nproc)" --target platform_tests coding_tests cli_tests
   (cd "$root/build-tsan" &&
     TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$(nproc)" \
