@@ -20,7 +20,8 @@ struct TPictureFormat {
 };
 
 std::vector<TPictureFormat>& PictureFormats() {
-  static std::vector<TPictureFormat> formats{{QStringLiteral("bmp"), "bmp", QStringLiteral("Bitmaps")}};
+  static std::vector<TPictureFormat> formats{{QStringLiteral("bmp"), "bmp", QStringLiteral("Bitmaps")},
+                                             {QStringLiteral("png"), "png", QStringLiteral("PNG Image File")}};
   return formats;
 }
 
@@ -48,6 +49,14 @@ bool JpegHasEnd(QFile& file) {
   const bool ended = scan >= 0 && data.indexOf(QByteArrayView("\xFF\xD9", 2), scan) >= 0;
   if (mapped != nullptr) file.unmap(const_cast<uchar*>(mapped));
   return ended;
+}
+
+// A PNG stream ends with its IEND chunk; a file cut short in its picture data decodes without
+// complaint, the missing rows empty.
+bool PngHasEnd(QFile& file) {
+  static const QByteArray end("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+  if (file.size() < end.size() || !file.seek(file.size() - end.size())) return false;
+  return file.read(end.size()) == end;
 }
 
 uint32_t LoadLE(const QByteArray& bytes, qsizetype at, int size) {
@@ -96,7 +105,31 @@ void FinalizePictureLoader() {
   std::erase_if(formats, [](const TPictureFormat& format) { return format.Format == "jpeg"; });
 }
 
-QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
+namespace {
+
+// A picture file that passed the checks that need no decoding: known extension, readable, not
+// empty, a plausible declared size, and whole.
+struct TCheckedPicture {
+  std::unique_ptr<QFile> File;
+  const TPictureFormat* Format = nullptr;
+  QSize Size;
+
+  EInvalidGraphic Damaged(const QString& fileName) const {
+    const QByteArray kind = Format->Format.toUpper();
+    return EInvalidGraphic(::Format(SPictureDamaged, fileName.toUtf8().constData(), kind.constData()));
+  }
+  // A reader of the extension's format alone: content of another format is refused.
+  std::unique_ptr<QImageReader> Reader() const {
+    auto result = std::make_unique<QImageReader>(File.get(), Format->Format);
+    result->setAutoDetectImageFormat(false);
+    result->setDecideFormatFromContent(false);
+    // A bound for what the plugin may allocate, besides the check of the declared size.
+    result->setAllocationLimit(MaxPictureMegapixels * 4 + 16);
+    return result;
+  }
+};
+
+TCheckedPicture CheckPictureFile(const QString& fileName) {
   const QString extension = QFileInfo(fileName).suffix().toLower();
   if (extension.isEmpty()) PictureError(SPictureNoExtension, fileName);
   const auto& formats = PictureFormats();
@@ -106,39 +139,50 @@ QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
     throw EInvalidGraphic(Format(SPictureExtension, fileName.toUtf8().constData(),
                                  ("." + extension).toUtf8().constData()));
 
-  QFile file(fileName);
+  TCheckedPicture picture{std::make_unique<QFile>(fileName), &*format, QSize()};
+  QFile& file = *picture.File;
   if (!file.open(QIODevice::ReadOnly))
     throw EInvalidGraphic(
         Format(SPictureOpen, fileName.toUtf8().constData(), file.errorString().toUtf8().constData()));
   if (file.size() == 0) PictureError(SPictureEmpty, fileName);
 
-  const QByteArray kind = format->Format == "jpeg" ? QByteArray("JPEG") : QByteArray("BMP");
-  const auto damaged = [&] {
-    return EInvalidGraphic(Format(SPictureDamaged, fileName.toUtf8().constData(), kind.constData()));
-  };
-  // The format is the extension's, as the user chose it; content of another format is refused.
-  const auto reader = [&] {
-    auto result = std::make_unique<QImageReader>(&file, format->Format);
-    result->setAutoDetectImageFormat(false);
-    result->setDecideFormatFromContent(false);
-    // A bound for what the plugin may allocate, besides the check of the declared size.
-    result->setAllocationLimit(MaxPictureMegapixels * 4 + 16);
-    return result;
-  };
-
-  const QSize size = reader()->size();
-  if (!size.isValid()) throw damaged();
+  const QSize size = picture.Reader()->size();
+  if (!size.isValid()) throw picture.Damaged(fileName);
   if (size.isEmpty()) PictureError(SPictureNoPixels, fileName);
   if (int64_t{size.width()} * size.height() > int64_t{MaxPictureMegapixels} * 1'000'000)
     throw EInvalidGraphic(Format(SPictureTooLarge, fileName.toUtf8().constData(), size.width(),
                                  size.height(), MaxPictureMegapixels));
-  const bool whole = format->Format == "jpeg" ? JpegHasEnd(file) : BitmapIsWhole(file);
-  if (!whole || !file.seek(0)) throw damaged();
-
-  const auto decoder = reader();
-  if (decoder->supportsOption(QImageIOHandler::ClipRect))
-    decoder->setClipRect(QRect(QPoint(0, 0), size.boundedTo(maxSize)));
-  QImage picture;
-  if (!decoder->read(&picture) || picture.isNull()) throw damaged();
+  const bool whole = format->Format == "jpeg" ? JpegHasEnd(file)
+                     : format->Format == "png" ? PngHasEnd(file)
+                                               : BitmapIsWhole(file);
+  if (!whole || !file.seek(0)) throw picture.Damaged(fileName);
+  picture.Size = size;
   return picture;
+}
+
+}  // namespace
+
+QImage LoadPictureFile(const QString& fileName, QSize maxSize) {
+  const TCheckedPicture checked = CheckPictureFile(fileName);
+  const auto decoder = checked.Reader();
+  if (decoder->supportsOption(QImageIOHandler::ClipRect))
+    decoder->setClipRect(QRect(QPoint(0, 0), checked.Size.boundedTo(maxSize)));
+  QImage picture;
+  if (!decoder->read(&picture) || picture.isNull()) throw checked.Damaged(fileName);
+  return picture;
+}
+
+QImage LoadPicturePreview(const QString& fileName, QSize box, QSize& size) {
+  const TCheckedPicture checked = CheckPictureFile(fileName);
+  size = checked.Size;
+  const QSize fitted = checked.Size.scaled(box, Qt::KeepAspectRatio).boundedTo(checked.Size);
+  const auto decoder = checked.Reader();
+  // JPEG scales while it decodes, at a fraction of the cost; the other formats decode whole.
+  if (decoder->supportsOption(QImageIOHandler::ScaledSize))
+    decoder->setScaledSize(fitted);
+  else if (int64_t{size.width()} * size.height() > int64_t{PreviewMegapixels} * 1'000'000)
+    return QImage();
+  QImage picture;
+  if (!decoder->read(&picture) || picture.isNull()) throw checked.Damaged(fileName);
+  return picture.size() == fitted ? picture : picture.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }

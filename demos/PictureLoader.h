@@ -1,4 +1,4 @@
-// The program's picture loader: BMP files, and JPEG once the loader has learnt the format. Qt's
+// The program's picture loader: BMP and PNG files, and JPEG once the loader has learnt the format. Qt's
 // image readers alone, no windows, so the fuzz target loads pictures exactly as the image
 // demonstration does.
 #pragma once
@@ -11,9 +11,9 @@
 
 // Localisable texts of the module.
 inline constexpr const char* SPictureNoExtension =
-    "Не удаётся открыть изображение \"%s\": у файла нет расширения (нужен JPEG или BMP)";
+    "Не удаётся открыть изображение \"%s\": у файла нет расширения (нужен JPEG, PNG или BMP)";
 inline constexpr const char* SPictureExtension =
-    "Не удаётся открыть изображение \"%s\": файлы с расширением \"%s\" не поддерживаются (нужен JPEG или BMP)";
+    "Не удаётся открыть изображение \"%s\": файлы с расширением \"%s\" не поддерживаются (нужен JPEG, PNG или BMP)";
 inline constexpr const char* SPictureOpen = "Не удаётся открыть изображение \"%s\": %s";
 inline constexpr const char* SPictureEmpty = "Файл изображения \"%s\" пуст";
 inline constexpr const char* SPictureDamaged = "Файл \"%s\" повреждён или не является изображением %s";
@@ -23,7 +23,7 @@ inline constexpr const char* SPictureTooLarge =
 
 TESSARIN_EXCEPTION(EInvalidGraphic, Exception);
 
-// The formats the loader reads, by file extension; BMP is always known.
+// The formats the loader reads, by file extension; BMP and PNG are always known.
 void InitializePictureLoader();  // learns JPEG under "jpeg" and "jpg" ("JPEG Image File")
 void FinalizePictureLoader();
 // Largest picture accepted, in millions of points: its header is checked before anything is decoded.
@@ -33,3 +33,11 @@ inline constexpr int MaxPictureMegapixels = 64;
 // or more than MaxPictureMegapixels. Only the top-left maxSize points are decoded where the
 // format allows it; the result may still be larger.
 QImage LoadPictureFile(const QString& fileName, QSize maxSize);
+
+// Pictures larger than this, in millions of points, get no preview unless their format can scale
+// while it decodes (JPEG can): decoding them whole would stall the open dialog.
+inline constexpr int PreviewMegapixels = 12;
+// The picture of the file scaled to fit the box (never enlarged), for a preview, after the same
+// checks as LoadPictureFile; size receives the picture's own size. The image is null when the
+// picture is too large to preview cheaply.
+QImage LoadPicturePreview(const QString& fileName, QSize box, QSize& size);

@@ -18,8 +18,8 @@ inline constexpr const char* ScratchMarker = ".fuzz-scratch";
 void RequireScratchFolder(const char* program);
 
 // The file extensions that the first byte of an input of the picture target chooses from: a BMP
-// name, two JPEG names, and a name of a format the loader does not take.
-inline constexpr const char* PictureExtensions[] = {"bmp", "jpg", "JPEG", "png"};
+// name, two JPEG names, a PNG name, and a name of a format the loader does not take.
+inline constexpr const char* PictureExtensions[] = {"bmp", "jpg", "JPEG", "png", "gif"};
 
 // Starts the modules once, exactly as the programs do (from LLVMFuzzerInitialize).
 void StartFuzzModules();

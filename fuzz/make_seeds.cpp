@@ -164,8 +164,9 @@ void PutPictures(const fs::path& folder) {
   PutPicture(folder, "optimized.jpg", "jpg", Written(colour, "jpeg", 90, false, true));
   // Larger than the picture boxes, so only its top-left part is decoded.
   PutPicture(folder, "large.jpg", "jpg", Written(Drawn(240, 400, QImage::Format_RGB32), "jpeg", 10));
-  // Other formats: refused under their own name and under the name of a format they are not.
   PutPicture(folder, "picture.png", "png", Written(colour, "png"));
+  // Other formats: refused under their own name and under the name of a format they are not.
+  PutPicture(folder, "picture.gif", "gif", Written(colour, "png"));
   PutPicture(folder, "png-named.jpg", "jpg", Written(colour, "png"));
   PutPicture(folder, "jpeg-named.bmp", "bmp", Written(colour, "jpeg", 75));
 }

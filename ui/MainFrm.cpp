@@ -14,6 +14,7 @@
 #include "ui/HelpFrm.h"
 #include "ui/InterleaveConfigFrm.h"
 #include "ui/MiscUtils.h"
+#include "ui/PicturePreview.h"
 #include "ui/RMConfigFrm.h"
 
 QStringList NameFilters(const QString& filter) {
@@ -78,6 +79,7 @@ std::unique_ptr<QFileDialog> TFileDialog::CreateDialog(QWidget* parent) const {
   if (!Filter.isEmpty()) dialog->setNameFilters(NameFilters(Filter));
   dialog->setDefaultSuffix(DefaultExt);
   if (!FileName.isEmpty()) dialog->selectFile(FileName);
+  if (PicturePreview) TPicturePreview::AttachTo(*dialog);
   return dialog;
 }
 
@@ -144,6 +146,7 @@ void TMainWnd::SetupDialogs() {
 
   OpenPictureDialog.Title = QString::fromUtf8(SOpenPictureTitle);
   OpenPictureDialog.Filter = QString::fromUtf8(SOpenPictureFilter);
+  OpenPictureDialog.PicturePreview = true;
 }
 
 void TMainWnd::Guarded(const std::function<void()>& handler) {

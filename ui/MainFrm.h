@@ -28,8 +28,8 @@ inline constexpr const char* SOpenEncodedFilter =
 inline constexpr const char* SDecodedSaveTitle = "Введите имя декодированного файла...";
 inline constexpr const char* SOpenPictureTitle = "Выберите файл с изображением";
 inline constexpr const char* SOpenPictureFilter =
-    "All (*.jpg;*.jpeg;*.bmp)|*.jpg;*.jpeg;*.bmp|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
-    "Bitmaps (*.bmp)|*.bmp";
+    "All (*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
+    "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png";
 // The questions of the save dialogs.
 inline constexpr const char* SOverwritePrompt = "Файл \"%s\" уже существует.\nЗаменить его?";
 inline constexpr const char* SCreatePrompt = "Файл \"%s\" не существует.\nСоздать его?";
@@ -50,6 +50,7 @@ struct TFileDialog {
   bool FileMustExist = false;
   bool OverwritePrompt = false;  // asks before an existing file is replaced
   bool CreatePrompt = false;     // asks before a missing file is created
+  bool PicturePreview = false;   // a preview pane shows the picture under the cursor
   QString FileName;
   // Stands in for the real dialog when set (tests): fills FileName and returns whether accepted.
   std::function<bool(TFileDialog& dialog)> OnExecute;

@@ -1,4 +1,4 @@
-// The picture loader without any window: it reads BMP and JPEG only, whatever other image
+// The picture loader without any window: it reads BMP, PNG and JPEG only, whatever other image
 // plugins Qt has installed, so its check of a picture's declared size before decoding covers
 // every picture it ever decodes.
 #include <QBuffer>
@@ -37,10 +37,10 @@ private slots:
   }
   void cleanupTestCase() { FinalizePictureLoader(); }
 
-  // Every format that Qt reads here: under its own extension it is refused unless it is BMP or
-  // JPEG; a picture in it named as a BMP or JPEG file is refused as damaged, never decoded by
+  // Every format that Qt reads here: under its own extension it is refused unless it is BMP, PNG
+  // or JPEG; a picture in it named as a BMP or JPEG file is refused as damaged, never decoded by
   // its own plugin. The loader's own formats load.
-  void OnlyBitmapsAndJpegAreDecoded() {
+  void OnlyBitmapsPngAndJpegAreDecoded() {
     QImage picture(6, 4, QImage::Format_RGB32);
     picture.fill(qRgb(200, 40, 90));
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
@@ -53,7 +53,7 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY2(QImageWriter(&buffer, format).write(picture), format.constData());
       }
-      const bool own = extension == "bmp" || extension == "jpg" || extension == "jpeg";
+      const bool own = extension == "bmp" || extension == "png" || extension == "jpg" || extension == "jpeg";
       const QString named = Put("picture." + extension, bytes);
       if (own) {
         QCOMPARE(LoadPictureFile(named, QSize(209, 353)).size(), picture.size());
@@ -67,8 +67,42 @@ private slots:
       if (!bitmapLike)
         QVERIFY2(Refusal(Put(extension + ".bmp", bytes)).contains("не является изображением BMP"), format.constData());
     }
-    // The plugins that CI installs, besides BMP and JPEG: PNG, TIFF, WebP, icons and more.
-    QVERIFY2(foreignWritten >= 5, qPrintable(QString::number(foreignWritten)));
+    // The plugins that CI installs, besides BMP, PNG and JPEG: TIFF, WebP, icons and more.
+    QVERIFY2(foreignWritten >= 4, qPrintable(QString::number(foreignWritten)));
+  }
+
+  // A preview is the whole picture scaled into the box, never enlarged, with the picture's own
+  // size; JPEG is scaled while it decodes. A file the loader refuses gives no preview.
+  void PreviewsFitTheBoxAndKeepTheRefusals() {
+    QImage picture(800, 400, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const struct {
+      const char* Name;
+      const char* Format;
+      QSize Full, Shown;
+    } cases[] = {{"wide.jpg", "jpeg", {800, 400}, {180, 90}},
+                 {"wide.png", "png", {800, 400}, {180, 90}},
+                 {"tall.bmp", "bmp", {100, 400}, {45, 180}},
+                 {"small.png", "png", {60, 30}, {60, 30}}};
+    for (const auto& c : cases) {
+      QVERIFY(picture.scaled(c.Full).save(Dir.filePath(c.Name), c.Format));
+      QSize size;
+      const QImage preview = LoadPicturePreview(Dir.filePath(c.Name), QSize(180, 180), size);
+      QCOMPARE(size, c.Full);
+      QCOMPARE(preview.size(), c.Shown);
+      QVERIFY2(qGreen(preview.pixel(preview.width() / 2, preview.height() / 2)) > 150, c.Name);
+    }
+    QSize size;
+    const QString broken = Put("broken.jpg", QByteArray("\xFF\xD8 not really a JPEG"));
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, LoadPicturePreview(broken, QSize(180, 180), size));
+    QByteArray cut;
+    {
+      QBuffer buffer(&cut);
+      buffer.open(QIODevice::WriteOnly);
+      QVERIFY(picture.save(&buffer, "png"));
+    }
+    cut.chop(30);
+    QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, LoadPicturePreview(Put("cut.png", cut), QSize(180, 180), size));
   }
 };
 
