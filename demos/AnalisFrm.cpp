@@ -7,6 +7,7 @@
 #include <QShowEvent>
 
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 TAnalisThread::TAnalisThread(TCode* code)
     : TThread(true), CurrentCode(code), Results(std::make_unique<TAnalisResults>(code->GetCodeLength())) {}
@@ -46,6 +47,7 @@ void TAnalisThread::DoError() {
 
 TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("analysis.html"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMaximizeButtonHint);
   setFont(FormFont());

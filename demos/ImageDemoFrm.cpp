@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 
 #include "platform/Streams.h"
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 // ---- Worker ----
 
@@ -123,34 +125,39 @@ void TNoiseThread::NoiseRows() {
   uint32_t lastReport = TickCounter();
   const int rowBytes = 3 * width;
   TMemoryStream plain, coded, decoded;
+  std::vector<uint8_t> sourceRow(static_cast<size_t>(rowBytes)), noisyRow(sourceRow.size());
   for (int y = 0; y < height && !Terminated(); ++y) {
+    // The row is copied under its lock and coded unlocked, so painting never waits for a code.
     {
-      std::lock_guard source(*SourceLock), noisy(*NoisyLock), decodedLock(*DecodedLock);
-      const uint8_t* sourceRow = SourceLock->Bitmap->constScanLine(y);
-      uint8_t* noisyRow = NoisyLock->Bitmap->scanLine(y);
-      for (int i = 0; i < rowBytes; ++i) noisyRow[i] = NoiseByte(sourceRow[i], NoiseLevel);
-
-      // Each row is a stream of its own: its last information word is filled with zero bits, its
-      // code words with zero bits to whole 32-bit groups, and the channel hits the filling too.
-      plain.Clear();
-      plain.WriteBuffer(sourceRow, rowBytes);
-      plain.SetPosition(0);
-      coded.Clear();
-      EncodeStream(&plain, &coded, CurrentCode);
-      uint8_t* codedBytes = coded.Memory();
-      const int64_t codedSize = coded.Size();
-      for (int64_t i = 0; i < codedSize; ++i) codedBytes[i] = NoiseByte(codedBytes[i], NoiseLevel);
-      coded.SetPosition(0);
-      decoded.Clear();
-      DecodeStream(&coded, &decoded, CurrentCode);
-      if (decoded.Size() < rowBytes) throw ERangeError();
-      uint8_t* decodedRow = DecodedLock->Bitmap->scanLine(y);
-      std::memcpy(decodedRow, decoded.Memory(), static_cast<size_t>(rowBytes));
-
-      ComparedBits += int64_t{rowBytes} * 8;
-      NoisyBitErrors += DifferentBits(sourceRow, noisyRow, rowBytes);
-      DecodedBitErrors += DifferentBits(sourceRow, decodedRow, rowBytes);
+      std::lock_guard source(*SourceLock);
+      std::memcpy(sourceRow.data(), SourceLock->Bitmap->constScanLine(y), sourceRow.size());
     }
+    for (int i = 0; i < rowBytes; ++i) noisyRow[i] = NoiseByte(sourceRow[i], NoiseLevel);
+
+    // Each row is a stream of its own: its last information word is filled with zero bits, its
+    // code words with zero bits to whole 32-bit groups, and the channel hits the filling too.
+    plain.Clear();
+    plain.WriteBuffer(sourceRow.data(), rowBytes);
+    plain.SetPosition(0);
+    coded.Clear();
+    EncodeStream(&plain, &coded, CurrentCode);
+    uint8_t* codedBytes = coded.Memory();
+    const int64_t codedSize = coded.Size();
+    for (int64_t i = 0; i < codedSize; ++i) codedBytes[i] = NoiseByte(codedBytes[i], NoiseLevel);
+    coded.SetPosition(0);
+    decoded.Clear();
+    DecodeStream(&coded, &decoded, CurrentCode);
+    if (decoded.Size() < rowBytes) throw ERangeError();
+    const uint8_t* decodedRow = decoded.Memory();
+    {
+      std::lock_guard noisy(*NoisyLock), decodedLock(*DecodedLock);
+      std::memcpy(NoisyLock->Bitmap->scanLine(y), noisyRow.data(), noisyRow.size());
+      std::memcpy(DecodedLock->Bitmap->scanLine(y), decodedRow, static_cast<size_t>(rowBytes));
+    }
+
+    ComparedBits += int64_t{rowBytes} * 8;
+    NoisyBitErrors += DifferentBits(sourceRow.data(), noisyRow.data(), rowBytes);
+    DecodedBitErrors += DifferentBits(sourceRow.data(), decodedRow, rowBytes);
     const uint32_t now = TickCounter();
     if (now - lastReport >= ProgressInterval) {
       Report(static_cast<uint8_t>(int64_t{y + 1} * 100 / height));
@@ -164,6 +171,7 @@ void TNoiseThread::NoiseRows() {
 
 TImageDemoWnd::TImageDemoWnd(QWidget* owner) : QDialog(owner) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("demo.html"));
   setFont(FormFont());
   setFixedSize(size());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -234,6 +242,7 @@ void TImageDemoWnd::LoadPicture(const QString& fileName) {
     *NoisyLock->Bitmap = SourceLock->Bitmap->copy();
     *DecodedLock->Bitmap = SourceLock->Bitmap->copy();
     PictureFile = fileName;
+    ui.NoiseLevelLabel->setText(NoiseLevelText(0));
     setWindowTitle(ShortenPath(fileName, fontMetrics(), width()));
     RepaintAll();
   }
@@ -299,6 +308,7 @@ void TImageDemoWnd::Timer1Timer() {
   NoiseThread->OnProgress = [this](TNoiseThread& sender, uint8_t percent) { NoiseThreadProgress(sender, percent); };
   NoiseThread->OnError = [this](TNoiseThread& sender, const Exception& error) { NoiseThreadError(sender, error); };
   NoiseThread->SetNoiseLevel(NoiseLevelOf(ui.NoiseLevelTrackBar->value()));
+  ui.NoiseLevelLabel->setText(NoiseLevelText(NoiseThread->NoiseLevel));
   NoiseThread->Start();
 }
 
@@ -339,7 +349,31 @@ void TImageDemoWnd::NoiseThreadError(TNoiseThread&, const Exception& error) {
              QString::fromStdString(error.Message()));
 }
 
+QString TImageDemoWnd::NoiseLevelText(int32_t level) {
+  if (level == 0) return tr("Без шума");
+  return tr("%1/%2 (p = %3 %)").arg(1).arg(level).arg(Percentage(1, level));
+}
+
+QString TImageDemoWnd::ProposedPictureName(const TBitmapCriticalSection& lock) const {
+  QString shown;
+  if (&lock == NoisyLock.get())
+    shown = tr("с шумом");
+  else if (&lock == DecodedLock.get())
+    shown = tr("декодированное");
+  else
+    shown = tr("оригинал");
+  const QFileInfo picture(PictureFile);
+  QString name = picture.completeBaseName();
+  if (CurrentCode != nullptr) name += QStringLiteral(" ") + QString::fromStdString(CurrentCode->GetFullName());
+  name += QStringLiteral(" ") + shown + QStringLiteral(".png");
+  // Characters that some file systems refuse in a name.
+  for (QChar& c : name)
+    if (QStringLiteral("/\\:*?\"<>|").contains(c)) c = QLatin1Char('_');
+  return picture.dir().filePath(name);
+}
+
 void TImageDemoWnd::SavePicture(TBitmapCriticalSection& lock) {
+  SavePictureDialog.FileName = ProposedPictureName(lock);
   if (!SavePictureDialog.Execute(this)) return;
   const QString fileName = SavePictureDialog.FileName;
   QImage picture;

@@ -127,6 +127,12 @@ public:
   // Stops a run in progress and waits for the worker, serving its reports meanwhile.
   void StopNoiseThread();
 
+  // The level of the run shown, beside the track bar: "1/51 (p = 1,96 %)", or that there is none.
+  static QString NoiseLevelText(int32_t level);
+  // The name the save dialog proposes for a box's picture: beside the loaded picture, after it,
+  // the code and what the box shows.
+  QString ProposedPictureName(const TBitmapCriticalSection& lock) const;
+
   // The two panels of the status bar: the run's progress, and the bit error rates.
   QString StatusText() const;
   QString BitErrorText() const;

@@ -4,6 +4,7 @@
 
 #include "codes/BCHEx.h"
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 namespace {
 // The degrees of the fields the code is built on.
@@ -13,6 +14,7 @@ constexpr int MaxM = 15;
 
 TBCHConfigForm::TBCHConfigForm(QWidget* parent) : QDialog(parent) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("bch.html"));
   setFont(FormFont());
   setFixedSize(size());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

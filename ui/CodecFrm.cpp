@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QKeyEvent>
 
+#include "ui/HelpFrm.h"
+
 namespace {
 std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
 
@@ -31,6 +33,7 @@ QString NotFullyRestoredText(const TCustomCodecThread& thread) {
 
 TCodecWnd::TCodecWnd(QWidget* owner, bool encoding) : QDialog(owner) {
   ui.setupUi(this);
+  SetHelpPage(*this, encoding ? QStringLiteral("encode.html") : QStringLiteral("decode.html"));
   setFont(FormFont());
   setFixedSize(size());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -9,6 +9,7 @@
 
 #include "platform/SysUtils.h"
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 // ---- worker ----
 
@@ -66,6 +67,7 @@ int64_t ReadCount(const QLineEdit* edit, const QLabel* label, int64_t least) {
 
 TErrorCurvesWnd::TErrorCurvesWnd(QWidget* owner) : QDialog(owner) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("curves.html"));
   setFont(FormFont());
   setStyleSheet(FormStyleSheet());
   setFixedSize(size());

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTreeWidgetItem>
@@ -441,18 +442,79 @@ void THelpWnd::BrowserSourceChanged(const QUrl& source) {
     Ui->ContentsTree->scrollToItem(item);
 }
 
+bool THelpWnd::ShowPage(const QString& page) {
+  const QUrl target(page);
+  if (!Contents.File || !Contents.File->Contains(PagePath(target)))
+    return false;
+  Ui->Browser->setSource(target);
+  BrowserSourceChanged(Ui->Browser->source());
+  return true;
+}
+
+QString THelpWnd::CurrentPage() const {
+  const QUrl source = Ui->Browser->source();
+  QString page = PagePath(source);
+  if (page.startsWith(QLatin1Char('/')))
+    page.remove(0, 1);
+  return source.hasFragment() ? page + QLatin1Char('#') + source.fragment() : page;
+}
+
 void THelpWnd::HomeButtonClick() {
   ShowStartPage();
 }
 
 // ---- Module functions ----
 
+namespace {
+
+// Moves the viewer, keeping its place and whether it is shown, to be a window of the owner's; the
+// owner is watched, so that the viewer outlives it.
+void MoveViewer(QWidget* owner);
+
+// When the viewer's owner hides (a modal window closing), the viewer moves to the window below it.
+// The main window has none: the viewer goes with it, and does not keep the program running.
+class TViewerOwnerWatch : public QObject {
+public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide && Viewer && watched == Viewer->parentWidget()) {
+      if (QWidget* below = Viewer->parentWidget()->parentWidget())
+        MoveViewer(below->window());
+    }
+    return false;
+  }
+};
+
+TViewerOwnerWatch OwnerWatch;
+
+void MoveViewer(QWidget* owner) {
+  QWidget* old = Viewer->parentWidget();
+  if (old)
+    old->removeEventFilter(&OwnerWatch);
+  if (owner)
+    owner->installEventFilter(&OwnerWatch);
+  if (old == owner)
+    return;
+  const bool shown = Viewer->isVisible();
+  // A window's position is that of its frame.
+  const QPoint place = Viewer->pos();
+  const QSize size = Viewer->size();
+  Viewer->setParent(owner, Viewer->windowFlags());
+  Viewer->resize(size);
+  Viewer->move(place);
+  if (shown)
+    Viewer->show();
+}
+
+}  // namespace
+
 bool ShowHelpFile(const QString& chmPath, QWidget* parent) {
   std::optional<THelpContents> contents = LoadHelpFile(chmPath);
   if (!contents)
     return false;
+  QWidget* owner = parent ? parent->window() : nullptr;
   if (!Viewer)
-    Viewer = new THelpWnd(parent);
+    Viewer = new THelpWnd(owner);
+  MoveViewer(owner);
   Viewer->SetContents(std::move(*contents));
   Viewer->show();
   if (Viewer->isMinimized())
@@ -488,6 +550,45 @@ QString HelpFile() {
 
 bool ShowHelpContents(QWidget* parent) {
   return ViewerRegistered && ShowHelpFile(HelpFile(), parent);
+}
+
+bool ShowHelpTopic(const QString& page, QWidget* from) {
+  if (!ShowHelpContents(from))
+    return false;
+  Viewer->ShowPage(page);
+  return true;
+}
+
+namespace {
+
+// F1 in a window, taken before the shortcuts: a tool window shares the shortcuts of its owner,
+// whose own F1 would otherwise make the key ambiguous and do nothing.
+class THelpKey : public QObject {
+public:
+  THelpKey(QWidget& window, const QString& page) : QObject(&window), Window(window), Page(page) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+      return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+      return false;
+    event->accept();
+    if (event->type() == QEvent::KeyPress)
+      ShowHelpTopic(Page, &Window);
+    return true;
+  }
+
+private:
+  QWidget& Window;
+  QString Page;
+};
+
+}  // namespace
+
+void SetHelpPage(QWidget& window, const QString& page) {
+  // The key reaches the window from its focused control, which passes F1 on.
+  window.installEventFilter(new THelpKey(window, page));
 }
 
 void InitializeHelp() {

@@ -99,6 +99,11 @@ public:
   void SetContents(THelpContents contents);
   // The table of contents with the start page.
   void ShowStartPage();
+  // A page of the file ("decode.html", "mainwnd.html#codeword"); false, and the page shown stays,
+  // when the file does not hold it.
+  bool ShowPage(const QString& page);
+  // The page shown, as a path inside the file with its anchor.
+  QString CurrentPage() const;
 
 private:
   void ContentsTreeCurrentItemChanged(QTreeWidgetItem* current);
@@ -128,6 +133,14 @@ QString HelpFile();
 // Shows the application's help file; false when the viewer is not registered or ShowHelpFile
 // refuses the file.
 bool ShowHelpContents(QWidget* parent);
+
+// Shows the application's help file at one of its pages, over the window that asks: the viewer
+// becomes a window of that window's own, so a modal window does not block it, and moves to the
+// window below when that one hides. False when nothing could be shown; the start page when the
+// file lacks the page.
+bool ShowHelpTopic(const QString& page, QWidget* from);
+// F1 anywhere in the window opens its page of the help file.
+void SetHelpPage(QWidget& window, const QString& page);
 
 // Module start and stop ("the help viewers register"): registering enables ShowHelpContents;
 // the stop closes and frees the viewer window and forgets the help file.

@@ -9,6 +9,7 @@
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ int32_t MaxDepthFor(int64_t innerLength) {
 
 TInterleaveConfigForm::TInterleaveConfigForm(QWidget* parent) : QDialog(parent) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("interleave.html"));
   setFont(FormFont());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 

@@ -5,6 +5,7 @@
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 namespace {
 // The code's m never leaves 2 … 15 in this dialog.
@@ -14,6 +15,7 @@ constexpr int MaxM = RMMaxM;
 
 TRMConfigForm::TRMConfigForm(QWidget* parent) : QDialog(parent) {
   ui.setupUi(this);
+  SetHelpPage(*this, QStringLiteral("rm.html"));
   setFont(FormFont());
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   for (QLabel* label : {ui.Label1, ui.Label2, ui.Label3, ui.Label4, ui.Label5}) label->adjustSize();

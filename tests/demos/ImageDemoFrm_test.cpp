@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -17,8 +19,10 @@
 
 #include "DialogTestSupport.h"
 #include "codes/Interleaved.h"
+#include "codes/RM.h"
 #include "demos/ImageDemoFrm.h"
 #include "ui/MainFrm.h"
+#include "ui/PicturePreview.h"
 
 namespace {
 
@@ -39,6 +43,38 @@ public:
   std::chrono::microseconds Delay{0};
   std::atomic<int> FailAfter{-1};
   std::atomic<int> Words{0};
+};
+
+// Another code's words, with a gate in Decode: the worker waits there, in the middle of a row,
+// until the test opens it.
+class TGatedCode : public TCode {
+public:
+  explicit TGatedCode(TCode& inner) : TCode(nullptr), Inner(inner) {}
+  int GetInfoLength() override { return Inner.GetInfoLength(); }
+  int GetCodeLength() override { return Inner.GetCodeLength(); }
+  void Encode(const TWord& information, TWord& codeWord) override { Inner.Encode(information, codeWord); }
+  void Decode(const TWord& received, TWord& information) override {
+    std::unique_lock lock(Mutex);
+    Entered = true;
+    Opened.wait(lock, [this] { return Open; });
+    lock.unlock();
+    Inner.Decode(received, information);
+  }
+  void Release() {
+    {
+      std::lock_guard lock(Mutex);
+      Open = true;
+    }
+    Opened.notify_all();
+  }
+
+  TCode& Inner;
+  std::atomic<bool> Entered{false};
+
+private:
+  std::mutex Mutex;
+  std::condition_variable Opened;
+  bool Open = false;
 };
 
 // A picture with gradients, edges and flat areas, so JPEG keeps detail and rows differ.
@@ -101,7 +137,7 @@ class TImageDemoFrmTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir Dir;
-  QString LargeBmp, LargeJpeg, SmallJpeg;
+  QString LargeBmp, LargeJpeg, SmallJpeg, SmallPng;
 
   QString Path(const QString& name) const { return Dir.filePath(name); }
   void Write(const QString& name, const QByteArray& bytes) {
@@ -124,6 +160,8 @@ private slots:
     QVERIFY(DrawnPicture(800, 600).save(LargeBmp, "bmp"));
     QVERIFY(DrawnPicture(800, 600).save(LargeJpeg, "jpeg", 90));
     QVERIFY(DrawnPicture(100, 50).save(SmallJpeg, "jpeg", 90));
+    SmallPng = Path("small.png");
+    QVERIFY(DrawnPicture(120, 40).save(SmallPng, "png"));
   }
   void cleanupTestCase() { FinalizePictureLoader(); }
 
@@ -190,7 +228,8 @@ private slots:
       QImage Expected;
     } cases[] = {{LargeBmp, large.copy(0, 0, 209, 353)},
                  {LargeJpeg, QImage(LargeJpeg).convertToFormat(QImage::Format_RGB888).copy(0, 0, 209, 353)},
-                 {SmallJpeg, small}};
+                 {SmallJpeg, small},
+                 {SmallPng, QImage(SmallPng).convertToFormat(QImage::Format_RGB888)}};
     for (const auto& c : cases) {
       TImageDemoWnd wnd;
       wnd.show();
@@ -420,6 +459,69 @@ private slots:
     QCOMPARE(thread.ComparedBits, int64_t{4 * 3 * 8 * 10});
   }
 
+  // A row is coded with no picture lock held: while the worker is inside the decoding of a row of
+  // RM(7, 15), every box paints and every lock can be taken, and the row is written only after.
+  void PaintingDoesNotWaitForARowsCode() {
+    TRMCode rm(nullptr);
+    rm.SetM(15);
+    rm.SetR(7);
+    TGatedCode code(rm);
+    TImageDemoWnd wnd;
+    wnd.show();
+    wnd.SetCode(&code);
+    wnd.LoadPicture(SmallJpeg);
+    const QImage loaded = Bitmap(wnd.SourceLock.get());
+    TNoiseThread thread(&code, 2000, wnd.DecodedLock.get(), wnd.NoisyLock.get(), wnd.SourceLock.get());
+    // A failed check leaves the test early: the gate opens first, so the worker can be awaited.
+    const struct TOpenAtEnd {
+      TGatedCode& Code;
+      ~TOpenAtEnd() { Code.Release(); }
+    } openAtEnd{code};
+    thread.Start();
+    QTRY_VERIFY_WITH_TIMEOUT(code.Entered, 60000);
+    for (TBitmapCriticalSection* lock : {wnd.SourceLock.get(), wnd.NoisyLock.get(), wnd.DecodedLock.get()}) {
+      bool taken = false;
+      std::thread([&] {
+        taken = lock->TryEnter();
+        if (taken) lock->Leave();
+      }).join();
+      QVERIFY(taken);
+    }
+    wnd.RepaintAll();
+    QVERIFY(!thread.Finished());
+    QCOMPARE(RowBytes(Bitmap(wnd.DecodedLock.get()), 0), RowBytes(loaded, 0));
+    QCOMPARE(thread.ComparedBits, int64_t{0});
+    code.Release();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.Finished(), 120000);
+    QCOMPARE(thread.ComparedBits, int64_t{loaded.width()} * 3 * 8 * loaded.height());
+    // At one flip in 2000 bits, RM(7, 15) (t = 255) restores every row; the noisy picture differs.
+    QCOMPARE(Bitmap(wnd.DecodedLock.get()), loaded);
+    QVERIFY(Bitmap(wnd.NoisyLock.get()) != loaded);
+  }
+
+  // The level of the run shown stands beside the track bar, with the decimal comma.
+  void TheLevelInUseIsShown() {
+    const struct {
+      int Level;
+      const char* Text;
+    } cases[] = {{0, "Без шума"}, {100, "1/100 (p = 1,00 %)"}, {51, "1/51 (p = 1,96 %)"}, {2, "1/2 (p = 50,00 %)"}};
+    for (const auto& c : cases) QCOMPARE(TImageDemoWnd::NoiseLevelText(c.Level), QString::fromUtf8(c.Text));
+
+    TProbeCode code;
+    TImageDemoWnd wnd;
+    Open(wnd, &code, SmallJpeg);
+    QCOMPARE(wnd.ui.NoiseLevelLabel->text(), QString::fromUtf8("Без шума"));
+    // The label follows the run, not the track bar while it moves.
+    wnd.ui.NoiseLevelTrackBar->setValue(50);
+    QCOMPARE(wnd.ui.NoiseLevelLabel->text(), QString::fromUtf8("Без шума"));
+    RunAt(wnd, 50);
+    QCOMPARE(wnd.ui.NoiseLevelLabel->text(), QString::fromUtf8("1/51 (p = 1,96 %)"));
+    const QRect bar = wnd.ui.NoiseLevelTrackBar->geometry();
+    QVERIFY(wnd.ui.NoiseLevelLabel->x() >= bar.right());
+    QVERIFY(wnd.rect().contains(wnd.ui.NoiseLevelLabel->geometry()));
+    VerifyTextsFit(wnd);
+  }
+
   // Unreadable pictures are refused with a message naming the file, before anything changes.
   void UnreadablePicturesAreRefused_data() {
     QTest::addColumn<QString>("file");
@@ -445,7 +547,9 @@ private slots:
         {"cut.bmp", bmp.left(bmp.size() / 2), "повреждён или не является изображением BMP"},
         {"header only.bmp", bmp.left(20), "повреждён или не является изображением BMP"},
         {"bitmap named.jpg", bmp, "повреждён или не является изображением JPEG"},
-        {"picture.png", png, "файлы с расширением \".png\" не поддерживаются"},
+        {"cut.png", png.left(png.size() - 20), "повреждён или не является изображением PNG"},
+        {"jpeg named.png", jpeg, "повреждён или не является изображением PNG"},
+        {"picture.gif", png, "файлы с расширением \".gif\" не поддерживаются"},
         {"picture", jpeg, "у файла нет расширения"},
         // Width and height in the frame header of the JPEG, in the info header of the bitmap.
         {"huge.jpg", Patched(jpeg, sof + 5, {0xFD, 0xE8, 0xFD, 0xE8}), "слишком велико (65000 × 65000 точек)"},
@@ -480,7 +584,20 @@ private slots:
   void PicturesAreSavedAsPng() {
     TMessageBoxRecorder boxes;
     TImageDemoWnd wnd;
+    TRMCode code(nullptr);
+    wnd.SetCode(&code);
     wnd.LoadPicture(LargeJpeg);
+    // The dialog proposes a name beside the picture, after it, the code and the box.
+    QStringList proposed;
+    wnd.SavePictureDialog.OnExecute = [&](TFileDialog& self) {
+      proposed << self.FileName;
+      return false;
+    };
+    for (TBitmapCriticalSection* lock : {wnd.NoisyLock.get(), wnd.SourceLock.get(), wnd.DecodedLock.get()})
+      wnd.SavePicture(*lock);
+    const QString codeName = QString::fromStdString(code.GetFullName());
+    QCOMPARE(proposed, (QStringList{Path("large " + codeName + " с шумом.png"), Path("large " + codeName + " оригинал.png"),
+                                    Path("large " + codeName + " декодированное.png")}));
     const QString saved = Path("decoded.png");
     Answer(wnd.SavePictureDialog, saved);
     wnd.SavePicture(*wnd.DecodedLock);
@@ -493,6 +610,36 @@ private slots:
     QCOMPARE(boxes.Boxes.size(), size_t{1});
     QVERIFY2(boxes.Boxes[0].Text.contains("\"" + unwritable + "\""), qPrintable(boxes.Boxes[0].Text));
     QVERIFY(!QFile::exists(unwritable));
+  }
+
+  // The picture dialog takes PNG too, and its preview pane follows the file under the cursor: the
+  // picture scaled into the box with its size, or "не изображение" for a file the loader refuses.
+  void ThePictureDialogPreviewsTheFile() {
+    TMainWnd main;
+    const TFileDialog& settings = main.OpenPictureDialog;
+    QCOMPARE(settings.Title, QString::fromUtf8("Выберите файл с изображением"));
+    const std::unique_ptr<QFileDialog> dialog = settings.CreateDialog(&main);
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->nameFilters().first().contains("*.png"));
+    auto* preview = dialog->findChild<TPicturePreview*>();
+    QVERIFY(preview);
+    dialog->show();
+    QVERIFY(dialog->isAncestorOf(preview) && preview->isVisible());
+
+    Write("broken.jpg", QByteArray("\xFF\xD8 not a picture"));
+    const struct {
+      QString File;
+      const char* Size;
+      QSize Shown;
+    } cases[] = {{LargeJpeg, "800 × 600 точек", {180, 135}},
+                 {SmallPng, "120 × 40 точек", {120, 40}},
+                 {Path("broken.jpg"), "не изображение", {0, 0}},
+                 {Dir.path(), "", {0, 0}}};
+    for (const auto& c : cases) {
+      emit dialog->currentChanged(c.File);
+      QCOMPARE(preview->SizeLabel->text(), QString::fromUtf8(c.Size));
+      QCOMPARE(preview->PictureLabel->pixmap().size(), c.Shown);
+    }
   }
 
   // The main window asks for a picture, shows the window modally with its code and frees it; a

@@ -10,12 +10,22 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "UiTestSupport.h"
 #include "DialogTestSupport.h"
+#include "demos/AnalisFrm.h"
+#include "demos/ImageDemoFrm.h"
+#include "ui/BCHConfigFrm.h"
+#include "ui/CodeWordFrm.h"
+#include "ui/CodecFrm.h"
+#include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
+#include "ui/InterleaveConfigFrm.h"
+#include "ui/MainFrm.h"
+#include "ui/RMConfigFrm.h"
 
 namespace {
 
@@ -72,6 +82,25 @@ bool ClickLink(QTextBrowser* browser, const QString& href) {
   return false;
 }
 
+// The progress window without its job.
+class TIdleCodecWnd : public TCodecWnd {
+public:
+  explicit TIdleCodecWnd(QWidget* owner, bool encoding) : TCodecWnd(owner, encoding) {}
+};
+
+// Presses F1 in the window, made the active one; the page the viewer shows then. The progress
+// window starts its job when it shows, so it is asked hidden.
+QString PageOfF1(QWidget& window) {
+  if (!qobject_cast<TCodecWnd*>(&window)) {
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (!QTest::qWaitForWindowActive(&window))
+      return QStringLiteral("(not active)");
+  }
+  QTest::keyClick(&window, Qt::Key_F1);
+  return HelpWindow() && HelpWindow()->isVisible() ? HelpWindow()->CurrentPage() : QString();
+}
+
 }  // namespace
 
 class THelpFrmTest : public QObject {
@@ -91,6 +120,73 @@ private slots:
     FinalizeHelp();
     InitializeHelp();
     QVERIFY(!HelpWindow());
+  }
+
+  // F1 opens the front page in the main window and its own page in every other window.
+  void F1OpensThePageOfTheWindow() {
+    SetHelpFile(GuideFile);
+    TMainWnd main;
+    QCOMPARE(PageOfF1(main), QStringLiteral("index.html"));
+    TCode* code = main.CurrentCode;
+    QVERIFY(code);
+    const std::pair<std::function<QWidget*()>, const char*> windows[] = {
+        {[&] { return main.CodeWordWnd; }, "codeword.html"},
+        {[&] { return new TIdleCodecWnd(&main, true); }, "encode.html"},
+        {[&] { return new TIdleCodecWnd(&main, false); }, "decode.html"},
+        {[&] { return new TBCHConfigForm(&main); }, "bch.html"},
+        {[&] { return new TRMConfigForm(&main); }, "rm.html"},
+        {[&] { return new TInterleaveConfigForm(&main); }, "interleave.html"},
+        {[&] { return new TImageDemoWnd(&main); }, "demo.html"},
+        {[&] {
+           auto* wnd = new TAnalisWnd(&main);
+           wnd->SetCode(code);
+           return wnd;
+         }, "analysis.html"},
+        {[&] { return new TErrorCurvesWnd(&main); }, "curves.html"},
+    };
+    for (const auto& [create, page] : windows) {
+      QWidget* window = create();
+      QCOMPARE(PageOfF1(*window), QString::fromUtf8(page));
+      // The viewer opens over the window that asked.
+      QCOMPARE(HelpWindow()->parentWidget(), window);
+      // When that window closes, the viewer stays open over the main window.
+      const bool shown = window->isVisible();
+      window->hide();
+      if (window != main.CodeWordWnd)
+        delete window;
+      if (shown) {
+        QVERIFY(HelpWindow() && HelpWindow()->isVisible());
+        QCOMPARE(HelpWindow()->parentWidget(), &main);
+      }
+    }
+    // Back in the main window, F1 shows the front page again.
+    QCOMPARE(PageOfF1(main), QStringLiteral("index.html"));
+  }
+
+  // Help opened from a modal window takes clicks while that window is open, and stays open, with
+  // its page, once the modal window has closed.
+  void HelpIsUsableOverAModalWindow() {
+    SetHelpFile(GuideFile);
+    TMainWnd main;
+    main.show();
+    QString shown, afterHome;
+    QTimer::singleShot(50, &main, [&] {
+      auto* dialog = qobject_cast<TRMConfigForm*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      shown = PageOfF1(*dialog);
+      auto* home = HelpWindow()->findChild<QToolButton*>(QStringLiteral("HomeButton"));
+      QApplication::setActiveWindow(HelpWindow());
+      QTest::mouseClick(home, Qt::LeftButton);
+      afterHome = HelpWindow()->CurrentPage();
+      dialog->reject();
+    });
+    TRMConfigForm dialog(&main);
+    dialog.exec();
+    QCOMPARE(shown, QStringLiteral("rm.html"));
+    QCOMPARE(afterHome, QStringLiteral("index.html"));
+    QVERIFY(HelpWindow());
+    QVERIFY(HelpWindow()->isVisible());
+    QCOMPARE(HelpWindow()->parentWidget(), &main);
   }
 
   void OpensAtTableOfContentsWithDefaultPage() {

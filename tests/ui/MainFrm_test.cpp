@@ -405,7 +405,8 @@ private slots:
          QFileDialog::AnyFile, {"All Files (*)"}, ""},
         {&wnd.OpenPictureDialog, "Выберите файл с изображением", QFileDialog::AcceptOpen,
          QFileDialog::AnyFile,
-         {"All (*.jpg *.jpeg *.bmp)", "JPEG Image File (*.jpg *.jpeg)", "Bitmaps (*.bmp)"}, ""},
+         {"All (*.jpg *.jpeg *.bmp *.png)", "JPEG Image File (*.jpg *.jpeg)", "Bitmaps (*.bmp)", "PNG Image File (*.png)"},
+         ""},
     };
     for (const TDialogCase& c : cases) {
       const std::unique_ptr<QFileDialog> dialog = c.Dialog->CreateDialog(&wnd);
