@@ -5,19 +5,41 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QScreen>
+#include <QShortcut>
+#include <QWindow>
 
 #include "ui/MiscUtils.h"
+#include "ui/HelpFrm.h"
 
 TCodeWordWnd::TCodeWordWnd(QWidget* owner) : QWidget(owner) {
   ui.setupUi(this);
-  // No caption text and no buttons in the title bar.
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  SetHelpPage(*this, QStringLiteral("codeword.html"));
+  // A tool window of its owner with no caption and no buttons: it is moved by dragging its body
+  // (or as the window manager offers), and closed from the menu or with Escape.
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint);
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  escape->setContext(Qt::WindowShortcut);
+  connect(escape, &QShortcut::activated, this, &QWidget::hide);
   setFont(FormFont());
   for (QLabel* label : {ui.Label1, ui.Label2}) label->adjustSize();
   setFixedSize(size());
   for (QLineEdit* edit : {ui.WordEdit, ui.CodeWordEdit}) edit->installEventFilter(this);
   connect(ui.WordEdit, &QLineEdit::textChanged, this, &TCodeWordWnd::WordEditChange);
+
+  CodeWordView = new QPlainTextEdit(this);
+  CodeWordView->setObjectName(QStringLiteral("CodeWordView"));
+  CodeWordView->setReadOnly(true);
+  CodeWordView->setFrameShape(QFrame::NoFrame);
+  CodeWordView->setWordWrapMode(QTextOption::WrapAnywhere);
+  CodeWordView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  CodeWordView->document()->setDocumentMargin(1);
+  CodeWordView->move(ui.CodeWordEdit->pos());
+  CodeWordView->hide();
+  connect(ui.CodeWordEdit, &QLineEdit::textChanged, this,
+          [this] { CodeWordView->setPlainText(ui.CodeWordEdit->displayText()); });
 }
 
 TCodeWordWnd::~TCodeWordWnd() = default;
@@ -60,9 +82,31 @@ void TCodeWordWnd::SetCode(TCode* code) {
     FitEdit(ui.WordEdit, n);
     FitEdit(ui.CodeWordEdit, n);
   }
-  const int width = std::max(ui.CodeWordEdit->x() + ui.CodeWordEdit->width() + 6,
-                             ui.Label1->x() + ui.Label1->width() + 6);
-  setFixedSize(width, height());
+  const bool rows = std::max(k, n) <= CodeWordMaxDigits && FitCodeWordView(n);
+  ui.CodeWordEdit->setVisible(!rows);
+  CodeWordView->setVisible(rows);
+  const QWidget* field = rows ? static_cast<QWidget*>(CodeWordView) : ui.CodeWordEdit;
+  const int width = std::max({field->x() + field->width() + 6, ui.WordEdit->x() + ui.WordEdit->width() + 6,
+                              ui.Label1->x() + ui.Label1->width() + 6});
+  // The form's own height, or as much as the rows need.
+  setFixedSize(width, std::max(87, field->y() + field->height() + 6));
+}
+
+bool TCodeWordWnd::FitCodeWordView(int digits) {
+  const QFontMetrics metrics = fontMetrics();
+  const int widest = screen()->availableGeometry().width() / 2;
+  if (metrics.horizontalAdvance(QString(digits, QLatin1Char('0'))) + 1 + 4 <= widest) return false;
+  // Rows of a multiple of eight digits, so that the bytes of the word line up.
+  const int scrollBar = CodeWordView->verticalScrollBar()->sizeHint().width();
+  int perRow = 8;
+  while (metrics.horizontalAdvance(QString(perRow + 8, QLatin1Char('0'))) + 3 + scrollBar <= widest) perRow += 8;
+  const int rowCount = (digits + perRow - 1) / perRow;
+  const int shownRows = std::min(rowCount, CodeWordViewRows);
+  CodeWordView->setVerticalScrollBarPolicy(rowCount > shownRows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  CodeWordView->setFixedSize(metrics.horizontalAdvance(QString(perRow, QLatin1Char('0'))) + 3 +
+                                 (rowCount > shownRows ? scrollBar : 0),
+                             shownRows * metrics.lineSpacing() + 2);
+  return true;
 }
 
 void TCodeWordWnd::WordEditChange() {
@@ -97,4 +141,30 @@ bool TCodeWordWnd::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void TCodeWordWnd::mousePressEvent(QMouseEvent* event) {
+  // Without a title bar the window is dragged by its body: by the window manager where it offers
+  // that, else by following the mouse.
+  if (event->button() == Qt::LeftButton) {
+    if (windowHandle() == nullptr || !windowHandle()->startSystemMove())
+      DragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TCodeWordWnd::mouseMoveEvent(QMouseEvent* event) {
+  if (DragOffset && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - *DragOffset);
+    event->accept();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TCodeWordWnd::mouseReleaseEvent(QMouseEvent* event) {
+  DragOffset.reset();
+  QWidget::mouseReleaseEvent(event);
 }

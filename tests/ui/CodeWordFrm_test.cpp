@@ -1,5 +1,10 @@
 // The code word window: the fields' masks and widths after SetCode, typed words re-encoded at every
 // keystroke (2 … 9 entering as 1), "0" on an encoding error, and its place beside the main window.
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QtMath>
+
 #include "TestSupport.h"
 #include "UiTestSupport.h"
 #include "DialogTestSupport.h"
@@ -7,6 +12,7 @@
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
+#include "codes/RM.h"
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
 #include "ui/CodeWordFrm.h"
@@ -53,6 +59,10 @@ private slots:
     TCodeWordWnd wnd;
     QVERIFY(wnd.isWindow());
     QVERIFY(wnd.windowTitle().isEmpty());
+    // A tool window with no title bar at all: a title bar would show the program's name.
+    QCOMPARE(wnd.windowType(), Qt::Tool);
+    QVERIFY(wnd.windowFlags() & Qt::CustomizeWindowHint);
+    QVERIFY(!(wnd.windowFlags() & (Qt::WindowTitleHint | Qt::WindowSystemMenuHint)));
     QVERIFY(!(wnd.windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(wnd.windowFlags() & Qt::WindowMinMaxButtonsHint));
     QCOMPARE(wnd.ui.Label1->text(), QString("Информационное слово:"));
@@ -201,6 +211,42 @@ private slots:
     QCOMPARE(wnd.ui.CodeWordEdit->displayText(), QString("1101101"));
   }
 
+  // A code word too wide for one line is shown in rows of whole digits inside the window, scrolling
+  // down past eight rows; a short code after it goes back to the one-line field.
+  void LongCodeWordsAreShownInWholeRows() {
+    TRMCode rm(nullptr);
+    rm.SetM(10);
+    rm.SetR(2);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&rm);
+    wnd.show();
+    Type(wnd, "1011");
+    QPlainTextEdit* view = wnd.CodeWordView;
+    QVERIFY(view->isVisible() && !wnd.ui.CodeWordEdit->isVisible());
+    const QString word = QString::fromStdString(wnd.CodeWord->ToString());
+    QCOMPARE(word.size(), 1024);
+    QVERIFY(word.contains('1'));
+    QCOMPARE(view->toPlainText(), word);
+    QVERIFY(wnd.rect().contains(view->geometry()));
+    QVERIFY(wnd.width() <= wnd.screen()->availableGeometry().width() / 2 + 16 + 6);
+    // Every row but the last holds the same whole number of bytes' digits, and it fits the view.
+    QTextLayout* layout = view->document()->firstBlock().layout();
+    QVERIFY(layout->lineCount() > 1);
+    const int perRow = layout->lineAt(0).textLength();
+    QCOMPARE(perRow % 8, 0);
+    QCOMPARE(layout->lineCount(), (1024 + perRow - 1) / perRow);
+    for (int i = 0; i + 1 < layout->lineCount(); ++i) QCOMPARE(layout->lineAt(i).textLength(), perRow);
+    QVERIFY(layout->lineAt(0).naturalTextWidth() <= view->viewport()->width());
+    const int shown = std::min(layout->lineCount(), CodeWordViewRows);
+    QVERIFY(view->viewport()->height() >= qCeil(layout->lineAt(0).height() * shown));
+    QCOMPARE(view->verticalScrollBar()->isVisible(), layout->lineCount() > CodeWordViewRows);
+
+    TBCHCode bch(nullptr);
+    wnd.SetCode(&bch);
+    QVERIFY(!view->isVisible() && wnd.ui.CodeWordEdit->isVisible());
+    QCOMPARE(wnd.height(), 87);
+  }
+
   void EncodingErrorShowsZero() {
     TRepeatCode code(nullptr, 3, 7);
     TCodeWordWnd wnd;
@@ -252,6 +298,19 @@ private slots:
     QVERIFY(wnd->isVisible());
     main.Button1Click();
     QVERIFY(!wnd->isVisible());
+
+    // Without title-bar buttons, Escape closes it, from either field; the menu's mark follows.
+    for (QLineEdit* field : {wnd->ui.WordEdit, wnd->ui.CodeWordEdit}) {
+      main.ui.CodeWordAction->trigger();
+      QVERIFY(wnd->isVisible());
+      QVERIFY(main.ui.CodeWordAction->isChecked());
+      QApplication::setActiveWindow(wnd);
+      QVERIFY(QTest::qWaitForWindowActive(wnd));
+      field->setFocus();
+      QTest::keyClick(field, Qt::Key_Escape);
+      QVERIFY(!wnd->isVisible());
+      QVERIFY(!main.ui.CodeWordAction->isChecked());
+    }
   }
 };
 
