@@ -6,8 +6,8 @@
 #include <QHeaderView>
 #include <QShowEvent>
 
-#include "ui/MiscUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
 
 TAnalisThread::TAnalisThread(TCode* code)
     : TThread(true), CurrentCode(code), Results(std::make_unique<TAnalisResults>(code->GetCodeLength())) {}

@@ -18,8 +18,8 @@
 #include <QTimer>
 
 #include "platform/Streams.h"
-#include "ui/MiscUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
 
 // ---- Worker ----
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "codes/BCHEx.h"
-#include "ui/MiscUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
 
 namespace {
 // The degrees of the fields the code is built on.

@@ -8,8 +8,8 @@
 #include <QSaveFile>
 
 #include "platform/SysUtils.h"
-#include "ui/MiscUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
 
 // ---- worker ----
 

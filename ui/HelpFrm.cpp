@@ -8,11 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMap>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStringDecoder>
 #include <QTreeWidgetItem>

@@ -8,8 +8,8 @@
 
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
-#include "ui/MiscUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/MiscUtils.h"
 
 namespace {
 
