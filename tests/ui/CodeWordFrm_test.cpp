@@ -247,6 +247,26 @@ private slots:
     QCOMPARE(wnd.height(), 87);
   }
 
+  // With no title bar, a drag on the window's body moves it (by hand where the platform does not
+  // move windows itself, as here).
+  void DraggingTheBodyMovesTheWindow() {
+    TBCHCode code(nullptr);
+    TCodeWordWnd wnd;
+    wnd.SetCode(&code);
+    wnd.move(100, 100);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    const QPoint start = wnd.pos();
+    const QPoint grip = wnd.ui.Label2->geometry().center();
+    QTest::mousePress(&wnd, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(&wnd, grip + QPoint(30, 20));
+    QTest::mouseRelease(&wnd, Qt::LeftButton, {}, grip + QPoint(30, 20));
+    QTRY_COMPARE(wnd.pos(), start + QPoint(30, 20));
+    // Other clicks leave it where it is.
+    QTest::mouseClick(&wnd, Qt::RightButton, {}, grip);
+    QCOMPARE(wnd.pos(), start + QPoint(30, 20));
+  }
+
   void EncodingErrorShowsZero() {
     TRepeatCode code(nullptr, 3, 7);
     TCodeWordWnd wnd;
