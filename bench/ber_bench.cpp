@@ -86,11 +86,15 @@ void BM_DecodeRunNoisy(benchmark::State& state) {
   for (uint32_t& word : info) word = static_cast<uint32_t>(random.Next());
   if (int64_t{count} * k % 32 != 0) info.back() &= (1u << (int64_t{count} * k % 32)) - 1;
   c.Code->EncodeRun(info.data(), received.data(), count);
+  // Several noisy copies in turn, so that the processor cannot learn the branches of one.
   TBinarySymmetricChannel channel(std::pow(10.0, -static_cast<double>(state.range(1))), 7);
-  channel.Transmit(reinterpret_cast<uint8_t*>(received.data()), int64_t{count} * n);
+  std::vector<std::vector<uint32_t>> noisy(8, received);
+  for (auto& run : noisy) channel.Transmit(reinterpret_cast<uint8_t*>(run.data()), int64_t{count} * n);
+  size_t next = 0;
   for (auto _ : state) {
-    c.Code->DecodeRun(received.data(), decoded.data(), count);
+    c.Code->DecodeRun(noisy[next].data(), decoded.data(), count);
     benchmark::DoNotOptimize(decoded.data());
+    next = (next + 1) % noisy.size();
   }
   SetRate(state, *c.Code, static_cast<double>(count) * k);
 }

@@ -250,14 +250,18 @@ void TErrorRateSimulator::Work(TWorker& worker, TRunState& state) {
 }
 
 namespace {
-// The flips of the bits sent, counted from bit `from` up to bit `to` (exclusive).
-int64_t FlipsBetween(const uint32_t* sent, const uint32_t* received, int64_t from, int64_t to) {
+// Information words at least this long are checked whole for bits in error: their errors, when
+// there are any, are many, and a scan bit by bit would branch at random.
+constexpr int32_t LongWordBits = 256;
+
+// The bits in which two runs differ, from bit `from` up to bit `to` (exclusive).
+int64_t OnesBetween(const uint32_t* a, const uint32_t* b, int64_t from, int64_t to) {
   if (to <= from) return 0;
   const int64_t first = from / 32, last = (to - 1) / 32;
   const uint32_t low = ~0u << (from % 32), high = ~0u >> (31 - (to - 1) % 32);
-  if (first == last) return std::popcount((sent[first] ^ received[first]) & low & high);
-  int64_t flips = std::popcount((sent[first] ^ received[first]) & low) + std::popcount((sent[last] ^ received[last]) & high);
-  return flips + CountOnesOfXor(sent + first + 1, received + first + 1, last - first - 1);
+  if (first == last) return std::popcount((a[first] ^ b[first]) & low & high);
+  const int64_t ends = std::popcount((a[first] ^ b[first]) & low) + std::popcount((a[last] ^ b[last]) & high);
+  return ends + CountOnesOfXor(a + first + 1, b + first + 1, last - first - 1);
 }
 }  // namespace
 
@@ -285,30 +289,37 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
   result.ChannelFlips = worker.Channel->Transmit(reinterpret_cast<uint8_t*>(worker.Received.data()), codeBits);
   code.DecodeRun(worker.Received.data(), worker.Decoded.data(), count);
 
-  // Bits in error come in increasing order, so the words in error do too; each word's event
-  // carries the flips of the channel up to its end.
+  // The words in error in increasing order, each event carrying the flips up to its word's end.
   const uint32_t *sent = worker.Sent.data(), *received = worker.Received.data(), *decoded = worker.Decoded.data();
-  int64_t errorWord = -1, wrong = 0, flips = 0, flipsCounted = 0;
-  const auto closeWord = [&] {
-    if (wrong == 0) return;
-    flips += FlipsBetween(sent, received, flipsCounted, (errorWord + 1) * N);
-    flipsCounted = (errorWord + 1) * N;
+  int64_t flips = 0, flipsCounted = 0;
+  const auto addError = [&](int64_t w, int64_t wrong) {
+    flips += OnesBetween(sent, received, flipsCounted, (w + 1) * N);
+    flipsCounted = (w + 1) * N;
     result.BitErrors += wrong;
     result.BitErrorSquares += wrong * wrong;
-    result.Events.push_back({errorWord, result.BitErrors, result.BitErrorSquares, flips});
-    wrong = 0;
+    result.Events.push_back({w, result.BitErrors, result.BitErrorSquares, flips});
   };
+  if (K >= LongWordBits) {
+    for (int64_t w = 0; w < words; ++w)
+      if (const int64_t wrong = OnesBetween(info, decoded, w * K, (w + 1) * K); wrong != 0) addError(w, wrong);
+    result.Words = words;
+    return;
+  }
+  // Short words: the bits in error come in increasing order, and so do their words.
+  int64_t errorWord = -1, errorWordEnd = 0, wrong = 0;
   for (int64_t i = 0; i < infoWords; ++i) {
     for (uint32_t differ = info[i] ^ decoded[i]; differ != 0; differ &= differ - 1) {
-      const int64_t w = (32 * i + std::countr_zero(differ)) / K;
-      if (w != errorWord) {
-        closeWord();
-        errorWord = w;
+      const int64_t bit = 32 * i + std::countr_zero(differ);
+      if (bit >= errorWordEnd) {
+        if (wrong != 0) addError(errorWord, wrong);
+        errorWord = bit / K;
+        errorWordEnd = (errorWord + 1) * K;
+        wrong = 0;
       }
       ++wrong;
     }
   }
-  closeWord();
+  if (wrong != 0) addError(errorWord, wrong);
   result.Words = words;
 }
 
