@@ -597,18 +597,20 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       DecodeShortRun(received, information, count, stats);
     return;
   }
-  const int32_t receivedWords = (N + 31) / 32, infoWords = (InfoLength + 31) / 32;
+  // Each word is copied out aligned, whole elements at one shift, and then decoded as Decode
+  // decodes it: the remainder's loads need no shifting.
+  const int32_t receivedWords = (N + 31) / 32;
+  std::vector<uint32_t> word(static_cast<size_t>(receivedWords));
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
-    const int64_t from = int64_t{j} * N;
-    RemainderOfWord(TPackedWords(received, from, N), receivedWords);
+    GetBits(received, int64_t{j} * N, word.data(), N);
+    RemainderOfWord(TAlignedWords{word.data()}, receivedWords);
     // A code word, as most words of a file are: its information bits go out as they are.
     if (RegisterIsZero()) {
-      out.PutRun(received, from + ParityBits, InfoLength);
+      out.PutRun(word.data(), ParityBits, InfoLength);
       continue;
     }
-    const TPackedWords info(received, from + ParityBits, InfoLength);
-    for (int32_t q = 0; q < infoWords; ++q) InfoScratch[static_cast<size_t>(q)] = info(q);
+    GetBits(word.data(), ParityBits, InfoScratch.data(), InfoLength);
     CorrectFromRegister(InfoScratch.data(), stats);
     out.PutRun(InfoScratch.data(), 0, InfoLength);
   }

@@ -23,16 +23,23 @@ int32_t TWord::Weight() const {
 }
 
 void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count) {
+  if (count <= 0) return;
   const uint32_t* s = source + from / 32;
   const auto shift = static_cast<uint32_t>(from % 32);
-  int32_t left = count;
-  for (; left > 0; left -= 32, ++s) {
-    uint32_t value = *s >> shift;
-    // The next element is read only when bits of this word lie in it.
-    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[1] << (32 - shift);
-    if (left < 32) value &= (uint32_t{1} << left) - 1;
-    *target++ = value;
+  // The elements below the last, each at the same shift and none waiting on another. With a
+  // shift, source element i + 1 holds bits of target element i, so reading it stays in range.
+  const int32_t whole = (count - 1) / 32;
+  if (shift == 0) {
+    std::copy_n(s, whole, target);
+  } else {
+    for (int32_t i = 0; i < whole; ++i) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
   }
+  // The last element: the next source element is read only when bits of this one lie in it.
+  const int32_t left = count - 32 * whole;
+  uint32_t value = s[whole] >> shift;
+  if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[whole + 1] << (32 - shift);
+  if (left < 32) value &= (uint32_t{1} << left) - 1;
+  target[whole] = value;
 }
 
 void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at) {
