@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "coding/CodeAnalysis.h"
+#include "coding/WeightDistribution.h"
+#include "codes/RM.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Startup.h"
@@ -51,6 +53,25 @@ void BM_SampledBCH8_8(benchmark::State& state) {
 // cost of a decoding, from which the rate on two free cores follows.
 BENCHMARK(BM_SampledBCH8_8)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampledBCH8_8)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The weight distribution of RM(2, 7): 2^29 code words enumerated on range(0) threads. Wall time
+// gives the gain of the second thread on a quiet machine; the process CPU time, the cost.
+void BM_WeightsRM2_7(benchmark::State& state) {
+  TRMCode code(nullptr);
+  code.SetM(7);
+  code.SetR(2);
+  const int saved = WeightThreads;
+  WeightThreads = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    TWeightDistribution result;
+    ComputeWeightDistribution(code, TWeightMethod::CodeWords, result);
+    benchmark::DoNotOptimize(result.MinDistance);
+  }
+  WeightThreads = saved;
+  state.SetItemsProcessed(state.iterations() * (int64_t{1} << code.GetInfoLength()));
+}
+BENCHMARK(BM_WeightsRM2_7)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_WeightsRM2_7)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(2);
 
 }  // namespace
 

@@ -73,6 +73,32 @@ void BM_DecodeWithTErrors(benchmark::State& state) {
   SetRate(state, *c.Code, k);
 }
 
+// DecodeRun of one run of code words (about 2^20 channel bits) through the symmetric channel at
+// p = 10^-range(1): the pace the simulation of that point should approach.
+void BM_DecodeRunNoisy(benchmark::State& state) {
+  TCodeCase c = MakeCode(static_cast<int>(state.range(0)));
+  const int n = c.Code->GetCodeLength(), k = c.Code->GetInfoLength();
+  const auto count = static_cast<int32_t>(std::max<int64_t>(64, (int64_t{1} << 20) / n));
+  std::vector<uint32_t> info(static_cast<size_t>((int64_t{count} * k + 31) / 32));
+  std::vector<uint32_t> received(static_cast<size_t>((int64_t{count} * n + 31) / 32));
+  std::vector<uint32_t> decoded(info.size());
+  TRandom random(42);
+  for (uint32_t& word : info) word = static_cast<uint32_t>(random.Next());
+  if (int64_t{count} * k % 32 != 0) info.back() &= (1u << (int64_t{count} * k % 32)) - 1;
+  c.Code->EncodeRun(info.data(), received.data(), count);
+  // Several noisy copies in turn, so that the processor cannot learn the branches of one.
+  TBinarySymmetricChannel channel(std::pow(10.0, -static_cast<double>(state.range(1))), 7);
+  std::vector<std::vector<uint32_t>> noisy(8, received);
+  for (auto& run : noisy) channel.Transmit(reinterpret_cast<uint8_t*>(run.data()), int64_t{count} * n);
+  size_t next = 0;
+  for (auto _ : state) {
+    c.Code->DecodeRun(noisy[next].data(), decoded.data(), count);
+    benchmark::DoNotOptimize(decoded.data());
+    next = (next + 1) % noisy.size();
+  }
+  SetRate(state, *c.Code, static_cast<double>(count) * k);
+}
+
 // One simulated point of about 2^22 channel bits per iteration, at p = 10^-range(1), on range(2)
 // threads.
 void BM_SimulatePoint(benchmark::State& state) {
@@ -129,6 +155,19 @@ BENCHMARK(BM_SimulatePoint)
     ->ArgNames({"code", "minus_log_p", "threads"})
     ->ArgsProduct({{0, 1, 2, 3}, {3}, {1, 2}})
     ->Args({2, 2, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+// At p = 0.01 against DecodeRun on the same noise, both by processor time (the simulation's
+// workers are counted by the process's time), and on one and two threads by wall time.
+BENCHMARK(BM_DecodeRunNoisy)->ArgNames({"code", "minus_log_p"})->ArgsProduct({{0, 1, 2, 3}, {2}});
+BENCHMARK(BM_SimulatePoint)
+    ->ArgNames({"code", "minus_log_p", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {2}, {1}})
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulatePoint)
+    ->ArgNames({"code", "minus_log_p", "threads"})
+    ->ArgsProduct({{0, 1, 2, 3}, {2}, {1, 2}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Channel)->ArgName("minus_log_p")->DenseRange(0, 5)->Arg(1);

@@ -32,6 +32,7 @@
 #include "codes/RM.h"
 #include "codes/Startup.h"
 #include "coding/CodeThreads.h"
+#include "platform/Streams.h"
 
 namespace {
 
@@ -82,7 +83,11 @@ std::vector<TJobCode> Codes() {
           {"BCH(5,2)", bch(5, 2), false, true},
           {"BCH(5,5)", bch(5, 5), false, true},
           {"BCH(8,2)", bch(8, 2), false, true},
-          {"BCH(8,20)", bch(8, 20), false, true}};
+          {"BCH(8,20)", bch(8, 20), false, true},
+          {"BCH(6,5)", bch(6, 5), false, true},
+          {"BCH(10,10)", bch(10, 10), false, true},
+          {"BCH(12,4)", bch(12, 4), false, true},
+          {"BCH(13,4)", bch(13, 4), false, true}};
 }
 
 // MB/s of source per second of wall time and per second of processor time: on a machine that
@@ -243,6 +248,25 @@ void InMemoryRuns(benchmark::State& state, const TJobCode& c, bool encoding) {
   });
 }
 
+// The block loops on streams in memory, decoding BCH(15,5): a short input on one thread, an input
+// of more than four runs on two, with the run arrays of a long input. The processor time per
+// byte should stay alike; bytes per second of the process's time.
+void BM_DecodeBlocksInMemory(benchmark::State& state) {
+  TBCHCode code(nullptr);
+  std::mt19937 random(3);
+  std::vector<uint8_t> bytes(static_cast<size_t>(state.range(0)));
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  TMemoryStream source(std::move(bytes)), encoded;
+  EncodeBlocks(source, encoded, code);
+  for (auto _ : state) {
+    encoded.SetPosition(0);
+    TMemoryStream decoded;
+    DecodeBlocks(encoded, decoded, code);
+    benchmark::DoNotOptimize(decoded.Memory());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void WriteRandomFile(const std::string& name, int64_t bytes) {
   std::mt19937_64 random(7);
   std::vector<uint64_t> block(1 << 14);
@@ -294,6 +318,8 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("runs/" + what).c_str(), InMemoryRuns, c, encoding)
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+  benchmark::RegisterBenchmark("blocks/BCH(15,5)/decode", BM_DecodeBlocksInMemory)
+      ->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
 

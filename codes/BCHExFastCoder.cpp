@@ -110,21 +110,27 @@ public:
       Put32(static_cast<uint32_t>(value), bits);
     }
   }
-  // The first `bits` bits of the words, the top one zero above them.
-  template <class Words>
-  void PutWords(const Words& words, int32_t bits) {
-    const int32_t whole = (bits - 1) / 32;
-    // Whole elements leave Fill as it is: a shifted copy.
-    uint64_t acc = Acc;
-    uint32_t* out = Out;
-    for (int32_t q = 0; q < whole; ++q) {
-      acc |= uint64_t{words.Whole(q)} << Fill;
-      *out++ = static_cast<uint32_t>(acc);
-      acc >>= 32;
+  // The `bits` bits of a packed run from bit `from` on, reading no element past the one that
+  // holds the last of them. Once the current element is full, every further element is the
+  // source shifted by one fixed amount: elements that do not wait on each other.
+  void PutRun(const uint32_t* run, int64_t from, int32_t bits) {
+    const int32_t head = std::min(bits, 32 - Fill);
+    Put32(static_cast<uint32_t>(LoadBits(run, from, head)), head);
+    from += head;
+    bits -= head;
+    if (bits == 0) return;
+    const uint32_t* s = run + (from >> 5);
+    const int shift = static_cast<int>(from & 31);
+    const int32_t whole = bits / 32;
+    uint32_t* __restrict out = Out;
+    if (shift == 0) {
+      std::copy_n(s, whole, out);
+    } else {
+      // Element i + 1 holds bits of element i's span: it is read only when needed.
+      for (int32_t i = 0; i < whole; ++i) out[i] = s[i] >> shift | s[i + 1] << (32 - shift);
     }
-    Acc = acc;
-    Out = out;
-    Put32(words(whole), bits - 32 * whole);
+    Out += whole;
+    if (bits % 32 != 0) Put32(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{whole}, bits % 32)), bits % 32);
   }
   // Stores the part element left, zero above the run's last bit.
   void Finish() {
@@ -554,7 +560,7 @@ void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords
     RemainderOfWord(info, (k + 31) / 32);
     for (int32_t done = 0; done < r; done += 32)
       out.Put32(Bits32(Register.data(), RegWords, offset + done) & LowMask(r - done), std::min(32, r - done));
-    out.PutWords(info, k);
+    out.PutRun(information, int64_t{j} * k, k);
   }
   out.Finish();
 }
@@ -591,20 +597,22 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       DecodeShortRun(received, information, count, stats);
     return;
   }
-  const int32_t receivedWords = (N + 31) / 32, infoWords = (InfoLength + 31) / 32;
+  // Each word is copied out aligned, whole elements at one shift, and then decoded as Decode
+  // decodes it: the remainder's loads need no shifting.
+  const int32_t receivedWords = (N + 31) / 32;
+  std::vector<uint32_t> word(static_cast<size_t>(receivedWords));
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
-    const int64_t from = int64_t{j} * N;
-    RemainderOfWord(TPackedWords(received, from, N), receivedWords);
-    const TPackedWords info(received, from + ParityBits, InfoLength);
+    GetBits(received, int64_t{j} * N, word.data(), N);
+    RemainderOfWord(TAlignedWords{word.data()}, receivedWords);
     // A code word, as most words of a file are: its information bits go out as they are.
     if (RegisterIsZero()) {
-      out.PutWords(info, InfoLength);
+      out.PutRun(word.data(), ParityBits, InfoLength);
       continue;
     }
-    for (int32_t q = 0; q < infoWords; ++q) InfoScratch[static_cast<size_t>(q)] = info(q);
+    GetBits(word.data(), ParityBits, InfoScratch.data(), InfoLength);
     CorrectFromRegister(InfoScratch.data(), stats);
-    out.PutWords(TAlignedWords{InfoScratch.data()}, InfoLength);
+    out.PutRun(InfoScratch.data(), 0, InfoLength);
   }
   out.Finish();
 }

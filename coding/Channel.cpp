@@ -36,13 +36,35 @@ TBitFlipper::TBitFlipper(double p) : Probability(p) {
     LogQ = std::log1p(-p);
     Threshold = static_cast<uint64_t>(std::ldexp(p, 64));
   }
+  if (p >= GapTableLimit && p <= DenseLimit) {
+    // The gap falls as U grows, so a cell whose two ends give one gap gives it throughout.
+    constexpr int shift = 53 - GapTableBits;
+    auto table = std::make_shared<std::vector<uint16_t>>(size_t{1} << GapTableBits, NoGap);
+    int64_t upper = GapOf(0);
+    for (size_t i = 0; i < table->size(); ++i) {
+      const int64_t lower = GapOf(((uint64_t{i} + 1) << shift) - 1);
+      if (lower == upper && lower < NoGap) (*table)[i] = static_cast<uint16_t>(lower);
+      upper = i + 1 < table->size() ? GapOf(uint64_t{i + 1} << shift) : 0;
+    }
+    GapTable = std::move(table);
+  }
+}
+
+int64_t TBitFlipper::GapOf(uint64_t r) const {
+  // P(G >= g) = (1 - p)^g = P(U <= (1 - p)^g) = P(ln U / ln(1 - p) >= g).
+  const double g = std::floor(std::log(static_cast<double>(r + 1) * 0x1.0p-53) / LogQ);
+  return g >= GapCap ? static_cast<int64_t>(GapCap) : static_cast<int64_t>(g);
 }
 
 int64_t TBitFlipper::NextGap(TRandom& random) const {
   if (Probability >= 1) return 0;
-  // P(G >= g) = (1 - p)^g = P(U <= (1 - p)^g) = P(ln U / ln(1 - p) >= g).
-  const double g = std::floor(std::log(random.NextOpenUnit()) / LogQ);
-  return g >= GapCap ? static_cast<int64_t>(GapCap) : static_cast<int64_t>(g);
+  // The 53 bits of TRandom::NextOpenUnit.
+  const uint64_t r = random.Next() >> 11;
+  if (GapTable) {
+    const uint16_t gap = (*GapTable)[r >> (53 - GapTableBits)];
+    if (gap != NoGap) return gap;
+  }
+  return GapOf(r);
 }
 
 int64_t TBitFlipper::Flip(uint8_t* bytes, int64_t from, int64_t count, TRandom& random) {
@@ -114,7 +136,10 @@ void TBinarySymmetricChannel::Reset(uint64_t seed) {
 }
 
 std::unique_ptr<TChannel> TBinarySymmetricChannel::Clone() const {
-  return std::make_unique<TBinarySymmetricChannel>(Flipper.P());
+  // A copy shares the flipper's table of gaps instead of building it again.
+  auto copy = std::make_unique<TBinarySymmetricChannel>(*this);
+  copy->Reset(0);
+  return copy;
 }
 
 int64_t TBinarySymmetricChannel::Transmit(uint8_t* bytes, int64_t bitCount) {
@@ -168,7 +193,9 @@ void TMarkovBurstChannel::Reset(uint64_t seed) {
 }
 
 std::unique_ptr<TChannel> TMarkovBurstChannel::Clone() const {
-  return std::make_unique<TMarkovBurstChannel>(Good.P(), Bad.P(), Mean, ToBad);
+  auto copy = std::make_unique<TMarkovBurstChannel>(*this);
+  copy->Reset(0);
+  return copy;
 }
 
 int64_t TMarkovBurstChannel::StayLength(double leave, double logStay) {

@@ -5,7 +5,9 @@
 // between) follows the geometric law P(G = g) = (1 - p)^g·p, drawn by inversion as
 // floor(ln U / ln(1 - p)) from one uniform U in (0, 1]. The gap left over at the end of a call
 // carries into the next, so a stream cut into calls of any lengths sees the same law as one long
-// call. For large p, where flips are dense, each bit is decided by one comparison of a 64-bit
+// call. Most gaps come from a table instead of the logarithm: the top bits of U pick a cell of
+// (0, 1], and where every U of that cell gives the same gap, the table holds it. For large p,
+// where flips are dense, each bit is decided by one comparison of a 64-bit
 // uniform number with p·2^64 (p = 1/2 takes the random bits themselves).
 //
 // TMarkovBurstChannel alternates between a good and a bad state, each with its own flip
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -112,8 +115,15 @@ public:
 
   // Above this p every bit is decided on its own; below it the flipper skips by gaps.
   static constexpr double DenseLimit = 0.125;
+  // From this p on the gaps are looked up; below it gaps are long, and the logarithm rare.
+  static constexpr double GapTableLimit = 0x1.0p-10;
 
 private:
+  static constexpr int GapTableBits = 14;
+  static constexpr uint16_t NoGap = 0xFFFF;
+  // The gap of the uniform number (r + 1)·2^-53, for r < 2^53.
+  int64_t GapOf(uint64_t r) const;
+
   int64_t FlipSparse(uint8_t* bytes, int64_t from, int64_t count, TRandom& random);
   int64_t FlipDense(uint8_t* bytes, int64_t from, int64_t count, TRandom& random) const;
 
@@ -121,6 +131,8 @@ private:
   double LogQ = 0;         // ln(1 - p)
   uint64_t Threshold = 0;  // a bit flips when a 64-bit uniform number is below it
   int64_t Gap = -1;        // unflipped bits before the next flip; -1 until drawn
+  // Cell i of (0, 1] holds the r with r >> (53 - GapTableBits) == i: their common gap, or NoGap.
+  std::shared_ptr<const std::vector<uint16_t>> GapTable;
 };
 
 class TBinarySymmetricChannel : public TChannel {

@@ -23,16 +23,23 @@ int32_t TWord::Weight() const {
 }
 
 void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count) {
+  if (count <= 0) return;
   const uint32_t* s = source + from / 32;
   const auto shift = static_cast<uint32_t>(from % 32);
-  int32_t left = count;
-  for (; left > 0; left -= 32, ++s) {
-    uint32_t value = *s >> shift;
-    // The next element is read only when bits of this word lie in it.
-    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[1] << (32 - shift);
-    if (left < 32) value &= (uint32_t{1} << left) - 1;
-    *target++ = value;
+  // The elements below the last, each at the same shift and none waiting on another. With a
+  // shift, source element i + 1 holds bits of target element i, so reading it stays in range.
+  const int32_t whole = (count - 1) / 32;
+  if (shift == 0) {
+    std::copy_n(s, whole, target);
+  } else {
+    for (int32_t i = 0; i < whole; ++i) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
   }
+  // The last element: the next source element is read only when bits of this one lie in it.
+  const int32_t left = count - 32 * whole;
+  uint32_t value = s[whole] >> shift;
+  if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[whole + 1] << (32 - shift);
+  if (left < 32) value &= (uint32_t{1} << left) - 1;
+  target[whole] = value;
 }
 
 void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at) {
@@ -51,6 +58,42 @@ int PopCount32(uint32_t x) {
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
   x = (x + (x >> 4)) & 0x0F0F0F0Fu;
   return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
+int64_t CountOnesOfXorPortable(const uint32_t* a, const uint32_t* b, int64_t count) {
+  int64_t ones = 0;
+  for (int64_t i = 0; i < count; ++i) ones += PopCount32(a[i] ^ b[i]);
+  return ones;
+}
+
+namespace {
+using TCountOnesOfXor = int64_t (*)(const uint32_t*, const uint32_t*, int64_t);
+
+// Release builds target processors without the bit-count instruction; this version is taken where
+// the processor has it. Sanitised builds keep the portable one, as the code of RM does.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target("popcnt"))) int64_t CountOnesOfXorPopcnt(const uint32_t* a, const uint32_t* b, int64_t count) {
+  int64_t ones = 0, i = 0;
+  // Two 32-bit words per instruction.
+  for (; i + 1 < count; i += 2)
+    ones += __builtin_popcountll((uint64_t{a[i + 1] ^ b[i + 1]} << 32) | (a[i] ^ b[i]));
+  if (i < count) ones += __builtin_popcount(a[i] ^ b[i]);
+  return ones;
+}
+
+TCountOnesOfXor ChooseCountOnesOfXor() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? CountOnesOfXorPopcnt : CountOnesOfXorPortable;
+}
+#else
+TCountOnesOfXor ChooseCountOnesOfXor() { return CountOnesOfXorPortable; }
+#endif
+
+}  // namespace
+
+int64_t CountOnesOfXor(const uint32_t* a, const uint32_t* b, int64_t count) {
+  static const TCountOnesOfXor chosen = ChooseCountOnesOfXor();
+  return chosen(a, b, count);
 }
 
 int ByteArrayWeight(const void* bytes, int32_t bitCount) {
@@ -647,17 +690,30 @@ private:
   double FHelperShare = 0.5;  // of the words of a run, coded by the helper
 };
 
+// The array of a run, left uninitialised: runs are read and coded whole, and a long input's arrays
+// are sized for its longest runs, so clearing them would cost more than coding a short input.
+class TRunArray {
+public:
+  explicit TRunArray(size_t size) : FData(size == 0 ? nullptr : std::make_unique_for_overwrite<uint32_t[]>(size)) {}
+  bool Empty() const { return FData == nullptr; }
+  uint32_t* Data() { return FData.get(); }
+  const uint32_t* Data() const { return FData.get(); }
+
+private:
+  std::unique_ptr<uint32_t[]> FData;
+};
+
 // Reads the input's runs. For a long input the next run is read while the helper still codes
 // its part of the current one: the runs alternate between two arrays, and an error of reading
 // ahead is raised when that run is asked for, where the single-threaded loop would meet it.
 class TRunReader {
 public:
   TRunReader(TInBuf& inBuf, size_t runSize, bool ahead)
-      : FInBuf(inBuf), FRuns{std::vector<uint32_t>(runSize), std::vector<uint32_t>(ahead ? runSize : 0)} {}
+      : FInBuf(inBuf), FRuns{TRunArray(runSize), TRunArray(ahead ? runSize : 0)} {}
 
   // Makes the next run of up to `words` 32-bit words current; returns its bits, 0 at the end.
   int64_t Next(int64_t words) {
-    if (!FAhead) return FInBuf.ReadRun(FRuns[FCurrent].data(), words);
+    if (!FAhead) return FInBuf.ReadRun(FRuns[FCurrent].Data(), words);
     FAhead = false;
     FCurrent ^= 1;
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
@@ -667,19 +723,19 @@ public:
   // Reads the run after the current one into the other array.
   void ReadAhead(int64_t words) {
     try {
-      FAheadBits = FInBuf.ReadRun(FRuns[FCurrent ^ 1].data(), words);
+      FAheadBits = FInBuf.ReadRun(FRuns[FCurrent ^ 1].Data(), words);
     } catch (...) {
       FError = std::current_exception();
     }
     FAhead = true;
   }
 
-  bool CanReadAhead() const { return !FRuns[1].empty(); }
-  const uint32_t* Current() const { return FRuns[FCurrent].data(); }
+  bool CanReadAhead() const { return !FRuns[1].Empty(); }
+  const uint32_t* Current() const { return FRuns[FCurrent].Data(); }
 
 private:
   TInBuf& FInBuf;
-  std::vector<uint32_t> FRuns[2];
+  TRunArray FRuns[2];
   size_t FCurrent = 0;
   bool FAhead = false;
   int64_t FAheadBits = 0;
@@ -693,16 +749,13 @@ private:
 class TRunWriter {
 public:
   TRunWriter(TOutBuf& outBuf, const TBlockDone& done, size_t runSize, bool ownThread)
-      : FOutBuf(outBuf), FDone(done), FRuns{std::vector<uint32_t>(runSize), std::vector<uint32_t>()} {
-    if (ownThread) {
-      FRuns[1].resize(runSize);
-      FThread = std::make_unique<THelperThread>();
-    }
+      : FOutBuf(outBuf), FDone(done), FRuns{TRunArray(runSize), TRunArray(ownThread ? runSize : 0)} {
+    if (ownThread) FThread = std::make_unique<THelperThread>();
   }
 
   bool OwnThread() const { return FThread != nullptr; }
   // The array to code the next run into: never the one being written.
-  uint32_t* Free() { return FRuns[FFree].data(); }
+  uint32_t* Free() { return FRuns[FFree].Data(); }
 
   // The run in Free(): bits of output, inBits of input consumed (for the progress hook).
   void Write(int64_t bits, int64_t inBits) {
@@ -728,7 +781,7 @@ public:
 private:
   TOutBuf& FOutBuf;
   const TBlockDone& FDone;
-  std::vector<uint32_t> FRuns[2];
+  TRunArray FRuns[2];
   size_t FFree = 0;
   int64_t FPendingBits = -1;
   std::unique_ptr<THelperThread> FThread;

@@ -118,7 +118,9 @@ double ProbabilityOfMoreThan(int32_t t, int32_t n, double p) {
 struct TErrorRateSimulator::TWorker {
   std::unique_ptr<TCode> Code;
   std::unique_ptr<TChannel> Channel;
-  std::unique_ptr<TWord> Info, CodeWord, Decoded;
+  // A chunk's words as runs: the information sent, the code words sent and received, and the
+  // information decoded.
+  std::vector<uint32_t> Info, Sent, Received, Decoded;
   TRandom Random;
 };
 
@@ -161,9 +163,10 @@ TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads) {
   for (int i = 0; i < threads; ++i) {
     auto worker = std::make_unique<TWorker>();
     worker->Code = CopyCode(code);
-    worker->Info = std::make_unique<TWord>(K);
-    worker->CodeWord = std::make_unique<TWord>(N);
-    worker->Decoded = std::make_unique<TWord>(K);
+    worker->Info.resize(static_cast<size_t>((ChunkSize * K + 31) / 32));
+    worker->Decoded.resize(worker->Info.size());
+    worker->Sent.resize(static_cast<size_t>((ChunkSize * N + 31) / 32));
+    worker->Received.resize(worker->Sent.size());
     Workers.push_back(std::move(worker));
   }
 }
@@ -246,36 +249,77 @@ void TErrorRateSimulator::Work(TWorker& worker, TRunState& state) {
   state.Changed.notify_all();
 }
 
+namespace {
+// Information words at least this long are checked whole for bits in error: their errors, when
+// there are any, are many, and a scan bit by bit would branch at random.
+constexpr int32_t LongWordBits = 256;
+
+// The bits in which two runs differ, from bit `from` up to bit `to` (exclusive).
+int64_t OnesBetween(const uint32_t* a, const uint32_t* b, int64_t from, int64_t to) {
+  if (to <= from) return 0;
+  const int64_t first = from / 32, last = (to - 1) / 32;
+  const uint32_t low = ~0u << (from % 32), high = ~0u >> (31 - (to - 1) % 32);
+  if (first == last) return std::popcount((a[first] ^ b[first]) & low & high);
+  const int64_t ends = std::popcount((a[first] ^ b[first]) & low) + std::popcount((a[last] ^ b[last]) & high);
+  return ends + CountOnesOfXor(a + first + 1, b + first + 1, last - first - 1);
+}
+}  // namespace
+
+// The chunk's words are drawn as one run of random bits, encoded and decoded as runs, and sent
+// through the channel as one stream; the words in error are then found from the bits that differ.
 void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64_t chunk, TChunkResult& result) {
   const int64_t words = std::min(ChunkSize, state.Limits.MaxWords - chunk * ChunkSize);
   worker.Random.Seed(MixSeed(state.Seed, state.PBits, 2 * static_cast<uint64_t>(chunk)));
   worker.Channel->Reset(MixSeed(state.Seed, state.PBits, 2 * static_cast<uint64_t>(chunk) + 1));
-  TCode& code = *worker.Code;
-  TWord &info = *worker.Info, &codeWord = *worker.CodeWord, &decoded = *worker.Decoded;
-  uint32_t* infoData = info.Data();
-  const int32_t infoWords = info.WordCount();
-  // The padding above bit k of the last storage word stays zero, as every word keeps it.
-  const uint32_t lastMask = K % 32 == 0 ? ~0u : (1u << (K % 32)) - 1;
+  const int64_t infoBits = words * K, codeBits = words * N;
+  uint32_t* info = worker.Info.data();
+  const int64_t infoWords = (infoBits + 31) / 32, codeWords = (codeBits + 31) / 32;
+  for (int64_t i = 0; i < infoWords; i += 2) {
+    const uint64_t bits = worker.Random.Next();
+    info[i] = static_cast<uint32_t>(bits);
+    if (i + 1 < infoWords) info[i + 1] = static_cast<uint32_t>(bits >> 32);
+  }
+  // The run is zero above its last word, as every run is.
+  if (infoBits % 32 != 0) info[infoWords - 1] &= (1u << (infoBits % 32)) - 1;
 
-  for (int64_t w = 0; w < words; ++w) {
-    for (int32_t i = 0; i < infoWords; i += 2) {
-      const uint64_t bits = worker.Random.Next();
-      infoData[i] = static_cast<uint32_t>(bits);
-      if (i + 1 < infoWords) infoData[i + 1] = static_cast<uint32_t>(bits >> 32);
-    }
-    infoData[infoWords - 1] &= lastMask;
-    code.Encode(info, codeWord);
-    result.ChannelFlips += worker.Channel->Transmit(codeWord.Bytes(), N);
-    code.Decode(codeWord, decoded);
-    int64_t wrong = 0;
-    const uint32_t* decodedData = decoded.Data();
-    for (int32_t i = 0; i < infoWords; ++i) wrong += std::popcount(infoData[i] ^ decodedData[i]);
-    if (wrong != 0) {
-      result.BitErrors += wrong;
-      result.BitErrorSquares += wrong * wrong;
-      result.Events.push_back({w, result.BitErrors, result.BitErrorSquares, result.ChannelFlips});
+  TCode& code = *worker.Code;
+  const auto count = static_cast<int32_t>(words);
+  code.EncodeRun(info, worker.Sent.data(), count);
+  std::copy_n(worker.Sent.data(), codeWords, worker.Received.data());
+  result.ChannelFlips = worker.Channel->Transmit(reinterpret_cast<uint8_t*>(worker.Received.data()), codeBits);
+  code.DecodeRun(worker.Received.data(), worker.Decoded.data(), count);
+
+  // The words in error in increasing order, each event carrying the flips up to its word's end.
+  const uint32_t *sent = worker.Sent.data(), *received = worker.Received.data(), *decoded = worker.Decoded.data();
+  int64_t flips = 0, flipsCounted = 0;
+  const auto addError = [&](int64_t w, int64_t wrong) {
+    flips += OnesBetween(sent, received, flipsCounted, (w + 1) * N);
+    flipsCounted = (w + 1) * N;
+    result.BitErrors += wrong;
+    result.BitErrorSquares += wrong * wrong;
+    result.Events.push_back({w, result.BitErrors, result.BitErrorSquares, flips});
+  };
+  if (K >= LongWordBits) {
+    for (int64_t w = 0; w < words; ++w)
+      if (const int64_t wrong = OnesBetween(info, decoded, w * K, (w + 1) * K); wrong != 0) addError(w, wrong);
+    result.Words = words;
+    return;
+  }
+  // Short words: the bits in error come in increasing order, and so do their words.
+  int64_t errorWord = -1, errorWordEnd = 0, wrong = 0;
+  for (int64_t i = 0; i < infoWords; ++i) {
+    for (uint32_t differ = info[i] ^ decoded[i]; differ != 0; differ &= differ - 1) {
+      const int64_t bit = 32 * i + std::countr_zero(differ);
+      if (bit >= errorWordEnd) {
+        if (wrong != 0) addError(errorWord, wrong);
+        errorWord = bit / K;
+        errorWordEnd = (errorWord + 1) * K;
+        wrong = 0;
+      }
+      ++wrong;
     }
   }
+  if (wrong != 0) addError(errorWord, wrong);
   result.Words = words;
 }
 

@@ -3,7 +3,8 @@
 // error and channel bits flipped, until a number of words or of word errors is reached.
 //
 // The words are cut into chunks of a fixed size that depends on the code alone; chunk c draws its
-// words and its noise from generators seeded by (seed, p, c). Worker threads take chunks in any
+// words (one run of random bits) and its noise (one channel stream) from generators seeded by
+// (seed, p, c), and codes its words by the code's runs. Worker threads take chunks in any
 // order, but their results are merged in chunk order and the run ends exactly at the word that
 // reaches a limit, so the same seed gives the same figures whatever the number of threads.
 #pragma once

@@ -1,9 +1,13 @@
 #include "coding/WeightDistribution.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <chrono>
+#include <cmath>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/SysUtils.h"
 
@@ -195,33 +199,109 @@ private:
 
 constexpr uint64_t PaceMask = (uint64_t{1} << 14) - 1;
 
-// counts[w] := the number of words of weight w among the 2^Count sums of rows, each visited once
-// in Gray-code order (the next word differs from the last by one row). Progress runs from `from`
-// to `to`.
-template <int FixedLimbs>
-bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
+// counts[w] += the number of words of weight w among offset + the 2^count sums of the first count
+// rows, each visited once in Gray-code order (the next word differs from the last by one row).
+// step(i) is asked after every PaceMask-th word i; false ends the count early.
+template <int FixedLimbs, class TStep>
+[[gnu::always_inline]] inline bool CountCosetWeights(const TRows& rows, int32_t count, const uint64_t* offset,
+                                                     uint64_t* counts, TStep&& step) {
   const int32_t limbs = FixedLimbs > 0 ? FixedLimbs : rows.Limbs;
-  std::vector<uint64_t> word(static_cast<size_t>(limbs), 0);
-  counts.assign(static_cast<size_t>(rows.Bits) + 1, 0);
-  counts[0] = 1;
-  const uint64_t total = uint64_t{1} << rows.Count;
+  std::vector<uint64_t> word(offset, offset + limbs);
+  int32_t weight = 0;
+  for (int32_t l = 0; l < limbs; ++l) weight += std::popcount(word[static_cast<size_t>(l)]);
+  ++counts[weight];
+  const uint64_t total = uint64_t{1} << count;
   for (uint64_t i = 1; i < total; ++i) {
     const uint64_t* row = rows.Row(std::countr_zero(i));
-    int32_t weight = 0;
+    weight = 0;
     for (int32_t l = 0; l < limbs; ++l) {
       word[static_cast<size_t>(l)] ^= row[l];
       weight += std::popcount(word[static_cast<size_t>(l)]);
     }
-    ++counts[static_cast<size_t>(weight)];
-    if ((i & PaceMask) == 0 && !pacer.Step(from + (to - from) * static_cast<double>(i) / static_cast<double>(total)))
-      return false;
+    ++counts[weight];
+    if ((i & PaceMask) == 0 && !step(i)) return false;
   }
   return true;
 }
 
+using TCosetStep = std::function<bool(uint64_t)>;
+using TCountCoset = bool (*)(const TRows&, int32_t, const uint64_t*, uint64_t*, const TCosetStep&);
+
+template <int FixedLimbs>
+bool CountCosetPortable(const TRows& rows, int32_t count, const uint64_t* offset, uint64_t* counts,
+                        const TCosetStep& step) {
+  return CountCosetWeights<FixedLimbs>(rows, count, offset, counts, step);
+}
+
+// The weights are bit counts: the version built for the processor's bit-count instruction is
+// taken where it has one (sanitised builds keep the portable one, as the code of RM does).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+#define WEIGHTS_POPCNT_VERSION 1
+template <int FixedLimbs>
+__attribute__((target("popcnt"))) bool CountCosetPopcnt(const TRows& rows, int32_t count, const uint64_t* offset,
+                                                        uint64_t* counts, const TCosetStep& step) {
+  return CountCosetWeights<FixedLimbs>(rows, count, offset, counts, step);
+}
+#endif
+
+TCountCoset ChooseCountCoset(int32_t limbs) {
+#ifdef WEIGHTS_POPCNT_VERSION
+  __builtin_cpu_init();
+  if (WeightInstructions >= 1 && __builtin_cpu_supports("popcnt"))
+    return limbs == 1 ? CountCosetPopcnt<1> : CountCosetPopcnt<0>;
+#endif
+  return limbs == 1 ? CountCosetPortable<1> : CountCosetPortable<0>;
+}
+
+// Spans this long are counted on every processor: the words are cut into 2^s cosets of the span
+// of the lower rows, one per thread, by the sums of the top s rows.
+constexpr int32_t ParallelSpanRows = 20;
+
+// counts[w] := the number of words of weight w among the 2^Count sums of rows. Progress runs from
+// `from` to `to`; the hooks are asked on this thread alone.
 bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
-  return rows.Limbs == 1 ? CountSpanWeights<1>(rows, counts, pacer, from, to)
-                         : CountSpanWeights<0>(rows, counts, pacer, from, to);
+  const TCountCoset countCoset = ChooseCountCoset(rows.Limbs);
+  const auto processors = static_cast<int32_t>(
+      std::clamp(WeightThreads > 0 ? static_cast<unsigned>(WeightThreads) : std::thread::hardware_concurrency(), 1u, 8u));
+  const int32_t s = rows.Count >= ParallelSpanRows ? std::bit_width(static_cast<uint32_t>(processors)) - 1 : 0;
+  const int32_t parts = 1 << s, low = rows.Count - s;
+  std::vector<std::vector<uint64_t>> partCounts(static_cast<size_t>(parts), std::vector<uint64_t>(rows.Bits + 1, 0));
+  std::atomic<bool> stop{false};
+  std::atomic<int32_t> running{parts - 1};
+  const auto countPart = [&](int32_t part, const TCosetStep& step) {
+    std::vector<uint64_t> offset(static_cast<size_t>(rows.Limbs), 0);
+    for (int32_t j = 0; j < s; ++j)
+      if ((part >> j) & 1)
+        for (int32_t l = 0; l < rows.Limbs; ++l) offset[static_cast<size_t>(l)] ^= rows.Row(low + j)[l];
+    return countCoset(rows, low, offset.data(), partCounts[static_cast<size_t>(part)].data(), step);
+  };
+  std::vector<std::thread> helpers;
+  for (int32_t part = 1; part < parts; ++part)
+    helpers.emplace_back([&, part] {
+      countPart(part, [&](uint64_t) { return !stop.load(std::memory_order_relaxed); });
+      --running;
+    });
+  const double total = std::ldexp(1.0, low);
+  bool finished = false;
+  try {
+    finished = countPart(0, [&](uint64_t i) { return pacer.Step(from + (to - from) * static_cast<double>(i) / total); });
+    // The hooks stay on this thread while the helpers end their parts.
+    while (finished && running > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      finished = pacer.Step(to);
+    }
+  } catch (...) {
+    stop = true;
+    for (std::thread& helper : helpers) helper.join();
+    throw;
+  }
+  if (!finished) stop = true;
+  for (std::thread& helper : helpers) helper.join();
+  if (!finished) return false;
+  counts.assign(static_cast<size_t>(rows.Bits) + 1, 0);
+  for (const auto& part : partCounts)
+    for (size_t w = 0; w < counts.size(); ++w) counts[w] += part[w];
+  return true;
 }
 
 [[noreturn]] void RefuseDependentRows() {
@@ -333,6 +413,9 @@ std::optional<std::vector<std::string>> MacWilliams(const std::vector<uint64_t>&
 }
 
 }  // namespace
+
+int WeightInstructions = 1;
+int WeightThreads = 0;
 
 std::optional<TWeightMethod> WeightMethodFor(int32_t n, int32_t k) {
   if (k <= n - k && k <= WeightEnumerationLimit) return TWeightMethod::CodeWords;

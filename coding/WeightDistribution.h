@@ -46,3 +46,10 @@ struct TWeightHooks {
 // the unit words' code words are linearly dependent (the encoder is not one-to-one).
 bool ComputeWeightDistribution(TCode& code, TWeightMethod method, TWeightDistribution& result,
                                const TWeightHooks& hooks = {});
+
+// 1 (the default): the word weights are counted by the processor's bit-count instruction where it
+// has one; 0: always by the portable version. For the tests of both.
+extern int WeightInstructions;
+// Threads that count the words of a long span (2^20 words and more), rounded down to a power of
+// two: 0 (the default) takes one per processor, up to 8.
+extern int WeightThreads;

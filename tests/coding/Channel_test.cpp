@@ -109,6 +109,61 @@ TEST(BinarySymmetricChannel, GapsBetweenFlipsFollowTheGeometricLaw) {
   }
 }
 
+// Gaps looked up in the table are the gaps of the logarithm, floor(ln U / ln(1 - p)), for the
+// same uniform numbers: the table changes the speed, never the noise.
+TEST(BinarySymmetricChannel, TabledGapsAreTheLogarithmsGaps) {
+  for (double p : {TBitFlipper::GapTableLimit, 0.0101, 0.07, TBitFlipper::DenseLimit}) {
+    SCOPED_TRACE(p);
+    const TBitFlipper flipper(p);
+    TRandom tabled(31), reference(31);
+    const double logQ = std::log1p(-p);
+    for (int i = 0; i < 2'000'000; ++i) {
+      const auto expected = static_cast<int64_t>(std::floor(std::log(reference.NextOpenUnit()) / logQ));
+      ASSERT_EQ(flipper.NextGap(tabled), expected) << i;
+    }
+  }
+}
+
+// Words of 15 bits cut from one stream: their flip counts follow the binomial law of 15 bits,
+// whatever the count of the word before (a chi-square test of the table of consecutive pairs,
+// counts above 2 pooled), as bits decided one by one would.
+TEST(BinarySymmetricChannel, WordsOfAStreamAreIndependent) {
+  for (double p : {0.01, 0.1}) {
+    SCOPED_TRACE(p);
+    TBinarySymmetricChannel channel(p, 17);
+    constexpr int64_t Words = 2'000'000, N = 15;
+    std::vector<uint8_t> bytes(static_cast<size_t>(Words * N / 8 + 1));
+    channel.Transmit(bytes.data(), Words * N);
+    auto countOf = [&](int64_t w) {
+      int count = 0;
+      for (int64_t b = w * N; b < (w + 1) * N; ++b) count += (bytes[static_cast<size_t>(b >> 3)] >> (b & 7)) & 1;
+      return std::min(count, 3);
+    };
+    double law[4] = {0, 0, 0, 0};
+    for (int w = 0; w <= N; ++w)
+      law[std::min(w, 3)] += std::exp(std::lgamma(N + 1.0) - std::lgamma(w + 1.0) - std::lgamma(N - w + 1.0) +
+                                      w * std::log(p) + (N - w) * std::log1p(-p));
+    double pairs[4][4] = {};
+    for (int64_t w = 1, before = countOf(0); w < Words; ++w) {
+      const int now = countOf(w);
+      pairs[before][now] += 1;
+      before = now;
+    }
+    double chiSquare = 0;
+    int cells = 0;
+    for (int a = 0; a < 4; ++a)
+      for (int b = 0; b < 4; ++b) {
+        const double expected = static_cast<double>(Words - 1) * law[a] * law[b];
+        if (expected < 20) continue;
+        chiSquare += (pairs[a][b] - expected) * (pairs[a][b] - expected) / expected;
+        ++cells;
+      }
+    ASSERT_GE(cells, 9);
+    // At most 15 degrees of freedom: P(chi-square > 37.7) = 0.001.
+    EXPECT_LT(chiSquare, 37.7);
+  }
+}
+
 TEST(BinarySymmetricChannel, SeedDecidesTheNoise) {
   auto noise = [](TChannel& channel) {
     std::vector<uint8_t> bytes(4096);

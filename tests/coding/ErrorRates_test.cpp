@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -162,6 +163,70 @@ TEST(ErrorRateSimulator, SameSeedSameCsvWhateverTheThreads) {
   EXPECT_EQ(one, CsvOf(Curves(2)));
   EXPECT_EQ(one, CsvOf(Curves(3)));
   EXPECT_NE(std::count(one.begin(), one.end(), '\n'), 1);
+}
+
+// The simulation of one chunk word by word, by Encode and Decode: its words are cut from one run
+// of random bits and its code words sent through one channel stream, as the chunk's runs are.
+TErrorRatePoint WordByWord(TCode& code, double p, int64_t words, int64_t maxErrors, uint64_t seed) {
+  const uint64_t pBits = std::bit_cast<uint64_t>(p);
+  TRandom random(MixSeed(seed, pBits, 0));
+  TBinarySymmetricChannel channel(p, MixSeed(seed, pBits, 1));
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
+  std::vector<uint32_t> run(static_cast<size_t>((words * k + 63) / 64 * 2));
+  for (size_t i = 0; i < run.size(); i += 2) {
+    const uint64_t bits = random.Next();
+    run[i] = static_cast<uint32_t>(bits);
+    run[i + 1] = static_cast<uint32_t>(bits >> 32);
+  }
+  TErrorRatePoint point;
+  TWord info(k), codeWord(n), decoded(k);
+  while (point.Words < words && (maxErrors == 0 || point.WordErrors < maxErrors)) {
+    GetBits(run.data(), point.Words * k, info.Data(), k);
+    code.Encode(info, codeWord);
+    point.ChannelFlips += channel.Transmit(codeWord.Bytes(), n);
+    code.Decode(codeWord, decoded);
+    int64_t wrong = 0;
+    for (int32_t i = 0; i < k; ++i) wrong += info.GetBit(i) != decoded.GetBit(i);
+    point.WordErrors += wrong != 0;
+    point.BitErrors += wrong;
+    point.BitErrorSquares += wrong * wrong;
+    ++point.Words;
+  }
+  return point;
+}
+
+// A chunk is simulated through the codes' runs; its figures are those of coding word by word,
+// up to the very word that reaches the error limit, for codes of every length and rate.
+TEST(ErrorRateSimulator, RunsGiveTheFiguresOfCodingWordByWord) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TCode>()> make;
+    double p;
+  };
+  const std::vector<Case> cases = {
+      {"BCH(15, 5)", [] { return std::make_unique<TBCHCode>(nullptr); }, 0.08},
+      {"RM(2, 5)", [] { return MakeRM(2, 5); }, 0.06},
+      {"RM(1, 7)", [] { return MakeRM(1, 7); }, 0.2},
+      {"BCH(6, 2)", [] { return MakeBCHEx(6, 2); }, 0.03},
+      {"BCH(8, 8)", [] { return MakeBCHEx(8, 8); }, 0.03},
+      {"BCH(11, 1)", [] { return MakeBCHEx(11, 1); }, 2e-3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto code = c.make();
+    TErrorRateSimulator simulator(*code, 2);
+    const int64_t words = simulator.ChunkWords();
+    for (const int64_t maxErrors : {int64_t{0}, int64_t{5}}) {
+      const TErrorRatePoint runs = simulator.Run(TBinarySymmetricChannel(c.p), {words, maxErrors}, 21);
+      const TErrorRatePoint reference = WordByWord(*code, c.p, words, maxErrors, 21);
+      EXPECT_EQ(runs.Words, reference.Words);
+      EXPECT_EQ(runs.WordErrors, reference.WordErrors);
+      EXPECT_EQ(runs.BitErrors, reference.BitErrors);
+      EXPECT_EQ(runs.BitErrorSquares, reference.BitErrorSquares);
+      EXPECT_EQ(runs.ChannelFlips, reference.ChannelFlips);
+      EXPECT_GE(reference.WordErrors, 5);
+    }
+  }
 }
 
 TEST(ErrorRateSimulator, RunsEndExactlyAtTheirLimits) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "codes/BCH.h"
 #include "coding/Code.h"
 #include "TestSupport.h"
@@ -74,10 +77,28 @@ TEST(WordTest, WeightsAndInnerProducts) {
   } catch (const EWord& e) {
     EXPECT_EQ(e.Message(), "Не совпадает число бит в двух словах");
   }
+
   TWord wide(100);
   wide.FromString(std::string(100, '1'));
   EXPECT_EQ(wide.Weight(), 100);
   EXPECT_EQ(ScalarProduct(wide, wide), 0);
+}
+
+// The bit-count instruction's version, where the processor has it, against the portable one and
+// a bit loop, over lengths that end on either half of a 64-bit step.
+TEST(WordTest, OnesOfXorByEitherVersion) {
+  std::mt19937 random(5);
+  for (int64_t count : {0, 1, 2, 7, 64, 333}) {
+    std::vector<uint32_t> a(static_cast<size_t>(count)), b(a.size());
+    int64_t expected = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      a[i] = random();
+      b[i] = i % 3 == 0 ? a[i] : random();
+      for (int bit = 0; bit < 32; ++bit) expected += ((a[i] ^ b[i]) >> bit) & 1;
+    }
+    EXPECT_EQ(CountOnesOfXor(a.data(), b.data(), count), expected) << count;
+    EXPECT_EQ(CountOnesOfXorPortable(a.data(), b.data(), count), expected) << count;
+  }
 }
 
 TEST(RegistryTest, HoldsTheCodesInStartOrder) {

@@ -137,6 +137,32 @@ TEST_F(WeightDistributionTest, LongCodeCountsAreExact) {
   EXPECT_TRUE(total == (static_cast<unsigned __int128>(1) << 57));
 }
 
+// A span of 2^21 words cut between one, two or four threads: the counts are those of the dual
+// route, by either bit-count version, and a stop in the middle ends every thread with nothing written.
+TEST_F(WeightDistributionTest, LongSpansCountOnEveryThreadAndStop) {
+  const auto code = MakeBCH(5, 2);
+  ASSERT_EQ(code->GetInfoLength(), 21);
+  const TWeightDistribution dual = Distribution(*code, TWeightMethod::DualCode);
+  const int savedInstructions = WeightInstructions, savedThreads = WeightThreads;
+  for (const int instructions : {0, 1})
+    for (const int threads : {1, 2, 4}) {
+      SCOPED_TRACE(testing::Message() << instructions << " " << threads);
+      WeightInstructions = instructions;
+      WeightThreads = threads;
+      EXPECT_EQ(Distribution(*code, TWeightMethod::CodeWords).Counts, dual.Counts);
+    }
+  WeightInstructions = savedInstructions;
+  WeightThreads = savedThreads;
+
+  TWeightDistribution result;
+  int asked = 0;
+  TWeightHooks hooks;
+  hooks.Stopped = [&] { return ++asked == 3; };
+  EXPECT_FALSE(ComputeWeightDistribution(*code, TWeightMethod::CodeWords, result, hooks));
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(result.Counts.empty());
+}
+
 TEST_F(WeightDistributionTest, MethodFollowsTheSmallerSide) {
   EXPECT_EQ(WeightMethodFor(15, 5), TWeightMethod::CodeWords);
   EXPECT_EQ(WeightMethodFor(32, 16), TWeightMethod::CodeWords);
