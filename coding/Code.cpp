@@ -11,6 +11,7 @@
 #include <numeric>
 #include <utility>
 
+#include "coding/CheckedFile.h"
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
@@ -484,11 +485,11 @@ void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven) {
   if (output == nullptr) throw EDecoder(SNoOutputStream);
 }
 
-void WriteCodecHeader(TStream& input, TStream& output) {
+void WriteCodecHeader(TStream& input, TStream& output, uint32_t version) {
   const int64_t size = input.Size() - input.Position();
   if (size < 0 || size > MaxSourceSize) throw EEncoder(Format(SSourceTooLarge, static_cast<long long>(size)));
   uint8_t bytes[CodecHeaderSize];
-  StoreLE32(bytes, CodecVersion);
+  StoreLE32(bytes, version);
   StoreLE32(bytes + 4, static_cast<uint32_t>(size));
   output.WriteBuffer(bytes, CodecHeaderSize);
 }
@@ -500,7 +501,7 @@ CodecHeader ReadCodecHeader(TStream& input) {
 }
 
 void CheckCodecVersion(const CodecHeader& header) {
-  if (header.Version != CodecVersion)
+  if (header.Version != CodecVersion && header.Version != CheckedCodecVersion)
     throw EDecoder(Format(SUnknownCodecVersion, static_cast<int>(header.Version >> 16),
                           static_cast<int>(header.Version & 0xFFFF)));
 }
@@ -533,20 +534,15 @@ std::unique_ptr<TCode> CopyCode(TCode& code) {
 
 namespace {
 thread_local const TStopCheck* RunningStopCheck = nullptr;
+}  // namespace
 
-// Makes a block loop's stop check the one PollStop reads on this thread, for the loop's lifetime.
-class TStopScope {
-public:
-  explicit TStopScope(const TStopCheck& stop) : FPrevious(RunningStopCheck) {
-    if (stop) RunningStopCheck = &stop;
-  }
-  ~TStopScope() { RunningStopCheck = FPrevious; }
-  TStopScope(const TStopScope&) = delete;
-  TStopScope& operator=(const TStopScope&) = delete;
+TStopScope::TStopScope(const TStopCheck* stop) : FPrevious(RunningStopCheck) {
+  if (stop != nullptr && *stop) RunningStopCheck = stop;
+}
 
-private:
-  const TStopCheck* FPrevious;
-};
+TStopScope::~TStopScope() { RunningStopCheck = FPrevious; }
+
+namespace {
 
 // The smallest count of words whose bits fill whole 32-bit words on both sides.
 int32_t AlignedWords(int32_t inLength, int32_t outLength) {
@@ -591,7 +587,9 @@ public:
       return;
     }
     double helperSeconds = 0;
-    FHelper->Post([&, own] {
+    // The helper polls the loop's stop check too, so a stop does not wait for its long words.
+    FHelper->Post([&, own, stop = RunningStopCheck] {
+      const TStopScope scope(stop);
       const auto started = TClock::now();
       CodeOn(*FCopy, in + int64_t{own} * InLength / 32, out + int64_t{own} * OutLength / 32, count - own);
       helperSeconds = std::chrono::duration<double>(TClock::now() - started).count();
@@ -902,6 +900,9 @@ TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output) {
   head.Header = ReadCodecHeader(*input);
   CheckCodecVersion(head.Header);
   head.Code = ReadCode(*input);
+  if (head.Header.Version == CheckedCodecVersion)
+    head.Trailer = std::make_shared<const TChecksumTrailer>(
+        ReadChecksumTrailer(*input, head.Header, head.Code->GetCodeLength(), head.Code->GetInfoLength()));
   return head;
 }
 
@@ -917,8 +918,4 @@ void EncodeFile(TStream* input, TStream* output, TCode* code) {
   EncodeBlocks(*input, *output, *code);
 }
 
-void DecodeFile(TStream* input, TStream* output) {
-  TEncodedFileHead head = ReadEncodedFileHead(input, output);
-  DecodeBlocks(*input, *output, *head.Code);
-  FinishDecodedFile(*output, head.Header);
-}
+void DecodeFile(TStream* input, TStream* output) { DecodeCheckedFile(input, output); }

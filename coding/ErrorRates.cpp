@@ -56,7 +56,7 @@ TInterval TErrorRatePoint::BerInterval() const {
   const double n = static_cast<double>(Words), k = static_cast<double>(InfoBits) / n;
   const double mean = static_cast<double>(BitErrors) / n;
   const double variance =
-      Words > 1 ? std::max(0.0, (static_cast<double>(BitErrorSquares) - n * mean * mean) / (n - 1)) : mean * mean;
+      Words > 1 ? std::max(0.0, (BitErrorSquares - n * mean * mean) / (n - 1)) : mean * mean;
   const double half = Z95 * std::sqrt(variance / n) / k;
   return {std::max(0.0, Ber() - half), std::min(1.0, Ber() + half)};
 }
@@ -126,12 +126,15 @@ struct TErrorRateSimulator::TWorker {
 // at the word that reaches the word error limit.
 struct TErrorEvent {
   int64_t Word;
-  int64_t BitErrors, BitErrorSquares, ChannelFlips;
+  int64_t BitErrors;
+  double BitErrorSquares;
+  int64_t ChannelFlips;
 };
 
 struct TErrorRateSimulator::TChunkResult {
   int64_t Words = 0;
-  int64_t BitErrors = 0, BitErrorSquares = 0, ChannelFlips = 0;
+  int64_t BitErrors = 0, ChannelFlips = 0;
+  double BitErrorSquares = 0;
   std::vector<TErrorEvent> Events;
 };
 
@@ -272,7 +275,7 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
     for (int32_t i = 0; i < infoWords; ++i) wrong += std::popcount(infoData[i] ^ decodedData[i]);
     if (wrong != 0) {
       result.BitErrors += wrong;
-      result.BitErrorSquares += wrong * wrong;
+      result.BitErrorSquares += static_cast<double>(wrong) * static_cast<double>(wrong);
       result.Events.push_back({w, result.BitErrors, result.BitErrorSquares, result.ChannelFlips});
     }
   }

@@ -28,7 +28,9 @@ struct TErrorRatePoint {
   int64_t Words = 0;            // information words sent
   int64_t WordErrors = 0;       // decoded words that differ from the word sent
   int64_t BitErrors = 0;        // decoded information bits that differ
-  int64_t BitErrorSquares = 0;  // sum over the words of their bit errors squared
+  // Sum over the words of their bit errors squared; a double, since k² per word over 10^12 words
+  // would overflow any integer counter.
+  double BitErrorSquares = 0;
   int64_t InfoBits = 0;         // Words · k
   int64_t ChannelBits = 0;      // Words · n
   int64_t ChannelFlips = 0;     // bits the channel flipped

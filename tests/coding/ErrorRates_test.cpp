@@ -230,7 +230,8 @@ TEST(ErrorRatePoint, IntervalsAndRates) {
 
   // No error in 1000 words: the bound of both is the rule of about three in n.
   point.Words = 1000;
-  point.WordErrors = point.BitErrors = point.BitErrorSquares = 0;
+  point.WordErrors = point.BitErrors = 0;
+  point.BitErrorSquares = 0;
   point.InfoBits = 16000;
   EXPECT_EQ(point.WerInterval().Low, 0);
   EXPECT_NEAR(point.WerInterval().High, 3.83 / 1003.8, 1e-4);
