@@ -784,6 +784,8 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
 bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
                 const TBlockDone& done) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
+  // From here PollStop answers to the loop's stop check, also while the parallel copy is built.
+  const TStopScope scope(stop);
   TRunCoder coder(code, encoding);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
   TInBuf inBuf(&input, CodecBufferSize);
@@ -792,13 +794,19 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     return CodeLongWords(inBuf, outBuf, code, encoding, stop, done);
   }
   const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
-  if (longInput) coder.UseTwoThreads();
+  if (longInput) {
+    // Copying a long code builds it anew, which can take a second.
+    try {
+      coder.UseTwoThreads();
+    } catch (const ECodingStopped&) {
+      return false;
+    }
+  }
   // Threads hand over fewer, longer runs of a long input.
   const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
   TRunReader reader(inBuf, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
-  const TStopScope scope(stop);
   int32_t words = std::min(maxWords, coder.FirstRunWords());
   for (;;) {
     int64_t bits = 0;

@@ -1081,7 +1081,7 @@ TEST_F(CliTest, VerifyChecksAFileWithoutWritingAnything) {
   const std::set<std::string> withDamaged = Entries(dir);
   const auto found = Run("verify " + File("damaged.enc"));
   EXPECT_EQ(found.Status, 2) << found.Err;
-  EXPECT_NE(found.Err.find("restored 150000 bytes; 1 block of 64 KiB damaged: bytes 131072–196607"), std::string::npos)
+  EXPECT_NE(found.Err.find("restored 150000 bytes; 1 block of 64 KiB damaged: bytes 131072–149999"), std::string::npos)
       << found.Err;
   EXPECT_EQ(found.Err.find("corrected"), std::string::npos) << found.Err;
   const auto decoded = Run("decode " + File("damaged.enc") + " " + File("restored"));
@@ -1166,7 +1166,8 @@ std::pair<double, int> SecondsToStop(const std::vector<std::string>& args, const
 // stop reaches both inside the word. The bound is generous for a busy machine; the fault took
 // seconds.
 TEST_F(CliTest, DecodesOfLongWordsStopPromptly) {
-  WriteRandom("source", 6000, 24);
+  // k = 5164: 310 words, over a megabyte of code words, decoded on two threads.
+  WriteRandom("source", 200000, 24);
   ASSERT_EQ(Run("encode bch --m 15 --t 3000 " + File("source") + " " + File("s.enc")).Status, 0);
   ASSERT_EQ(Run("channel --keep-head --p 0.3 --seed 1 " + File("s.enc") + " " + File("noisy.enc")).Status, 0);
   // The code's name is printed once the file's head is read; then the words are decoded.

@@ -367,13 +367,13 @@ private slots:
     TBinaryPolynom field;
     field.FromString("10011");  // the code word of the information word 1 is then 0x0537
     code.BuildOnField(4, 3, field);
-    const std::vector<uint8_t> data = PatternBytes(150'000);
+    const std::vector<uint8_t> data = PatternBytes(200'000);
     const QString source = Path("checked.bin"), encoded = Path("checked.enc"), decoded = Path("checked.out");
     WriteBytes(source, data);
     TCodecWnd::CreateEncoder(nullptr, source, encoded, &code, true);
     std::vector<uint8_t> file = ReadBytes(encoded);
     QCOMPARE(file[0], uint8_t{1});  // version 1.1
-    const size_t blockStart = file.size() - static_cast<size_t>(ChecksumTrailerSize(150'000)) - 4 * ((15 * 240'000 + 31) / 32);
+    const size_t blockStart = file.size() - static_cast<size_t>(ChecksumTrailerSize(200'000)) - 4 * ((15 * 320'000 + 31) / 32);
     {
       TMessageBoxRecorder boxes;
       TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
@@ -388,7 +388,7 @@ private slots:
     TMessageBoxRecorder boxes;
     TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
     QCOMPARE(boxes.Boxes.size(), size_t{1});
-    QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Файл восстановлен не полностью.\n\nВосстановлено байт: 150000 из 150000.\n"
+    QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Файл восстановлен не полностью.\n\nВосстановлено байт: 200000 из 200000.\n"
                                                  "Контрольные суммы не сошлись: повреждены байты 131072–196607."));
     QVERIFY(ReadBytes(decoded) != data);
     QCOMPARE(DamagedBytesText({{0, 9}, {20, 29}}), QStringLiteral("Контрольные суммы не сошлись: повреждены байты 0–9, 20–29."));
