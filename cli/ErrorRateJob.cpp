@@ -203,7 +203,7 @@ int RunBerCommand(const TBerOptions& options) {
   bool stopped = false;
   for (size_t c = 0; c < codes.size() && !stopped; ++c) {
     TCode& code = *codes[c];
-    TErrorRateSimulator simulator(code, threads);
+    TErrorRateSimulator simulator(code, threads, [] { return TInterruptGuard::Interrupted(); });
     const int64_t n = code.GetCodeLength();
     const int64_t words = options.Bits > 0 ? std::max<int64_t>(1, (options.Bits + n - 1) / n) : options.Words;
     TErrorRateCurve curve{CurveLabel(code), code.GetCodeLength(), code.GetInfoLength(), {}};

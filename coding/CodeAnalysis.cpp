@@ -278,14 +278,17 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
 
   TReportPacer pacer(hooks);
   // The copies are made here, before any thread decodes; a long code takes a while to copy, so a
-  // stop is heeded between them.
+  // stop is heeded between them and inside each.
   std::vector<std::unique_ptr<TSampleWorker>> workers;
+  const TStopScope scope(hooks.Stopped);
   for (int32_t i = 0; i < threadCount; ++i) {
-    if (pacer.Stopped()) {
+    try {
+      if (pacer.Stopped()) throw ECodingStopped(SCodingStopped);
+      workers.push_back(std::make_unique<TSampleWorker>(code, i == 0 ? nullptr : CopyCode(code)));
+    } catch (const ECodingStopped&) {
       pacer.Report();
       return;
     }
-    workers.push_back(std::make_unique<TSampleWorker>(code, i == 0 ? nullptr : CopyCode(code)));
   }
 
   std::atomic<int64_t> nextBlock{0};

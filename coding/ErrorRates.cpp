@@ -156,14 +156,20 @@ struct TErrorRateSimulator::TRunState {
   std::exception_ptr Failure;
 };
 
-TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads) {
+TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads, const std::function<bool()>& stop) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   N = code.GetCodeLength();
   K = code.GetInfoLength();
   ChunkSize = std::max<int64_t>(1, ChunkChannelBits / N);
+  const TStopScope scope(stop);
   for (int i = 0; i < threads; ++i) {
     auto worker = std::make_unique<TWorker>();
-    worker->Code = CopyCode(code);
+    try {
+      if (stop && stop()) break;
+      worker->Code = CopyCode(code);
+    } catch (const ECodingStopped&) {
+      break;
+    }
     worker->Info = std::make_unique<TWord>(K);
     worker->CodeWord = std::make_unique<TWord>(N);
     worker->Decoded = std::make_unique<TWord>(K);

@@ -69,8 +69,10 @@ void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& cu
 class TErrorRateSimulator {
 public:
   // Makes one copy of the code per thread (through its component stream, so every parameter
-  // comes along); the code given is not used afterwards. threads 0: one per processor.
-  explicit TErrorRateSimulator(TCode& code, int threads = 0);
+  // comes along); the code given is not used afterwards. threads 0: one per processor. Once stop
+  // answers true no more copies are made (a long code takes a while to copy), and a run without
+  // any reports itself stopped.
+  explicit TErrorRateSimulator(TCode& code, int threads = 0, const std::function<bool()>& stop = {});
   ~TErrorRateSimulator();
   TErrorRateSimulator(const TErrorRateSimulator&) = delete;
   TErrorRateSimulator& operator=(const TErrorRateSimulator&) = delete;
