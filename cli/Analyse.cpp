@@ -102,16 +102,19 @@ CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
   command->add_option("--csv", args.CsvFile, "also write the table, with a header line, to this CSV file");
   auto* samples = command->add_option(
       "--samples", args.Samples,
-      "estimate from N random words per weight instead of every pattern; adds rate,low,high (95 % interval)");
-  command->add_option("--seed", args.Seed, "seed of the random samples (printed when not given)")->needs(samples);
-  command->add_option("--threads", args.Threads, "threads for the samples (default: one per core)")->needs(samples);
+      "estimate from N random words per weight (1 … 10^12) instead of every pattern; adds rate,low,high "
+      "(95 % interval)")->check(WholeNumberIn(1, MaxSamples));
+  command->add_option("--seed", args.Seed, "seed of the random samples, 0 … 2^64 − 1 (printed when not given)")
+      ->check(SeedNumber())
+      ->needs(samples);
+  command->add_option("--threads", args.Threads,
+                      "threads for the samples (default: one per core; more than 4 per core are capped)")
+      ->check(WholeNumberIn(1, INT32_MAX))
+      ->needs(samples);
   return command;
 }
 
 int RunAnalyse(const TAnalyseArgs& args) {
-  if (args.Samples && *args.Samples < 1) throw std::runtime_error("--samples must be at least 1");
-  if (args.Threads && (*args.Threads < 1 || *args.Threads > 256))
-    throw std::runtime_error("--threads must be between 1 and 256");
   const std::unique_ptr<TCode> code = CreateCode(args.Code, args.Params);
   std::unique_ptr<TCsvFile> csv;
   if (!args.CsvFile.empty()) csv = std::make_unique<TCsvFile>(args.CsvFile);
@@ -137,7 +140,8 @@ int RunAnalyse(const TAnalyseArgs& args) {
     TSampleSettings settings;
     settings.Samples = *args.Samples;
     settings.Seed = args.Seed ? *args.Seed : (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
-    settings.Threads = args.Threads ? *args.Threads : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+    settings.Threads = args.Threads ? CapThreads(*args.Threads, "--threads")
+                                    : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     if (!args.Seed) std::cerr << "seed " << settings.Seed << std::endl;
     AnalyseBySamples(*code, table, settings, hooks);
   } else {

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
@@ -34,6 +37,14 @@ void SetProperty(TCode& code, const char* name, int value) {
   if (property == nullptr)
     throw std::runtime_error(Format("%s takes no parameter %s", code.ClassName().c_str(), name));
   property->Set(code, value);
+}
+
+// m, t, r and the interleaving depth given negative would wrap to huge unsigned values.
+void CheckNotNegative(const TCodeParams& params) {
+  const std::pair<const char*, std::optional<int>> given[] = {
+      {"m", params.M}, {"t", params.T}, {"r", params.R}, {"interleave", params.Interleave}};
+  for (const auto& [name, value] : given)
+    if (value && *value < 0) throw std::runtime_error(Format("%s must not be negative: %d", name, *value));
 }
 
 // Applies parameters as the parameter dialogs do: BCH(m, t) builds the pair at once, the one
@@ -87,6 +98,7 @@ std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& pa
     for (int i = 0; i < CodeList->Count(); ++i) known << (i ? ", " : "") << CodeList->ClassNameAt(i);
     throw std::runtime_error("unknown code \"" + name + "\"; the codes are " + known.str());
   }
+  CheckNotNegative(params);
   std::unique_ptr<TCode> code(CodeList->ClassAt(index)->CreateCode(nullptr));
   ApplyParams(*code, params);
   if (!params.Interleave) return code;
@@ -118,6 +130,43 @@ std::optional<double> WholeDouble(const std::string& text) {
 
 std::optional<int64_t> WholeInteger(const std::string& text) {
   return WholeNumber<int64_t>(text, [](const std::string& t, size_t* used) -> int64_t { return std::stoll(t, used); });
+}
+
+CLI::Validator WholeNumberIn(int64_t min, int64_t max) {
+  return CLI::Validator(
+      [min, max](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
+                            text != "-";
+        if (!digits) return "\"" + text + "\" is not a whole number";
+        if (text[0] == '-' && text.find_first_not_of('0', 1) != std::string::npos && min >= 0)
+          return text + " is negative; the least is " + std::to_string(min);
+        const std::optional<int64_t> value = WholeInteger(text);
+        if (!value || *value > max) return text + " is too large; the most is " + std::to_string(max);
+        if (*value < min) return text + " is too small; the least is " + std::to_string(min);
+        return {};
+      },
+      Format("%lld … %lld", static_cast<long long>(min), static_cast<long long>(max)));
+}
+
+CLI::Validator SeedNumber() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        uint64_t value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, error] = std::from_chars(text.data(), end, value);
+        if (text.empty() || stop != end || error != std::errc())
+          return "\"" + text + "\" is not a seed: a whole number from 0 to 18446744073709551615";
+        return {};
+      },
+      "0 … 2^64 − 1");
+}
+
+int CapThreads(int requested, const char* option) {
+  const int most = 4 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (requested <= most) return requested;
+  std::cerr << Format("tessarin-cli: %s %d is more than 4 per processor; using %d", option, requested, most)
+            << std::endl;
+  return most;
 }
 
 std::vector<std::pair<std::string, std::string>> SplitKeyValues(const std::string& list, const std::string& context) {

@@ -32,6 +32,23 @@ std::unique_ptr<TCode> CreateCode(const std::string& name, const TCodeParams& pa
 std::optional<double> WholeDouble(const std::string& text);
 std::optional<int64_t> WholeInteger(const std::string& text);
 
+// Counts as they enter: a whole number from min to max, checked on the text before it is converted,
+// so that a negative value is refused as negative ("-3 is negative") and one beyond the type's range
+// as too large, never wrapped or clamped.
+CLI::Validator WholeNumberIn(int64_t min, int64_t max);
+// A seed: a whole number from 0 to 2^64 − 1 (a sign, or more digits, is refused).
+CLI::Validator SeedNumber();
+
+// The most samples per weight, words or channel bits per point that the counts carry without
+// overflow: clear round limits far beyond any run that ends.
+inline constexpr int64_t MaxSamples = 1'000'000'000'000;
+inline constexpr int64_t MaxWords = 1'000'000'000'000;
+inline constexpr int64_t MaxChannelBits = 1'000'000'000'000'000'000;
+
+// Threads beyond four per processor only cost memory (each holds a copy of the code): a request
+// for more is capped there, with a message naming the option.
+int CapThreads(int requested, const char* option);
+
 // "a=1,b=2" → {a, 1}, {b, 2}: std::runtime_error starting with `context` for an item without
 // '=' or a key given twice.
 std::vector<std::pair<std::string, std::string>> SplitKeyValues(const std::string& list, const std::string& context);

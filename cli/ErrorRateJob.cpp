@@ -159,15 +159,18 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       ->delimiter(',')
       ->type_name("LIST");
   command->add_option("--channel", options.Channel, "bsc (default) or burst:SETTINGS")->type_name("CHANNEL");
-  auto* words = command->add_option("--words", options.Words, "words per point at most (default 1000000)")
-                    ->check(CLI::PositiveNumber);
-  command->add_option("--bits", options.Bits, "channel bits per point at most instead: ⌈BITS / n⌉ words for each code")
-      ->check(CLI::PositiveNumber)
+  auto* words = command->add_option("--words", options.Words, "words per point at most, 1 … 10^12 (default 1000000)")
+                    ->check(WholeNumberIn(1, MaxWords));
+  command->add_option("--bits", options.Bits,
+                      "channel bits per point at most instead, 1 … 10^18: ⌈BITS / n⌉ words for each code")
+      ->check(WholeNumberIn(1, MaxChannelBits))
       ->excludes(words);
   command->add_option("--errors", options.Errors, "word errors that end a point (default 100; 0: no limit)")
-      ->check(CLI::NonNegativeNumber);
-  command->add_option("--seed", options.Seed, "seed of the simulation (default 1)");
-  command->add_option("--threads", options.Threads, "worker threads (default: one per processor)")->check(CLI::Range(0, 256));
+      ->check(WholeNumberIn(0, MaxWords));
+  command->add_option("--seed", options.Seed, "seed of the simulation, 0 … 2^64 − 1 (default 1)")->check(SeedNumber());
+  command->add_option("--threads", options.Threads,
+                      "worker threads (default: one per processor; more than 4 per processor are capped)")
+      ->check(WholeNumberIn(0, INT32_MAX));
   command->add_option("--csv", options.Csv, "write the figures as CSV, one row per code and p");
   command->add_option("--plot", options.Plot, "draw the curves into a .png or .svg file");
   return command;
@@ -187,14 +190,20 @@ int RunBerCommand(const TBerOptions& options) {
   for (const std::string& word : options.Codes) {
     const TCodeArgument parsed = ParseCodeArgument(word);
     codes.push_back(CreateCode(parsed.Name, parsed.Params));
+    // The point's counts of channel bits stay far from overflow.
+    const int64_t n = codes.back()->GetCodeLength();
+    if (options.Bits == 0 && options.Words > MaxChannelBits / n)
+      throw std::runtime_error(Format("--words %lld with %s (n = %lld) sends more than 10^18 channel bits per point",
+                                      static_cast<long long>(options.Words), word.c_str(), static_cast<long long>(n)));
   }
+  const int threads = CapThreads(options.Threads, "--threads");
 
   TInterruptGuard interrupt;
   std::vector<TErrorRateCurve> curves;
   bool stopped = false;
   for (size_t c = 0; c < codes.size() && !stopped; ++c) {
     TCode& code = *codes[c];
-    TErrorRateSimulator simulator(code, options.Threads);
+    TErrorRateSimulator simulator(code, threads, [] { return TInterruptGuard::Interrupted(); });
     const int64_t n = code.GetCodeLength();
     const int64_t words = options.Bits > 0 ? std::max<int64_t>(1, (options.Bits + n - 1) / n) : options.Words;
     TErrorRateCurve curve{CurveLabel(code), code.GetCodeLength(), code.GetInfoLength(), {}};

@@ -13,6 +13,8 @@ std::string Counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+std::string ChecksumSummary(const TCustomCodecThread& thread, bool verifying = false);
+
 // "restored N bytes", then the parts that are not zero: the words corrected with their bits, the
 // words beyond correction, and how far a file cut short could be restored.
 std::string DecodeSummary(const TCustomCodecThread& thread) {
@@ -25,20 +27,59 @@ std::string DecodeSummary(const TCustomCodecThread& thread) {
   if (thread.Truncated())
     summary += Format("; file truncated at %lld of %u bytes, the rest written as zero bytes",
                       static_cast<long long>(thread.Restorable), thread.Header.DataSize);
-  return summary;
+  return summary + ChecksumSummary(thread);
 }
+
+// What the checksums of a checked file found; for a check without output, also that a file of
+// version 1.0 has none.
+std::string ChecksumSummary(const TCustomCodecThread& thread, bool verifying) {
+  if (!thread.Trailer)
+    return verifying ? "; no checksums (format 1.0): a word the code miscorrected would go unnoticed" : "";
+  if (!thread.Verified) return "";
+  const TVerification& found = thread.Verification;
+  if (!found.Damage()) return "; checksums verified";
+  if (found.DamagedBlocks == 0)
+    return "; SHA-256 of the output differs from the source's: damaged somewhere in bytes " + RangesText(found.Damaged);
+  return "; " + Counted(found.DamagedBlocks, "block", "blocks") + " of 64 KiB damaged: bytes " + RangesText(found.Damaged);
+}
+
+// Decoded bytes that go nowhere: verify decodes and checks without writing a file.
+class TDiscardingStream : public TStream {
+public:
+  int64_t Read(void*, int64_t) override { return 0; }
+  int64_t Write(const void*, int64_t count) override {
+    FPosition += count;
+    FSize = std::max(FSize, FPosition);
+    return count;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    FPosition = offset + (origin == TSeekOrigin::Current ? FPosition : origin == TSeekOrigin::End ? FSize : 0);
+    return FPosition;
+  }
+  int64_t Size() override { return FSize; }
+  void SetSize(int64_t size) override { FSize = size; }
+
+private:
+  int64_t FPosition = 0, FSize = 0;
+};
 
 }  // namespace
 
-int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output) {
+int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output, bool checksum) {
   // From here a signal only asks the job to stop, so it can remove what it has not finished.
   TInterruptGuard interrupt;
   TFileCodecThread thread(encoding);
   thread.SetCode(code);
+  thread.SetChecksum(checksum);
   // Every check of the input comes before the output is touched.
   thread.SetInputFile(input);
   const double totalBits = 8.0 * static_cast<double>(thread.InputStream->Size());
-  thread.SetOutputFile(output);
+  TDiscardingStream discarded;
+  const bool verifying = output.empty();
+  if (verifying)
+    thread.SetOutputStream(&discarded);
+  else
+    thread.SetOutputFile(output);
 
   const uint32_t started = GetTickCount();
   std::string failure;
@@ -56,7 +97,7 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
 
   thread.Start();
   // The wait returns as soon as the worker ends, so a short job has no idle tail.
-  while (!thread.WaitFor(100))
+  while (!thread.WaitFor(20))
     if (TInterruptGuard::Interrupted() && !thread.Terminated()) thread.Terminate();
   thread.WaitFor();
   progress.Finish();
@@ -70,6 +111,7 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
     return TInterruptGuard::ExitStatus();
   }
   if (encoding) return 0;
-  std::cerr << DecodeSummary(thread) << std::endl;
+  std::cerr << DecodeSummary(thread) << (verifying && !thread.Trailer ? ChecksumSummary(thread, true) : "")
+            << std::endl;
   return thread.NotFullyRestored() ? NotFullyRestoredStatus : 0;
 }

@@ -15,4 +15,10 @@ inline constexpr int NotFullyRestoredStatus = 2;
 // ("restored N bytes; M words corrected (B bits); K words beyond correction; file truncated at R
 // of D bytes, …", the parts that are zero left out). A stopped or failed encode leaves no encoded
 // file, and an existing one as it was.
-int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output);
+// With checksum an encode writes a checked file (version 1.1). A decoding of a checked file that
+// ran to its end also compares the output with the file's checksums; the summary then names the
+// damaged byte ranges ("2 blocks damaged: bytes 131072–196607, …", status 2) or ends "checksums
+// verified". An empty output name decodes without writing anything: the check of tessarin-cli
+// verify, whose summary also says when a file carries no checksums.
+int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output,
+               bool checksum = false);

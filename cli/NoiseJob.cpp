@@ -1,5 +1,6 @@
 #include "cli/NoiseJob.h"
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "cli/BurstSettings.h"
 #include "cli/CliSupport.h"
 #include "coding/Channel.h"
+#include "coding/CheckedFile.h"
 #include "coding/Code.h"
 #include "platform/Streams.h"
 
@@ -30,9 +32,11 @@ CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {
       "  every=N,length=B   a burst of B bits set to random values every N bits (B <= N), the first\n"
       "        one at a place drawn from the seed; the average error rate is B / (2N)\n"
       "  e.g. --burst mean=64,rate=1e-3   or   --burst every=65536,length=32768");
-  command->add_option("--seed", options.Seed, "seed of the noise (default: a fresh one, printed)");
+  command->add_option("--seed", options.Seed, "seed of the noise, 0 … 2^64 − 1 (default: a fresh one, printed)")
+      ->check(SeedNumber());
   command->add_flag("--keep-head", options.KeepHead,
-                    "INPUT is an encoded file: its header and code pass unchanged, only the code words are damaged");
+                    "INPUT is an encoded file: its header and code (and the checksums of a checked file) pass "
+                    "unchanged, only the code words are damaged");
   command->add_option("INPUT", options.Input)->required();
   command->add_option("OUTPUT", options.Output)->required();
   return command;
@@ -50,7 +54,7 @@ int RunChannelCommand(const TNoiseOptions& options) {
   // The output is refused untouched when it is the input under any name.
   TFileStream input(options.Input, TFileMode::OpenReadDenyWrite);
   const int64_t size = input.Size();
-  int64_t sent = 0, flips = 0, head = 0;
+  int64_t sent = 0, flips = 0, head = 0, blocksEnd = size;
   {
     // Written under a temporary name and renamed over OUTPUT only when complete: a stopped or
     // failed run leaves an existing OUTPUT as it was. OUTPUT that is INPUT under any name is refused.
@@ -58,9 +62,13 @@ int RunChannelCommand(const TNoiseOptions& options) {
 
     std::vector<uint8_t> block(1 << 20);
     if (options.KeepHead) {
-      // Reading the head checks that it is one; what it spans is copied as it is.
-      ReadEncodedFileHead(&input, &output);
+      // Reading the head checks that it is one; what it spans is copied as it is, and so is the
+      // checksum trailer of a checked file.
+      const TEncodedFileHead encoded = ReadEncodedFileHead(&input, &output);
       head = input.Position();
+      if (encoded.Trailer)
+        blocksEnd = head + BlockStreamBytes(encoded.Header.DataSize, encoded.Code->GetCodeLength(),
+                                            encoded.Code->GetInfoLength());
       input.SetPosition(0);
       output.CopyFrom(input, head);
       sent = head;
@@ -70,7 +78,8 @@ int RunChannelCommand(const TNoiseOptions& options) {
     for (;;) {
       const int64_t n = input.Read(block.data(), static_cast<int64_t>(block.size()));
       if (n == 0) break;
-      flips += channel->Transmit(block.data(), 8 * n);
+      const int64_t noisy = std::clamp<int64_t>(blocksEnd - sent, 0, n);
+      flips += channel->Transmit(block.data(), 8 * noisy);
       output.WriteBuffer(block.data(), n);
       sent += n;
       progress.Show(Format("%s of %s", SizeText(static_cast<double>(sent)).c_str(), SizeText(static_cast<double>(size)).c_str()));
@@ -84,7 +93,7 @@ int RunChannelCommand(const TNoiseOptions& options) {
     output.Commit();
   }
   if (!options.Seed) std::cerr << "seed " << seed << std::endl;
-  const double bits = 8.0 * static_cast<double>(sent - head);
+  const double bits = 8.0 * static_cast<double>(std::min(sent, blocksEnd) - head);
   std::cout << Format(options.Burst ? "%lld of %.0f bits flipped (%.3g; bursts, average %g)" : "%lld of %.0f bits flipped (%.3g; p = %g)",
                       static_cast<long long>(flips), bits, bits > 0 ? static_cast<double>(flips) / bits : 0.0,
                       channel->ErrorRate())

@@ -32,10 +32,13 @@ int main(int argc, char** argv) {
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
   app.footer("A decoding ends with a summary on standard error: restored N bytes; M words corrected (B bits); "
-             "K words beyond correction; file truncated at R of D bytes (parts that are zero left out).\n"
-             "Exit status: 0 done, 1 error, 2 decoded but not fully restored (words beyond correction, or the "
-             "encoded file was cut short), 130 or 143 stopped by Ctrl+C or SIGTERM; a stopped or failed encode "
-             "leaves OUTPUT as it was.");
+             "K words beyond correction; file truncated at R of D bytes; for a file encoded with --checksum, "
+             "\"checksums verified\" or \"N blocks of 64 KiB damaged: bytes F–L, …\" (parts that are zero left out).\n"
+             "Without --checksum a code that meets more errors than it corrects can decode to wrong data "
+             "without noticing, and the decoding then exits 0; a checked file catches that.\n"
+             "Exit status: 0 done, 1 error (also a refused argument), 2 decoded but not fully restored (words "
+             "beyond correction, the encoded file cut short, or bytes the checksums found damaged), 130 or 143 "
+             "stopped by Ctrl+C or SIGTERM; a stopped or failed encode leaves OUTPUT as it was.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -46,11 +49,18 @@ int main(int argc, char** argv) {
   auto* encode = app.add_subcommand("encode", "Encode INPUT into the encoded file OUTPUT");
   encode->add_option("CODE", codeName, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(encode, params);
+  bool checksum = false;
+  encode->add_flag("--checksum", checksum,
+                   "write a checked file (format 1.1): a CRC-32C of every 64 KiB of INPUT and its SHA-256 follow the "
+                   "code words, so that decode and verify name the bytes not restored");
   encode->add_option("INPUT", input)->required();
   encode->add_option("OUTPUT", output)->required();
   auto* decode = app.add_subcommand("decode", "Restore the file encoded in INPUT into OUTPUT");
   decode->add_option("INPUT", input)->required();
   decode->add_option("OUTPUT", output)->required();
+  auto* verify = app.add_subcommand("verify", "Decode the encoded file INPUT without writing anything and report as "
+                                              "decode does: exit 0 when restored whole, 2 when not");
+  verify->add_option("INPUT", input)->required();
   TAnalyseArgs analyseArgs;
   auto* analyse = AddAnalyseCommand(app, analyseArgs);
   TWeightsArgs weightsArgs;
@@ -60,7 +70,12 @@ int main(int argc, char** argv) {
   TBerOptions berOptions;
   auto* ber = AddBerCommand(app, berOptions);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    // Help and version exit 0; every refused argument is an error, status 1.
+    return app.exit(error) == 0 ? 0 : 1;
+  }
 
   StartModules();
   int status = 0;
@@ -71,9 +86,11 @@ int main(int argc, char** argv) {
       DescribeCode(*CreateCode(codeName, params));
     } else if (encode->parsed()) {
       auto code = CreateCode(codeName, params);
-      status = RunFileJob(true, code.get(), input, output);
+      status = RunFileJob(true, code.get(), input, output, checksum);
     } else if (decode->parsed()) {
       status = RunFileJob(false, nullptr, input, output);
+    } else if (verify->parsed()) {
+      status = RunFileJob(false, nullptr, input, "");
     } else if (analyse->parsed()) {
       status = RunAnalyse(analyseArgs);
     } else if (weights->parsed()) {

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <utility>
 
+#include "coding/CheckedFile.h"
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
@@ -527,11 +528,11 @@ void CheckDecodeArgs(TStream* input, TStream* output, bool codeGiven) {
   if (output == nullptr) throw EDecoder(SNoOutputStream);
 }
 
-void WriteCodecHeader(TStream& input, TStream& output) {
+void WriteCodecHeader(TStream& input, TStream& output, uint32_t version) {
   const int64_t size = input.Size() - input.Position();
   if (size < 0 || size > MaxSourceSize) throw EEncoder(Format(SSourceTooLarge, static_cast<long long>(size)));
   uint8_t bytes[CodecHeaderSize];
-  StoreLE32(bytes, CodecVersion);
+  StoreLE32(bytes, version);
   StoreLE32(bytes + 4, static_cast<uint32_t>(size));
   output.WriteBuffer(bytes, CodecHeaderSize);
 }
@@ -543,7 +544,7 @@ CodecHeader ReadCodecHeader(TStream& input) {
 }
 
 void CheckCodecVersion(const CodecHeader& header) {
-  if (header.Version != CodecVersion)
+  if (header.Version != CodecVersion && header.Version != CheckedCodecVersion)
     throw EDecoder(Format(SUnknownCodecVersion, static_cast<int>(header.Version >> 16),
                           static_cast<int>(header.Version & 0xFFFF)));
 }
@@ -576,20 +577,15 @@ std::unique_ptr<TCode> CopyCode(TCode& code) {
 
 namespace {
 thread_local const TStopCheck* RunningStopCheck = nullptr;
+}  // namespace
 
-// Makes a block loop's stop check the one PollStop reads on this thread, for the loop's lifetime.
-class TStopScope {
-public:
-  explicit TStopScope(const TStopCheck& stop) : FPrevious(RunningStopCheck) {
-    if (stop) RunningStopCheck = &stop;
-  }
-  ~TStopScope() { RunningStopCheck = FPrevious; }
-  TStopScope(const TStopScope&) = delete;
-  TStopScope& operator=(const TStopScope&) = delete;
+TStopScope::TStopScope(const TStopCheck* stop) : FPrevious(RunningStopCheck) {
+  if (stop != nullptr && *stop) RunningStopCheck = stop;
+}
 
-private:
-  const TStopCheck* FPrevious;
-};
+TStopScope::~TStopScope() { RunningStopCheck = FPrevious; }
+
+namespace {
 
 // The smallest count of words whose bits fill whole 32-bit words on both sides.
 int32_t AlignedWords(int32_t inLength, int32_t outLength) {
@@ -634,7 +630,9 @@ public:
       return;
     }
     double helperSeconds = 0;
-    FHelper->Post([&, own] {
+    // The helper polls the loop's stop check too, so a stop does not wait for its long words.
+    FHelper->Post([&, own, stop = RunningStopCheck] {
+      const TStopScope scope(stop);
       const auto started = TClock::now();
       CodeOn(*FCopy, in + int64_t{own} * InLength / 32, out + int64_t{own} * OutLength / 32, count - own);
       helperSeconds = std::chrono::duration<double>(TClock::now() - started).count();
@@ -839,6 +837,8 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
 bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
                 const TBlockDone& done) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
+  // From here PollStop answers to the loop's stop check, also while the parallel copy is built.
+  const TStopScope scope(stop);
   TRunCoder coder(code, encoding);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
   TInBuf inBuf(&input, CodecBufferSize);
@@ -847,13 +847,19 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     return CodeLongWords(inBuf, outBuf, code, encoding, stop, done);
   }
   const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
-  if (longInput) coder.UseTwoThreads();
+  if (longInput) {
+    // Copying a long code builds it anew, which can take a second.
+    try {
+      coder.UseTwoThreads();
+    } catch (const ECodingStopped&) {
+      return false;
+    }
+  }
   // Threads hand over fewer, longer runs of a long input.
   const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
   TRunReader reader(inBuf, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
-  const TStopScope scope(stop);
   int32_t words = std::min(maxWords, coder.FirstRunWords());
   for (;;) {
     int64_t bits = 0;
@@ -955,6 +961,9 @@ TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output) {
   head.Header = ReadCodecHeader(*input);
   CheckCodecVersion(head.Header);
   head.Code = ReadCode(*input);
+  if (head.Header.Version == CheckedCodecVersion)
+    head.Trailer = std::make_shared<const TChecksumTrailer>(
+        ReadChecksumTrailer(*input, head.Header, head.Code->GetCodeLength(), head.Code->GetInfoLength()));
   return head;
 }
 
@@ -970,8 +979,4 @@ void EncodeFile(TStream* input, TStream* output, TCode* code) {
   EncodeBlocks(*input, *output, *code);
 }
 
-void DecodeFile(TStream* input, TStream* output) {
-  TEncodedFileHead head = ReadEncodedFileHead(input, output);
-  DecodeBlocks(*input, *output, *head.Code);
-  FinishDecodedFile(*output, head.Header);
-}
+void DecodeFile(TStream* input, TStream* output) { DecodeCheckedFile(input, output); }

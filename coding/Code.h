@@ -270,6 +270,8 @@ private:
 
 // Version 1.0: major number in the high 16 bits, minor in the low 16.
 inline constexpr uint32_t CodecVersion = 0x00010000;
+// Version 1.1: the layout of 1.0 followed by a trailer of checksums of the source (CheckedFile.h).
+inline constexpr uint32_t CheckedCodecVersion = 0x00010001;
 
 struct CodecHeader {
   uint32_t Version = 0;
@@ -286,10 +288,10 @@ inline constexpr int64_t MaxSourceSize = 0xFFFFFFFF;
 
 // The header of the bytes from the input's position to its end; EEncoder with the limit, writing
 // nothing, when they do not fit 32 bits.
-void WriteCodecHeader(TStream& input, TStream& output);
+void WriteCodecHeader(TStream& input, TStream& output, uint32_t version = CodecVersion);
 // Reads the header; bytes the input lacks stay 0.
 CodecHeader ReadCodecHeader(TStream& input);
-// EDecoder with the version message unless the header is of CodecVersion.
+// EDecoder with the version message unless the header is of CodecVersion or CheckedCodecVersion.
 void CheckCodecVersion(const CodecHeader& header);
 
 // The code as a component stream, and back: the class must be a registered, concrete code.
@@ -316,6 +318,21 @@ TESSARIN_EXCEPTION(ECodingStopped, EECC);
 // with a stop check it does nothing.
 void PollStop();
 
+// While alive, PollStop on this thread answers to the given stop check: the block loops hold one,
+// and so may another long step of a job (building the code read from a file). A scope without a
+// check leaves the one in force.
+class TStopScope {
+public:
+  explicit TStopScope(const TStopCheck& stop) : TStopScope(&stop) {}
+  explicit TStopScope(const TStopCheck* stop);
+  ~TStopScope();
+  TStopScope(const TStopScope&) = delete;
+  TStopScope& operator=(const TStopScope&) = delete;
+
+private:
+  const TStopCheck* FPrevious;
+};
+
 // The block loops: information words of k bits to code words of n bits and back, from the
 // input's position to its end, through buffers of CodecBufferSize words; the output buffer's
 // last words are written on every exit. Words are read, coded and written in runs of a few tens
@@ -336,12 +353,17 @@ void DecodeStream(TStream* input, TStream* output, TCode* code);
 // Writing an encoded file: checks, header and code; the blocks follow with EncodeBlocks.
 void WriteEncodedFileHead(TStream* input, TStream* output, TCode* code);
 
+struct TChecksumTrailer;
+
 struct TEncodedFileHead {
   CodecHeader Header;
   std::unique_ptr<TCode> Code;
+  // The checksums of a checked file (version 1.1), read and checked with the head; none for 1.0.
+  std::shared_ptr<const TChecksumTrailer> Trailer;
 };
-// Reading an encoded file: checks, header, version and code, leaving the input right after the
-// code; the blocks follow with DecodeBlocks and then FinishDecodedFile.
+// Reading an encoded file: checks, header, version, code and, for a checked file, its trailer,
+// leaving the input right after the code; the blocks follow with DecodeBlocks (a checked file's
+// through TCheckedDecoding) and then FinishDecodedFile.
 TEncodedFileHead ReadEncodedFileHead(TStream* input, TStream* output);
 // Source bytes that the whole n-bit code words among blockBytes bytes of block stream restore, at
 // most header.DataSize: fewer when the encoded file was cut short.
@@ -349,6 +371,7 @@ int64_t RestorableBytes(int64_t blockBytes, const CodecHeader& header, int32_t n
 // Cuts (or extends with zero bytes) the output to the stored source length.
 void FinishDecodedFile(TStream& output, const CodecHeader& header);
 
-// A whole encoded file in one call, for callers without a thread.
+// A whole encoded file in one call, for callers without a thread. DecodeFile reads both versions;
+// DecodeCheckedFile (CheckedFile.h) also says what the checksums of a checked file found.
 void EncodeFile(TStream* input, TStream* output, TCode* code);
 void DecodeFile(TStream* input, TStream* output);

@@ -276,12 +276,21 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
   const int64_t blocks = blocksPerWeight * n;
   const auto threadCount = static_cast<int32_t>(std::clamp<int64_t>(blocks, 1, std::max(settings.Threads, 1)));
 
-  // The copies are made here, before any thread decodes.
-  std::vector<std::unique_ptr<TSampleWorker>> workers;
-  for (int32_t i = 0; i < threadCount; ++i)
-    workers.push_back(std::make_unique<TSampleWorker>(code, i == 0 ? nullptr : CopyCode(code)));
-
   TReportPacer pacer(hooks);
+  // The copies are made here, before any thread decodes; a long code takes a while to copy, so a
+  // stop is heeded between them and inside each.
+  std::vector<std::unique_ptr<TSampleWorker>> workers;
+  const TStopScope scope(hooks.Stopped);
+  for (int32_t i = 0; i < threadCount; ++i) {
+    try {
+      if (pacer.Stopped()) throw ECodingStopped(SCodingStopped);
+      workers.push_back(std::make_unique<TSampleWorker>(code, i == 0 ? nullptr : CopyCode(code)));
+    } catch (const ECodingStopped&) {
+      pacer.Report();
+      return;
+    }
+  }
+
   std::atomic<int64_t> nextBlock{0};
   {
     TSampleThreads threads;

@@ -1,6 +1,7 @@
 #include "coding/CodeThreads.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "platform/ScopeExit.h"
 #include "platform/Streams.h"
@@ -25,19 +26,31 @@ void TCustomCodecThread::SetEncoding(bool encoding) {
   if (!Running) Encoding = encoding;
 }
 
+void TCustomCodecThread::SetChecksum(bool checksum) {
+  if (!Running) Checksum = checksum;
+}
+
 void TCustomCodecThread::CheckEncodeParams() { CheckEncodeArgs(InputStream, OutputStream, CurrentCode); }
 
 void TCustomCodecThread::CheckDecodeParams() { CheckDecodeArgs(InputStream, OutputStream, true); }
 
 void TCustomCodecThread::WriteHeader() {
-  WriteCodecHeader(*InputStream, *OutputStream);
+  WriteCodecHeader(*InputStream, *OutputStream, Checksum ? CheckedCodecVersion : CodecVersion);
   WriteCode(*OutputStream, *CurrentCode);
 }
 
 void TCustomCodecThread::ReadHeader() {
   Header = ReadCodecHeader(*InputStream);
   CheckCodecVersion(Header);
-  DecodedCode = ReadCode(*InputStream);
+  {
+    // Building a long code read from the file takes a while: a stop need not wait for it.
+    const TStopCheck stop = [this] { return Terminated(); };
+    const TStopScope scope(stop);
+    DecodedCode = ReadCode(*InputStream);
+  }
+  if (Header.Version == CheckedCodecVersion)
+    Trailer = std::make_shared<const TChecksumTrailer>(
+        ReadChecksumTrailer(*InputStream, Header, DecodedCode->GetCodeLength(), DecodedCode->GetInfoLength()));
   Synchronize([this] { DoCodeRead(); });
 }
 
@@ -53,21 +66,36 @@ void TCustomCodecThread::BlockDone(int64_t bits, uint32_t& start) {
 
 void TCustomCodecThread::EncodeData() {
   uint32_t start = TickCounter();
-  Completed = EncodeBlocks(*InputStream, *OutputStream, *CurrentCode, [this] { return Terminated(); },
+  // A checked file's source is digested as the blocks read it.
+  TSourceDigest digest(Checksum ? InputStream->Size() - InputStream->Position() : 0);
+  TDigestingStream source(*InputStream, Checksum ? &digest : nullptr);
+  Completed = EncodeBlocks(source, *OutputStream, *CurrentCode, [this] { return Terminated(); },
                            [this, &start](int64_t bits) { BlockDone(bits, start); });
+  if (Completed && Checksum) WriteChecksumTrailer(*OutputStream, digest.Finish());
   if (Completed) EncodedOutputComplete();
 }
 
 void TCustomCodecThread::DecodeData() {
   uint32_t start = TickCounter();
-  Restorable = RestorableBytes(InputStream->Size() - InputStream->Position(), Header, DecodedCode->GetCodeLength(),
+  // A checked file's blocks end at its trailer, and the output is digested as it is written.
+  std::optional<TCheckedDecoding> checked;
+  if (Trailer)
+    checked.emplace(*InputStream, *OutputStream, Header, DecodedCode->GetCodeLength(), DecodedCode->GetInfoLength(),
+                    Trailer);
+  TStream& input = checked ? checked->Input() : *InputStream;
+  TStream& output = checked ? checked->Output() : *OutputStream;
+  Restorable = RestorableBytes(input.Size() - input.Position(), Header, DecodedCode->GetCodeLength(),
                                DecodedCode->GetInfoLength());
   DecodedCode->DecodeStats = {};
-  const bool decoded = DecodeBlocks(*InputStream, *OutputStream, *DecodedCode, [this] { return Terminated(); },
+  const bool decoded = DecodeBlocks(input, output, *DecodedCode, [this] { return Terminated(); },
                                     [this, &start](int64_t bits) { BlockDone(bits, start); });
   // Also after a stop: the part not decoded reads as zero bytes.
-  FinishDecodedFile(*OutputStream, Header);
+  FinishDecodedFile(output, Header);
   Completed = decoded;
+  if (checked && decoded) {
+    Verification = checked->Verify();
+    Verified = true;
+  }
 }
 
 void TCustomCodecThread::Execute() {
@@ -75,6 +103,9 @@ void TCustomCodecThread::Execute() {
   Processed = 0;
   Restorable = -1;
   DecodeStats = {};
+  Trailer.reset();
+  Verification = {};
+  Verified = false;
   Completed = false;
   try {
     // However the run ends, the code read from the file goes, its counts kept, and the thread
@@ -93,6 +124,8 @@ void TCustomCodecThread::Execute() {
       ReadHeader();
       DecodeData();
     }
+  } catch (const ECodingStopped&) {
+    // A stop met while the file's code was built: the run ends stopped, as between blocks.
   } catch (const Exception& error) {
     Error = &error;
     Synchronize([this] { DoError(); });

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "coding/CheckedFile.h"
 #include "coding/Code.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
@@ -21,6 +22,8 @@ public:
   void SetInputStream(TStream* stream);
   void SetOutputStream(TStream* stream);
   void SetEncoding(bool encoding);
+  // Encoding: writes a checked file (version 1.1) with the checksums of the source.
+  void SetChecksum(bool checksum);
 
   TCode* CurrentCode = nullptr;
   std::unique_ptr<TCode> DecodedCode;  // the code read from the file, during a decoding run
@@ -39,7 +42,13 @@ public:
   bool Truncated() const { return Restorable >= 0 && Restorable < Header.DataSize; }
   // Decoding: the source bytes restored from whole code words: all of them unless cut short.
   int64_t RestoredBytes() const { return Truncated() ? Restorable : int64_t{Header.DataSize}; }
-  bool NotFullyRestored() const { return DecodeStats.BeyondWords > 0 || Truncated(); }
+  bool NotFullyRestored() const { return DecodeStats.BeyondWords > 0 || Truncated() || Verification.Damage(); }
+  bool Checksum = false;
+  // Decoding a checked file: its checksums, read with the header; none for version 1.0.
+  std::shared_ptr<const TChecksumTrailer> Trailer;
+  // Decoding a checked file to its end: what the checksums found in the output.
+  TVerification Verification;
+  bool Verified = false;
   TStream* InputStream = nullptr;
   std::atomic<bool> Running{false};
   uint32_t ProgressInterval = 1000;

@@ -56,7 +56,7 @@ TInterval TErrorRatePoint::BerInterval() const {
   const double n = static_cast<double>(Words), k = static_cast<double>(InfoBits) / n;
   const double mean = static_cast<double>(BitErrors) / n;
   const double variance =
-      Words > 1 ? std::max(0.0, (static_cast<double>(BitErrorSquares) - n * mean * mean) / (n - 1)) : mean * mean;
+      Words > 1 ? std::max(0.0, (BitErrorSquares - n * mean * mean) / (n - 1)) : mean * mean;
   const double half = Z95 * std::sqrt(variance / n) / k;
   return {std::max(0.0, Ber() - half), std::min(1.0, Ber() + half)};
 }
@@ -128,12 +128,15 @@ struct TErrorRateSimulator::TWorker {
 // at the word that reaches the word error limit.
 struct TErrorEvent {
   int64_t Word;
-  int64_t BitErrors, BitErrorSquares, ChannelFlips;
+  int64_t BitErrors;
+  double BitErrorSquares;
+  int64_t ChannelFlips;
 };
 
 struct TErrorRateSimulator::TChunkResult {
   int64_t Words = 0;
-  int64_t BitErrors = 0, BitErrorSquares = 0, ChannelFlips = 0;
+  int64_t BitErrors = 0, ChannelFlips = 0;
+  double BitErrorSquares = 0;
   std::vector<TErrorEvent> Events;
 };
 
@@ -155,14 +158,20 @@ struct TErrorRateSimulator::TRunState {
   std::exception_ptr Failure;
 };
 
-TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads) {
+TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads, const std::function<bool()>& stop) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   N = code.GetCodeLength();
   K = code.GetInfoLength();
   ChunkSize = std::max<int64_t>(1, ChunkChannelBits / N);
+  const TStopScope scope(stop);
   for (int i = 0; i < threads; ++i) {
     auto worker = std::make_unique<TWorker>();
-    worker->Code = CopyCode(code);
+    try {
+      if (stop && stop()) break;
+      worker->Code = CopyCode(code);
+    } catch (const ECodingStopped&) {
+      break;
+    }
     worker->Info.resize(static_cast<size_t>((ChunkSize * K + 31) / 32));
     worker->Decoded.resize(worker->Info.size());
     worker->Sent.resize(static_cast<size_t>((ChunkSize * N + 31) / 32));
@@ -296,7 +305,7 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
     flips += OnesBetween(sent, received, flipsCounted, (w + 1) * N);
     flipsCounted = (w + 1) * N;
     result.BitErrors += wrong;
-    result.BitErrorSquares += wrong * wrong;
+    result.BitErrorSquares += static_cast<double>(wrong) * static_cast<double>(wrong);
     result.Events.push_back({w, result.BitErrors, result.BitErrorSquares, flips});
   };
   if (K >= LongWordBits) {

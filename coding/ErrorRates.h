@@ -29,7 +29,9 @@ struct TErrorRatePoint {
   int64_t Words = 0;            // information words sent
   int64_t WordErrors = 0;       // decoded words that differ from the word sent
   int64_t BitErrors = 0;        // decoded information bits that differ
-  int64_t BitErrorSquares = 0;  // sum over the words of their bit errors squared
+  // Sum over the words of their bit errors squared; a double, since k² per word over 10^12 words
+  // would overflow any integer counter.
+  double BitErrorSquares = 0;
   int64_t InfoBits = 0;         // Words · k
   int64_t ChannelBits = 0;      // Words · n
   int64_t ChannelFlips = 0;     // bits the channel flipped
@@ -68,8 +70,10 @@ void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& cu
 class TErrorRateSimulator {
 public:
   // Makes one copy of the code per thread (through its component stream, so every parameter
-  // comes along); the code given is not used afterwards. threads 0: one per processor.
-  explicit TErrorRateSimulator(TCode& code, int threads = 0);
+  // comes along); the code given is not used afterwards. threads 0: one per processor. Once stop
+  // answers true no more copies are made (a long code takes a while to copy), and a run without
+  // any reports itself stopped.
+  explicit TErrorRateSimulator(TCode& code, int threads = 0, const std::function<bool()>& stop = {});
   ~TErrorRateSimulator();
   TErrorRateSimulator(const TErrorRateSimulator&) = delete;
   TErrorRateSimulator& operator=(const TErrorRateSimulator&) = delete;

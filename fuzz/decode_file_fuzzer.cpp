@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "coding/CheckedFile.h"
 #include "coding/Code.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -28,8 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TEncodedFileHead head = ReadEncodedFileHead(&input, &output);
     CheckStreamsBack(*head.Code);
     CheckRoundTrip(*head.Code, SeedOf(data, size));
-    DecodeBlocks(input, output, *head.Code);
-    FinishDecodedFile(output, head.Header);
+    if (head.Trailer) {
+      // A checked file: its blocks end at the trailer, and the output is compared with it.
+      TCheckedDecoding checked(input, output, head.Header, head.Code->GetCodeLength(), head.Code->GetInfoLength(),
+                               head.Trailer);
+      DecodeBlocks(checked.Input(), checked.Output(), *head.Code);
+      FinishDecodedFile(checked.Output(), head.Header);
+      const TVerification found = checked.Verify();
+      if (found.Damage() && found.DamagedBlocks == 0 && !found.WholeDigestDiffers) Fail("damage without its cause");
+    } else {
+      DecodeBlocks(input, output, *head.Code);
+      FinishDecodedFile(output, head.Header);
+    }
     if (output.Size() != head.Header.DataSize) Fail("the decoded output does not have the stored size");
   });
   return 0;

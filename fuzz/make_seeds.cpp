@@ -24,6 +24,7 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "coding/CheckedFile.h"
 #include "coding/Code.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/OsUtils.h"
@@ -218,6 +219,13 @@ int main(int argc, char** argv) {
         EncodeFile(&source, &encoded, seed.Code.get());
         Put(root / "decode_file" / (seed.Name + "-" + std::to_string(size) + ".enc"), encoded.Bytes());
       }
+    }
+    // Checked files (format 1.1): an empty source, and one of two checksum blocks, the second short.
+    for (size_t size : {size_t{0}, size_t{65600}}) {
+      TBCHCode code(nullptr);
+      TMemoryStream source(Source(size)), encoded;
+      EncodeCheckedFile(&source, &encoded, &code);
+      Put(root / "decode_file" / ("checked-bch15-" + std::to_string(size) + ".enc"), encoded.Bytes());
     }
 
     // The caches as the codes above left them, each seed choosing one (m, t) built here (m <= 10).

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
 
@@ -28,7 +29,20 @@ QString NotFullyRestoredText(const TCustomCodecThread& thread) {
     text += "\n" + Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
                           static_cast<long long>(stats.CorrectedBits));
   if (stats.BeyondWords > 0) text += "\n" + Format(SBeyondWords, static_cast<long long>(stats.BeyondWords));
-  return QString::fromStdString(text);
+  QString shown = QString::fromStdString(text);
+  if (thread.Verification.Damage()) shown += QStringLiteral("\n") + DamagedBytesText(thread.Verification.Damaged);
+  return shown;
+}
+
+QString DamagedBytesText(const std::vector<TByteRange>& ranges) {
+  constexpr size_t Shown = 8;
+  QStringList parts;
+  for (size_t i = 0; i < ranges.size() && i < Shown; ++i)
+    parts << QStringLiteral("%1–%2").arg(ranges[i].First).arg(ranges[i].Last);
+  QString list = parts.join(QStringLiteral(", "));
+  if (ranges.size() > Shown)
+    list = QCoreApplication::translate("TCodecWnd", SMoreRanges).arg(list).arg(static_cast<qulonglong>(ranges.size() - Shown));
+  return QCoreApplication::translate("TCodecWnd", SDamagedBytes).arg(list);
 }
 
 TCodecWnd::TCodecWnd(QWidget* owner, bool encoding) : QDialog(owner) {
@@ -60,8 +74,8 @@ TCodecWnd::~TCodecWnd() {
 }
 
 std::unique_ptr<TCodecWnd> TCodecWnd::CreateEncoder(QWidget* owner, const QString& sourceFile,
-                                                    const QString& encodedFile, TCode* code) {
-  return Run(std::unique_ptr<TCodecWnd>(new TCodecWnd(owner, true)), sourceFile, encodedFile, code);
+                                                    const QString& encodedFile, TCode* code, bool checksum) {
+  return Run(std::unique_ptr<TCodecWnd>(new TCodecWnd(owner, true)), sourceFile, encodedFile, code, checksum);
 }
 
 std::unique_ptr<TCodecWnd> TCodecWnd::CreateDecoder(QWidget* owner, const QString& encodedFile,
@@ -70,7 +84,8 @@ std::unique_ptr<TCodecWnd> TCodecWnd::CreateDecoder(QWidget* owner, const QStrin
 }
 
 std::unique_ptr<TCodecWnd> TCodecWnd::Run(std::unique_ptr<TCodecWnd> wnd, const QString& inputFile,
-                                          const QString& outputFile, TCode* code) {
+                                          const QString& outputFile, TCode* code, bool checksum) {
+  wnd->Thread->SetChecksum(checksum);
   wnd->SetInputFile(inputFile);
   wnd->SetOutputFile(outputFile);
   if (wnd->Thread->Encoding) wnd->SetCode(code);

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include <vector>
+
 #include <QDialog>
 #include <QString>
 
@@ -22,10 +24,16 @@ inline constexpr const char* SRestoredBytes = "Восстановлено бай
 inline constexpr const char* STruncatedFile = "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.";
 inline constexpr const char* SCorrectedWords = "Исправлено слов: %lld (бит: %lld).";
 inline constexpr const char* SBeyondWords = "Слов с неисправимыми ошибками: %lld — данные в них могут быть искажены.";
+// A checked file whose checksums found bytes not restored: the ranges, then how many more.
+inline constexpr const char* SDamagedBytes =
+    QT_TRANSLATE_NOOP("TCodecWnd", "Контрольные суммы не сошлись: повреждены байты %1.");
+inline constexpr const char* SMoreRanges = QT_TRANSLATE_NOOP("TCodecWnd", "%1 и ещё %2");
 
 // The text of that warning, from the sizes and counts of the finished decoding run (counts that
 // are zero left out).
 QString NotFullyRestoredText(const TCustomCodecThread& thread);
+// "Контрольные суммы не сошлись: повреждены байты 131072–196607, …." with at most eight ranges.
+QString DamagedBytesText(const std::vector<TByteRange>& ranges);
 
 class TCodecWnd : public QDialog {
   Q_OBJECT
@@ -34,8 +42,9 @@ public:
   // Each runs the whole job modally and returns when the window has closed; the caller then
   // destroys the window, which closes both files. Errors opening the files propagate before the
   // window is shown.
+  // With checksum the encoded file is a checked one (format 1.1).
   static std::unique_ptr<TCodecWnd> CreateEncoder(QWidget* owner, const QString& sourceFile,
-                                                  const QString& encodedFile, TCode* code);
+                                                  const QString& encodedFile, TCode* code, bool checksum = false);
   static std::unique_ptr<TCodecWnd> CreateDecoder(QWidget* owner, const QString& encodedFile,
                                                   const QString& decodedFile);
   ~TCodecWnd() override;
@@ -76,6 +85,6 @@ protected:
 
 private:
   static std::unique_ptr<TCodecWnd> Run(std::unique_ptr<TCodecWnd> wnd, const QString& inputFile,
-                                        const QString& outputFile, TCode* code);
+                                        const QString& outputFile, TCode* code, bool checksum = false);
   QString ShortenForEdit(const QString& fileName, const QLineEdit* edit) const;
 };

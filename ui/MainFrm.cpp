@@ -1,6 +1,9 @@
 #include "ui/MainFrm.h"
 
+#include <QCheckBox>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
 
@@ -80,6 +83,16 @@ std::unique_ptr<QFileDialog> TFileDialog::CreateDialog(QWidget* parent) const {
   dialog->setDefaultSuffix(DefaultExt);
   if (!FileName.isEmpty()) dialog->selectFile(FileName);
   if (PicturePreview) TPicturePreview::AttachTo(*dialog);
+  if (!OptionCaption.isEmpty()) {
+    auto* option = new QCheckBox(OptionCaption, dialog.get());
+    option->setObjectName(QStringLiteral("OptionCheckBox"));
+    option->setChecked(OptionChecked);
+    auto* grid = qobject_cast<QGridLayout*>(dialog->layout());
+    if (grid != nullptr)
+      grid->addWidget(option, grid->rowCount(), 0, 1, grid->columnCount());
+    else
+      dialog->layout()->addWidget(option);
+  }
   return dialog;
 }
 
@@ -90,6 +103,7 @@ bool TFileDialog::Execute(QWidget* parent) {
   const QStringList files = dialog->selectedFiles();
   if (files.isEmpty()) return false;
   FileName = files.first();
+  if (const auto* option = dialog->findChild<QCheckBox*>(QStringLiteral("OptionCheckBox"))) OptionChecked = option->isChecked();
   return true;
 }
 
@@ -133,6 +147,8 @@ void TMainWnd::SetupDialogs() {
   SaveEncodeFile.Title = QString::fromUtf8(SSaveEncodeTitle);
   SaveEncodeFile.Filter = QString::fromUtf8(SEncodedFilter);
   SaveEncodeFile.DefaultExt = QString::fromUtf8(SEncodedExt);
+  SaveEncodeFile.OptionCaption = QCoreApplication::translate("TMainWnd", SChecksumOption);
+  SaveEncodeFile.OptionChecked = Settings().value(QString::fromUtf8(SChecksumSetting), false).toBool();
 
   OpenEncodedFile.Title = QString::fromUtf8(SOpenEncodedTitle);
   OpenEncodedFile.Filter = QString::fromUtf8(SOpenEncodedFilter);
@@ -148,6 +164,8 @@ void TMainWnd::SetupDialogs() {
   OpenPictureDialog.Filter = QString::fromUtf8(SOpenPictureFilter);
   OpenPictureDialog.PicturePreview = true;
 }
+
+QSettings TMainWnd::Settings() { return QSettings(QStringLiteral("Tessarin"), QStringLiteral("Tessarin")); }
 
 void TMainWnd::Guarded(const std::function<void()>& handler) {
   try {
@@ -267,7 +285,9 @@ void TMainWnd::PlaceCodeWordWnd() {
 
 void TMainWnd::EncodeActionExecute() {
   if (!OpenSourceFile.Execute(this) || !SaveEncodeFile.Execute(this)) return;
-  TCodecWnd::CreateEncoder(this, OpenSourceFile.FileName, SaveEncodeFile.FileName, CurrentCode);
+  Settings().setValue(QString::fromUtf8(SChecksumSetting), SaveEncodeFile.OptionChecked);
+  TCodecWnd::CreateEncoder(this, OpenSourceFile.FileName, SaveEncodeFile.FileName, CurrentCode,
+                           SaveEncodeFile.OptionChecked);
 }
 
 void TMainWnd::DecodeActionExecute() {

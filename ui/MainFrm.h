@@ -9,6 +9,7 @@
 
 #include <QFileDialog>
 #include <QMainWindow>
+#include <QSettings>
 #include <QString>
 
 #include "coding/Code.h"
@@ -30,6 +31,9 @@ inline constexpr const char* SOpenPictureTitle = "Выберите файл с �
 inline constexpr const char* SOpenPictureFilter =
     "All (*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
     "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png";
+// The save dialog of an encoded file offers a checked file (format 1.1); the choice is kept.
+inline constexpr const char* SChecksumOption = QT_TRANSLATE_NOOP("TMainWnd", "&Контрольная сумма");
+inline constexpr const char* SChecksumSetting = "Encode/Checksum";
 // The questions of the save dialogs.
 inline constexpr const char* SOverwritePrompt = "Файл \"%s\" уже существует.\nЗаменить его?";
 inline constexpr const char* SCreatePrompt = "Файл \"%s\" не существует.\nСоздать его?";
@@ -51,6 +55,9 @@ struct TFileDialog {
   bool OverwritePrompt = false;  // asks before an existing file is replaced
   bool CreatePrompt = false;     // asks before a missing file is created
   bool PicturePreview = false;   // a preview pane shows the picture under the cursor
+  // A check box under the file list when the caption is set; its state before and after.
+  QString OptionCaption;
+  bool OptionChecked = false;
   QString FileName;
   // Stands in for the real dialog when set (tests): fills FileName and returns whether accepted.
   std::function<bool(TFileDialog& dialog)> OnExecute;
@@ -104,6 +111,8 @@ private:
   // Runs a handler, giving whatever it raises to ApplicationEvents1Exception.
   void Guarded(const std::function<void()>& handler);
   std::unique_ptr<TCode> CreateCode(const std::string& name);
+  // Where the window keeps what the user set.
+  static QSettings Settings();
   void ReplaceCode(std::unique_ptr<TCode> code);
   void Bind(QAction* action, void (TMainWnd::*handler)());
   void SetupDialogs();

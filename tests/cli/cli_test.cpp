@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -1013,4 +1015,177 @@ TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
   EXPECT_NE(result.Out.find("(stopped)"), std::string::npos) << result.Out;
   EXPECT_FALSE(fs::exists(File("x.csv")));
   EXPECT_FALSE(fs::exists(File("x.png")));
+}
+
+// ---- checked files, numbers as they enter, stops within long words ----
+
+// Over 200 noisy copies of a 1 KB file, BCH(15, 5) at p = 0.03 meets more errors than it corrects
+// in some words and decodes some of them to other code words without noticing. With the file's
+// checksums every decode whose output differs exits 2 and names a damaged range; no clean one does.
+TEST_F(CliTest, ChecksumsCatchEveryWrongDecodeOfNoisyCopies) {
+  const auto bytes = WriteRandom("source", 1024, 21);
+  ASSERT_EQ(Run("encode --checksum bch15 " + File("source") + " " + File("source.enc")).Status, 0);
+  int wrong = 0, silentWithoutChecksum = 0;
+  for (int copy = 0; copy < 200; ++copy) {
+    SCOPED_TRACE(copy);
+    const auto noisy = Run("channel --keep-head --p 0.03 --seed " + std::to_string(copy) + " " + File("source.enc") +
+                           " " + File("noisy.enc"));
+    ASSERT_EQ(noisy.Status, 0) << noisy.Err;
+    const auto decode = Run("decode " + File("noisy.enc") + " " + File("restored"));
+    const bool differs = ReadBytes("restored") != bytes;
+    const bool named = decode.Err.find("damaged: bytes ") != std::string::npos;
+    if (differs) {
+      ++wrong;
+      EXPECT_EQ(decode.Status, 2) << decode.Err;
+      EXPECT_TRUE(named) << decode.Err;
+      // The summary line without the checksums' part: what a file of version 1.0 would have said.
+      if (decode.Err.find("beyond correction") == std::string::npos) ++silentWithoutChecksum;
+    } else {
+      EXPECT_FALSE(named) << decode.Err;
+      EXPECT_NE(decode.Err.find("checksums verified"), std::string::npos) << decode.Err;
+    }
+  }
+  // The run must contain the case that matters: wrong data the code did not see.
+  EXPECT_GT(wrong, 0);
+  EXPECT_GT(silentWithoutChecksum, 0);
+}
+
+// verify decodes without writing anything and reports as decode does; a file of version 1.0 is
+// read as before and said to carry no checksums; a bad trailer is an error.
+TEST_F(CliTest, VerifyChecksAFileWithoutWritingAnything) {
+  const auto bytes = WriteRandom("source", 150000, 22);
+  ASSERT_EQ(Run("encode --checksum bch15 " + File("source") + " " + File("checked.enc")).Status, 0);
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("plain.enc")).Status, 0);
+  const auto checked = ReadBytes("checked.enc"), plain = ReadBytes("plain.enc");
+  EXPECT_EQ(checked[2], 1);
+  EXPECT_EQ(checked[0], 1);  // version 0x00010001
+  EXPECT_EQ(plain[0], 0);    // the default stays 1.0
+  EXPECT_TRUE(std::equal(plain.begin() + 4, plain.end(), checked.begin() + 4));
+  const std::set<std::string> before = Entries(dir);
+
+  const auto clean = Run("verify " + File("checked.enc"));
+  EXPECT_EQ(clean.Status, 0) << clean.Err;
+  EXPECT_NE(clean.Err.find("restored 150000 bytes; checksums verified"), std::string::npos) << clean.Err;
+  const auto old = Run("verify " + File("plain.enc"));
+  EXPECT_EQ(old.Status, 0) << old.Err;
+  EXPECT_NE(old.Err.find("no checksums (format 1.0)"), std::string::npos) << old.Err;
+
+  // g(x) = 0x537, the code word of 00001, added to word 230000 (bytes 143750 …, in the third
+  // block of 64 KiB): a code word again, so the decoder sees nothing.
+  auto damaged = checked;
+  const int64_t wordStart = 8 * (8 + 16) + 15 * int64_t{230000};
+  for (int bit = 0; bit < 15; ++bit)
+    if ((0x537 >> bit) & 1) damaged[static_cast<size_t>((wordStart + bit) / 8)] ^= static_cast<uint8_t>(1u << ((wordStart + bit) % 8));
+  std::ofstream(File("damaged.enc"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+  const std::set<std::string> withDamaged = Entries(dir);
+  const auto found = Run("verify " + File("damaged.enc"));
+  EXPECT_EQ(found.Status, 2) << found.Err;
+  EXPECT_NE(found.Err.find("restored 150000 bytes; 1 block of 64 KiB damaged: bytes 131072–149999"), std::string::npos)
+      << found.Err;
+  EXPECT_EQ(found.Err.find("corrected"), std::string::npos) << found.Err;
+  const auto decoded = Run("decode " + File("damaged.enc") + " " + File("restored"));
+  EXPECT_EQ(decoded.Status, 2);
+  EXPECT_EQ(decoded.Err, found.Err);
+  fs::remove(File("restored"));
+  EXPECT_EQ(Entries(dir), withDamaged);
+  fs::remove(File("damaged.enc"));
+  EXPECT_EQ(Entries(dir), before);
+
+  auto cut = checked;
+  cut.pop_back();
+  std::ofstream(File("cut.enc"), std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), static_cast<std::streamsize>(cut.size()));
+  const auto refused = Run("verify " + File("cut.enc"));
+  EXPECT_EQ(refused.Status, 1);
+  EXPECT_NE(refused.Err.find("Блок контрольных сумм"), std::string::npos) << refused.Err;
+}
+
+// Counts are bounded where they enter and refused with a message, never wrapped: a negative value
+// is refused as negative, one beyond the bound or the type as too large, and a seed outside
+// 0 … 2^64 − 1 as no seed. Each is an error, status 1, before any work.
+TEST_F(CliTest, NumbersAreBoundedWhereTheyEnter) {
+  WriteRandom("source", 100, 23);
+  struct Case {
+    std::string args, message;
+  };
+  const std::string io = " " + File("source") + " " + File("out.bin");
+  const std::vector<Case> cases = {
+      {"analyse bch15 --samples 9223372036854775807", "too large; the most is 1000000000000"},
+      {"analyse bch15 --samples -5", "-5 is negative"},
+      {"analyse bch15 --samples 10 --seed -1", "is not a seed"},
+      {"analyse bch15 --samples 10 --threads 0", "too small"},
+      {"ber bch15 --p 0.01 --bits 9223372036854775807", "too large"},
+      {"ber bch15 --p 0.01 --words 9223372036854775000", "too large"},
+      {"ber bch15 --p 0.01 --words 99999999999999999999", "too large"},
+      {"ber bch15 --p 0.01 --errors -1", "-1 is negative"},
+      {"ber bch15 --p 0.01 --seed 12345678901234567890123", "is not a seed"},
+      {"ber bch:m=-3 --p 0.01", "m must not be negative: -3"},
+      {"ber bch:m=15,t=1,il=512 --p 0.01 --words 1000000000000", "more than 10^18 channel bits"},
+      {"describe bch --m -3", "m must not be negative: -3"},
+      {"describe rm --r -1", "r must not be negative: -1"},
+      {"describe bch15 --interleave -2", "interleave must not be negative: -2"},
+      {"channel --p 0.1 --seed -1" + io, "is not a seed"},
+      {"channel --p 0.1 --seed 12345678901234567890123" + io, "is not a seed"},
+      {"channel --p 0.1 --seed 1x" + io, "is not a seed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto result = Run(c.args);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
+    EXPECT_EQ(result.Err.find("4294967293"), std::string::npos);
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+    EXPECT_FALSE(fs::exists(File("out.bin")));
+  }
+  // The ends of the ranges are accepted, and two seeds give two noises.
+  ASSERT_EQ(Run("channel --p 0.5 --seed 18446744073709551615" + io).Status, 0);
+  const auto highest = ReadBytes("out.bin");
+  ASSERT_EQ(Run("channel --p 0.5 --seed 0" + io).Status, 0);
+  EXPECT_NE(ReadBytes("out.bin"), highest);
+}
+
+namespace {
+
+// Runs tessarin-cli with args in the background, sends SIGINT `settle` microseconds after `ready`
+// holds (or after 30 s), and returns the seconds from the signal to the process's end, with its
+// exit status.
+std::pair<double, int> SecondsToStop(const std::vector<std::string>& args, const fs::path& out, const fs::path& err,
+                                     const std::function<bool()>& ready, useconds_t settle = 0) {
+  const pid_t pid = Spawn(TESSARIN_CLI, args, out, err);
+  for (int i = 0; i < 3000 && !ready(); ++i) usleep(10000);
+  usleep(settle);
+  const auto signalled = std::chrono::steady_clock::now();
+  kill(pid, SIGINT);
+  const int status = WaitStatus(pid);
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count(), status};
+}
+
+}  // namespace
+
+// A decode of words full of errors with a large t spends long in each word, on two threads: the
+// stop reaches both inside the word. The bound is generous for a busy machine; the fault took
+// seconds.
+TEST_F(CliTest, DecodesOfLongWordsStopPromptly) {
+  // k = 5164: 310 words, over a megabyte of code words, decoded on two threads.
+  WriteRandom("source", 200000, 24);
+  ASSERT_EQ(Run("encode bch --m 15 --t 3000 " + File("source") + " " + File("s.enc")).Status, 0);
+  ASSERT_EQ(Run("channel --keep-head --p 0.3 --seed 1 " + File("s.enc") + " " + File("noisy.enc")).Status, 0);
+  // The code's name is printed once the file's head is read; then the words are decoded.
+  const auto [seconds, status] = SecondsToStop(
+      {"decode", File("noisy.enc"), File("restored")}, dir / "out", dir / "err",
+      [&] { return ReadText(dir / "err").find("БЧХ") != std::string::npos; }, 300000);
+  EXPECT_EQ(status, 130) << ReadText(dir / "err");
+  EXPECT_LT(seconds, 1.0);
+}
+
+// Threads beyond four per processor are capped with a message, and a stop while the copies of a
+// long code are made, or while they decode, ends the analysis at once.
+TEST_F(CliTest, AnAnalysisWithManyThreadsIsCappedAndStopsPromptly) {
+  const auto [seconds, status] =
+      SecondsToStop({"analyse", "bch", "--m", "15", "--t", "20", "--samples", "1", "--seed", "1", "--threads", "256"},
+                    dir / "out", dir / "err", [&] { return ReadText(dir / "err").find("using") != std::string::npos; });
+  EXPECT_EQ(status, 130) << ReadText(dir / "err");
+  EXPECT_LT(seconds, 1.0);
+  EXPECT_NE(ReadText(dir / "err").find("--threads 256 is more than 4 per processor; using"), std::string::npos)
+      << ReadText(dir / "err");
 }

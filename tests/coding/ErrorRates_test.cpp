@@ -277,6 +277,19 @@ TEST(ErrorRateSimulator, StopRequestEndsTheRunEarly) {
   EXPECT_LE(seen.back(), point.Words);
 }
 
+// A stop while the copies of the code are made ends the making (a long code takes long to copy):
+// the run, without a worker, says it was stopped.
+TEST(ErrorRateSimulator, AStopWhileCopyingTheCodeMakesNoMoreCopies) {
+  auto code = MakeBCHEx(8, 8);
+  TErrorRateSimulator all(*code, 3, [] { return false; });
+  EXPECT_EQ(all.Threads(), 3);
+  TErrorRateSimulator none(*code, 4, [] { return true; });
+  EXPECT_EQ(none.Threads(), 0);
+  const TErrorRatePoint point = none.Run(TBinarySymmetricChannel(1e-3), {1000, 0}, 1);
+  EXPECT_TRUE(point.Stopped);
+  EXPECT_EQ(point.Words, 0);
+}
+
 TEST(ErrorRatePoint, IntervalsAndRates) {
   TErrorRatePoint point;
   point.Words = 100;
@@ -295,7 +308,8 @@ TEST(ErrorRatePoint, IntervalsAndRates) {
 
   // No error in 1000 words: the bound of both is the rule of about three in n.
   point.Words = 1000;
-  point.WordErrors = point.BitErrors = point.BitErrorSquares = 0;
+  point.WordErrors = point.BitErrors = 0;
+  point.BitErrorSquares = 0;
   point.InfoBits = 16000;
   EXPECT_EQ(point.WerInterval().Low, 0);
   EXPECT_NEAR(point.WerInterval().High, 3.83 / 1003.8, 1e-4);

@@ -11,6 +11,7 @@
 #include <QFontMetrics>
 #include <QTimer>
 
+#include "coding/CheckedFile.h"
 #include "coding/Code.h"
 #include "codes/BCHEx.h"
 #include "platform/Streams.h"
@@ -357,6 +358,42 @@ private slots:
     QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
                                  "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.\n"
                                  "Исправлено слов: 1 (бит: 1).\nСлов с неисправимыми ошибками: 2" + beyondLine);
+  }
+
+  // A checked file names the bytes that its checksums found wrong even where the code saw nothing:
+  // a code word added to a word decodes, unnoticed, to another information word.
+  void ACheckedFileNamesTheDamagedBytes() {
+    TBCHExCode code(nullptr);
+    TBinaryPolynom field;
+    field.FromString("10011");  // the code word of the information word 1 is then 0x0537
+    code.BuildOnField(4, 3, field);
+    const std::vector<uint8_t> data = PatternBytes(200'000);
+    const QString source = Path("checked.bin"), encoded = Path("checked.enc"), decoded = Path("checked.out");
+    WriteBytes(source, data);
+    TCodecWnd::CreateEncoder(nullptr, source, encoded, &code, true);
+    std::vector<uint8_t> file = ReadBytes(encoded);
+    QCOMPARE(file[0], uint8_t{1});  // version 1.1
+    const size_t blockStart = file.size() - static_cast<size_t>(ChecksumTrailerSize(200'000)) - 4 * ((15 * 320'000 + 31) / 32);
+    {
+      TMessageBoxRecorder boxes;
+      TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+      QVERIFY(boxes.Boxes.empty());
+      QVERIFY(ReadBytes(decoded) == data);
+    }
+    // Word 230000 carries the bits of bytes 143750 …, in the third block of 64 KiB.
+    const int64_t at = 8 * static_cast<int64_t>(blockStart) + 15 * int64_t{230'000};
+    for (int b = 0; b < 15; ++b)
+      if ((0x0537 >> b) & 1) file[static_cast<size_t>((at + b) / 8)] ^= static_cast<uint8_t>(1u << ((at + b) % 8));
+    WriteBytes(encoded, file);
+    TMessageBoxRecorder boxes;
+    TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
+    QCOMPARE(boxes.Boxes.size(), size_t{1});
+    QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Файл восстановлен не полностью.\n\nВосстановлено байт: 200000 из 200000.\n"
+                                                 "Контрольные суммы не сошлись: повреждены байты 131072–196607."));
+    QVERIFY(ReadBytes(decoded) != data);
+    QCOMPARE(DamagedBytesText({{0, 9}, {20, 29}}), QStringLiteral("Контрольные суммы не сошлись: повреждены байты 0–9, 20–29."));
+    std::vector<TByteRange> many(10, TByteRange{1, 2});
+    QVERIFY(DamagedBytesText(many).endsWith(QStringLiteral("1–2 и ещё 2.")));
   }
 
   void FilesThatCannotBeOpenedStopTheJobBeforeTheWindow() {

@@ -5,6 +5,8 @@
 #include "DialogTestSupport.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QSettings>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -233,6 +235,41 @@ private slots:
     QCOMPARE(wnd.ui.CodeComboBox->currentIndex(), 0);
     QVERIFY(wnd.CurrentCode->GetFullName() != lastName || last == 0);
     QVERIFY(boxes.Boxes.empty());
+  }
+
+  // The save dialog of the encoded file has the check box "Контрольная сумма": checked, the encode
+  // writes a checked file (format 1.1); the choice is remembered by the next window.
+  void TheChecksumChoiceMakesACheckedFileAndIsRemembered() {
+    QSettings(QStringLiteral("Tessarin"), QStringLiteral("Tessarin")).remove(QStringLiteral("Encode"));
+    const QString source = Path("checked.bin"), encoded = Path("checked.enc");
+    WriteBytes(source, PatternBytes(1'000));
+    for (const bool checked : {true, false}) {
+      TMainWnd wnd;
+      QCOMPARE(wnd.SaveEncodeFile.OptionChecked, !checked);
+      {
+        const std::unique_ptr<QFileDialog> dialog = wnd.SaveEncodeFile.CreateDialog(&wnd);
+        const auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("OptionCheckBox"));
+        QVERIFY(box != nullptr);
+        QCOMPARE(box->text(), QStringLiteral("&Контрольная сумма"));
+        QCOMPARE(box->isChecked(), !checked);
+      }
+      ChooseEntry(wnd, 0);
+      Answer(wnd.OpenSourceFile, source);
+      wnd.SaveEncodeFile.OnExecute = [&](TFileDialog& self) {
+        self.FileName = encoded;
+        self.OptionChecked = checked;
+        return true;
+      };
+      wnd.ui.EncodeAction->trigger();
+      const std::vector<uint8_t> file = ReadBytes(encoded);
+      QVERIFY(!file.empty());
+      QCOMPARE(file[0], uint8_t{checked ? 1 : 0});  // 01 00 01 00 is version 1.1, 00 00 01 00 is 1.0
+    }
+    QCOMPARE(TMainWnd().SaveEncodeFile.OptionChecked, false);
+    // The other dialogs have no check box.
+    TMainWnd wnd;
+    const std::unique_ptr<QFileDialog> decoded = wnd.DecodedFileSaveDialog.CreateDialog(&wnd);
+    QVERIFY(decoded->findChild<QCheckBox*>(QStringLiteral("OptionCheckBox")) == nullptr);
   }
 
   void CancellingADialogEndsTheAction() {
