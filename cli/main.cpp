@@ -29,13 +29,19 @@ void DescribeCode(TCode& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutput();
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
   app.footer("A decoding ends with a summary on standard error: restored N bytes; M words corrected (B bits); "
-             "K words beyond correction; file truncated at R of D bytes (parts that are zero left out).\n"
-             "Exit status: 0 done, 1 error, 2 decoded but not fully restored (words beyond correction, or the "
-             "encoded file was cut short), 130 or 143 stopped by Ctrl+C or SIGTERM; a stopped or failed encode "
-             "leaves OUTPUT as it was.");
+             "K words beyond correction; file truncated at R of D bytes; X of D bytes at risk (parts that are "
+             "zero left out).\n"
+             "Every file is written under a temporary name and renamed over its target only when complete: a "
+             "stopped or failed job leaves an existing file as it was. A target that is a link is replaced where "
+             "the link points; devices, pipes and folders are refused.\n"
+             "Exit status: 0 done; 1 error (including a failed write to standard output); 2 decoded but not "
+             "fully restored (words beyond correction, or the encoded file was cut short); 130 or 143 stopped "
+             "by Ctrl+C or SIGTERM. Status 0 is no proof: a code that meets more errors than it can correct "
+             "may decode to another code word without noticing, and the file holds no checksum to tell.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -51,6 +57,9 @@ int main(int argc, char** argv) {
   auto* decode = app.add_subcommand("decode", "Restore the file encoded in INPUT into OUTPUT");
   decode->add_option("INPUT", input)->required();
   decode->add_option("OUTPUT", output)->required();
+  bool keepPartial = false;
+  decode->add_flag("--keep-partial", keepPartial,
+                   "keep what a stopped or failed decoding wrote, under the hidden temporary name it reports");
   TAnalyseArgs analyseArgs;
   auto* analyse = AddAnalyseCommand(app, analyseArgs);
   TWeightsArgs weightsArgs;
@@ -60,7 +69,11 @@ int main(int argc, char** argv) {
   TBerOptions berOptions;
   auto* ber = AddBerCommand(app, berOptions);
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return FinishStandardOutput(app.exit(e));
+  }
 
   StartModules();
   int status = 0;
@@ -73,7 +86,7 @@ int main(int argc, char** argv) {
       auto code = CreateCode(codeName, params);
       status = RunFileJob(true, code.get(), input, output);
     } else if (decode->parsed()) {
-      status = RunFileJob(false, nullptr, input, output);
+      status = RunFileJob(false, nullptr, input, output, keepPartial);
     } else if (analyse->parsed()) {
       status = RunAnalyse(analyseArgs);
     } else if (weights->parsed()) {
@@ -88,5 +101,5 @@ int main(int argc, char** argv) {
     status = 1;
   }
   StopModules();
-  return status;
+  return FinishStandardOutput(status);
 }
