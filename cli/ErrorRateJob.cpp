@@ -35,8 +35,6 @@ void CheckOutputFolder(const std::string& fileName, const char* option) {
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error))
     throw std::runtime_error(Format("%s: no folder \"%s\"", option, folder.string().c_str()));
-  if (std::filesystem::is_directory(fileName, error))
-    throw std::runtime_error(Format("%s: \"%s\" is a folder", option, fileName.c_str()));
 }
 
 std::string IntervalText(const TInterval& interval) {

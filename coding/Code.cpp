@@ -761,6 +761,18 @@ void WatchRun(TCode& code, const TWordWatch& watch, const TDecodeStats& before, 
   code.DecodeStats = after;
 }
 
+// WatchRun, false when a stop request reached into it: the run is then dropped with its counts.
+bool WatchedRun(TCode& code, const TWordWatch& watch, const TDecodeStats& before, const uint32_t* in, int64_t first,
+                int32_t count) {
+  try {
+    WatchRun(code, watch, before, in, first, count);
+  } catch (const ECodingStopped&) {
+    code.DecodeStats = before;
+    return false;
+  }
+  return true;
+}
+
 // Codes words one at a time, each as a run of one (a word is a run aligned on its own); a word
 // whose run fails is coded again by Encode / Decode as in CodeBlocks.
 bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, const TStopCheck& stop,
@@ -793,7 +805,7 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
       outBuf.WriteWord(target);
       throw;
     }
-    if (watch) WatchRun(code, *watch, counted, source.Data(), index, 1);
+    if (watch && !WatchedRun(code, *watch, counted, source.Data(), index, 1)) return false;
     outBuf.WriteWord(target);
     if (done) done(inLength);
   }
@@ -886,7 +898,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     }
     if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
       words = std::min(maxWords, 2 * words);
-    if (watch) WatchRun(code, *watch, counted, in, first, count);
+    if (watch && !WatchedRun(code, *watch, counted, in, first, count)) return false;
     first += count;
     writer.Write(int64_t{count} * outLength, int64_t{count} * inLength);
   }

@@ -135,7 +135,10 @@ void TCodecWnd::ResetStatistics() {
   if (CurrentCode == nullptr) ui.CodeNameLabel->setText(QString::fromUtf8(SNoData));
 }
 
-void TCodecWnd::FormShow() { Thread->Start(); }
+void TCodecWnd::FormShow() {
+  Started = true;
+  Thread->Start();
+}
 
 bool TCodecWnd::FormCloseQuery() {
   Thread->Terminate();
@@ -147,7 +150,7 @@ void TCodecWnd::ThreadTerminate(TThread& sender) {
   // The sender, not Thread: the event also comes while the window's destruction releases Thread.
   const auto& thread = static_cast<const TCustomCodecThread&>(sender);
   // A failed run is not judged: the user has seen its error.
-  if (!thread.Encoding && !Failed) {
+  if (!thread.Encoding && Started && !Failed) {
     if (thread.Completed && thread.Report.NotFullyRestored())
       MessageBox(this, QMessageBox::Warning, QString::fromUtf8(SWarningCaption), NotFullyRestoredText(thread.Report));
     else if (!thread.Completed && thread.Terminated())

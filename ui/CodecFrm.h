@@ -67,7 +67,9 @@ public:
   int32_t InputSize = 0;
   QString OutputName;
   TCode* CurrentCode = nullptr;
-  // An error of the run was shown; the end is then not judged.
+  // The window started the worker (a worker that never ran still ends with its end event), and
+  // an error of the run was shown; the end is judged only after a run without one.
+  bool Started = false;
   bool Failed = false;
   // The time of day; tests put a clock of their own here.
   std::function<TDateTime()> Clock = MonotonicNow;
