@@ -1,12 +1,7 @@
 #include "cli/Analyse.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <random>
 #include <stdexcept>
@@ -17,8 +12,6 @@
 #include "platform/SysUtils.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // Exhaustive runs beyond this many decodings get a hint at --samples.
 constexpr double LongRun = 1e10;

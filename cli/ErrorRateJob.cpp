@@ -6,7 +6,6 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "cli/BurstSettings.h"
 #include "cli/PlotOutput.h"
