@@ -1,89 +1,38 @@
 #include "cli/Analyse.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "coding/CodeAnalysis.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // Exhaustive runs beyond this many decodings get a hint at --samples.
 constexpr double LongRun = 1e10;
 
-// The CSV file is written under a temporary name beside its place and renamed when complete, so
-// a file of that name is never a partial table. The temporary file is made before the run, so a
-// place that cannot be written fails at once.
-class TCsvFile {
-public:
-  explicit TCsvFile(const std::string& name) : FName(name) {
-    const fs::path target(name);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot create " + name + ": " + std::strerror(errno));
-    FTemporary = pattern;
-    FFile = fdopen(fd, "w");
-    if (FFile == nullptr) {
-      close(fd);
-      Discard();
-      throw std::runtime_error("cannot create " + name);
-    }
-  }
-  ~TCsvFile() { Discard(); }
-  TCsvFile(const TCsvFile&) = delete;
-  TCsvFile& operator=(const TCsvFile&) = delete;
-
-  FILE* File() const { return FFile; }
-
-  void Commit() {
-    const bool written = std::fflush(FFile) == 0 && std::ferror(FFile) == 0;
-    const bool closed = std::fclose(FFile) == 0;
-    FFile = nullptr;
-    if (!written || !closed) throw std::runtime_error("cannot write " + FName);
-    std::error_code error;
-    fs::rename(FTemporary, FName, error);
-    if (error) throw std::runtime_error("cannot write " + FName + ": " + error.message());
-    FTemporary.clear();
-  }
-
-private:
-  void Discard() {
-    if (FFile != nullptr) std::fclose(FFile);
-    FFile = nullptr;
-    if (!FTemporary.empty()) std::remove(FTemporary.c_str());
-    FTemporary.clear();
-  }
-
-  std::string FName, FTemporary;
-  FILE* FFile = nullptr;
-};
-
-void PrintTable(FILE* out, const std::vector<TAnalysisCounts>& rows, bool sampled) {
+std::string TableText(const std::vector<TAnalysisCounts>& rows, bool sampled) {
+  std::string text;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TAnalysisCounts& row = rows[i];
-    std::fprintf(out, "%zu,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed));
+    text += Format("%zu,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed));
     if (sampled) {
       // A weight not reached before a stop has no rate.
       if (row.Total() == 0) {
-        std::fprintf(out, ",,,");
+        text += ",,,";
       } else {
         const TRateInterval rate = CorrectedRate(row);
-        std::fprintf(out, ",%.6f,%.6f,%.6f", rate.Rate, rate.Low, rate.High);
+        text += Format(",%.6f,%.6f,%.6f", rate.Rate, rate.Low, rate.High);
       }
     }
-    std::fprintf(out, "\n");
+    text += "\n";
   }
+  return text;
 }
 
 int64_t TotalOf(TAnalysisTable& table) {
@@ -116,8 +65,10 @@ CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
 
 int RunAnalyse(const TAnalyseArgs& args) {
   const std::unique_ptr<TCode> code = CreateCode(args.Code, args.Params);
-  std::unique_ptr<TCsvFile> csv;
-  if (!args.CsvFile.empty()) csv = std::make_unique<TCsvFile>(args.CsvFile);
+  // Opened before the run, so that a place that cannot take the table fails at once; written under
+  // a temporary name and renamed when complete.
+  std::unique_ptr<TReplacingFileStream> csv;
+  if (!args.CsvFile.empty()) csv = std::make_unique<TReplacingFileStream>(args.CsvFile);
 
   const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
   const bool sampled = args.Samples.has_value();
@@ -150,7 +101,8 @@ int RunAnalyse(const TAnalyseArgs& args) {
   progress.Finish();
 
   const std::vector<TAnalysisCounts> rows = table.Snapshot();
-  PrintTable(stdout, rows, sampled);
+  const std::string text = TableText(rows, sampled);
+  std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
   if (TInterruptGuard::Interrupted()) {
     std::cerr << "tessarin-cli: stopped; the counts cover the patterns tried so far"
@@ -158,8 +110,9 @@ int RunAnalyse(const TAnalyseArgs& args) {
     return TInterruptGuard::ExitStatus();
   }
   if (csv) {
-    std::fprintf(csv->File(), sampled ? "weight,corrected,failed,rate,low,high\n" : "weight,corrected,failed\n");
-    PrintTable(csv->File(), rows, sampled);
+    const std::string header = sampled ? "weight,corrected,failed,rate,low,high\n" : "weight,corrected,failed\n";
+    csv->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
+    csv->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     csv->Commit();
   }
   return 0;

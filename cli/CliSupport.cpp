@@ -6,9 +6,12 @@
 #include <atomic>
 #include <charconv>
 #include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
+#include <streambuf>
 #include <stdexcept>
 #include <thread>
 
@@ -209,6 +212,58 @@ TInterruptGuard::~TInterruptGuard() {
 bool TInterruptGuard::Interrupted() { return InterruptSignal != 0; }
 
 int TInterruptGuard::ExitStatus() { return 128 + InterruptSignal; }
+
+namespace {
+
+// The cause of the first write to standard output that failed, 0 while none did.
+int OutputError = 0;
+
+ssize_t WriteStandardOutput(void*, const char* data, size_t size) {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(STDOUT_FILENO, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (OutputError == 0) OutputError = n < 0 ? errno : EIO;
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(size);
+}
+
+// std::cout over the C stream, so that both kinds of output share one buffer and one check.
+class TStandardOutputBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    return std::fputc(c, stdout) == EOF ? traits_type::eof() : c;
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    return static_cast<std::streamsize>(std::fwrite(text, 1, static_cast<size_t>(count), stdout));
+  }
+  int sync() override { return std::fflush(stdout) == 0 ? 0 : -1; }
+};
+
+}  // namespace
+
+void CheckStandardOutput() {
+  static TStandardOutputBuffer buffer;
+  FILE* checked = fopencookie(nullptr, "w", cookie_io_functions_t{nullptr, WriteStandardOutput, nullptr, nullptr});
+  if (checked == nullptr) return;
+  std::setvbuf(checked, nullptr, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, BUFSIZ);
+  stdout = checked;
+  std::cout.rdbuf(&buffer);
+}
+
+int FinishStandardOutput(int status) {
+  std::cout.flush();
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || !std::cout;
+  if (!failed) return status;
+  std::cerr << "tessarin-cli: cannot write standard output. " << std::strerror(OutputError != 0 ? OutputError : EIO)
+            << std::endl;
+  return 1;
+}
 
 TProgressLine::TProgressLine() : Enabled(isatty(STDERR_FILENO) != 0) {}
 

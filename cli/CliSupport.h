@@ -69,6 +69,13 @@ class TInterruptGuard {
   static int ExitStatus();
 };
 
+// Results go to standard output through a stream that remembers the cause of its first failed
+// write. Call first thing in main, before anything is printed.
+void CheckStandardOutput();
+// Flushes standard output; when a write to it failed, says so with the cause on standard error
+// and returns 1, else returns the status given.
+int FinishStandardOutput(int status);
+
 // One line on standard error rewritten in place; silent when standard error is not a terminal.
 class TProgressLine {
  public:

@@ -3,15 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "cli/BurstSettings.h"
 #include "cli/PlotOutput.h"
 #include "coding/ErrorRates.h"
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -29,35 +28,12 @@ double ParseProbability(const std::string& text) {
   return *value;
 }
 
-// Writes the text under a temporary name beside the file, renamed over it once complete.
-void WriteFileWhole(const std::string& fileName, const std::string& text) {
-  const std::string temporary = fileName + Format(".%d.part", static_cast<int>(getpid()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temporary, ignored);
-      throw std::runtime_error("cannot write \"" + fileName + "\"");
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, fileName, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    throw std::runtime_error("cannot write \"" + fileName + "\"");
-  }
-}
-
 // The folder of an output must exist before hours of simulation are spent on it.
 void CheckOutputFolder(const std::string& fileName, const char* option) {
   const std::filesystem::path folder = std::filesystem::absolute(fileName).parent_path();
   std::error_code error;
   if (!std::filesystem::is_directory(folder, error))
     throw std::runtime_error(Format("%s: no folder \"%s\"", option, folder.string().c_str()));
-  if (std::filesystem::is_directory(fileName, error))
-    throw std::runtime_error(Format("%s: \"%s\" is a folder", option, fileName.c_str()));
 }
 
 std::string IntervalText(const TInterval& interval) {
@@ -186,6 +162,11 @@ int RunBerCommand(const TBerOptions& options) {
     if (!problem.empty()) throw std::runtime_error(problem);
     CheckOutputFolder(options.Plot, "--plot");
   }
+  // The outputs are opened before the first word is simulated, so a target that cannot be
+  // replaced fails at once; each is written under a temporary name and renamed when complete.
+  std::unique_ptr<TReplacingFileStream> csvFile, plotFile;
+  if (!options.Csv.empty()) csvFile = std::make_unique<TReplacingFileStream>(options.Csv);
+  if (!options.Plot.empty()) plotFile = std::make_unique<TReplacingFileStream>(options.Plot);
   std::vector<std::unique_ptr<TCode>> codes;
   for (const std::string& word : options.Codes) {
     const TCodeArgument parsed = ParseCodeArgument(word);
@@ -229,11 +210,18 @@ int RunBerCommand(const TBerOptions& options) {
     std::cerr << "tessarin-cli: stopped; no file written" << std::endl;
     return 130;
   }
-  if (!options.Csv.empty()) {
+  if (csvFile) {
     std::ostringstream csv;
     WriteErrorRateCsv(csv, curves);
-    WriteFileWhole(options.Csv, csv.str());
+    const std::string text = csv.str();
+    csvFile->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
   }
-  if (!options.Plot.empty()) WritePlotFile(options.Plot, curves, probabilities.front(), probabilities.back());
+  if (plotFile) {
+    const std::string bytes = PlotFileBytes(options.Plot, curves, probabilities.front(), probabilities.back());
+    plotFile->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  // Both are written before either is committed: a failed drawing or write leaves both targets.
+  if (csvFile) csvFile->Commit();
+  if (plotFile) plotFile->Commit();
   return 0;
 }

@@ -13,30 +13,44 @@ std::string Counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string ChecksumSummary(const TCustomCodecThread& thread, bool verifying = false);
 
 // "restored N bytes", then the parts that are not zero: the words corrected with their bits, the
-// words beyond correction, and how far a file cut short could be restored.
-std::string DecodeSummary(const TCustomCodecThread& thread) {
-  const TDecodeStats& stats = thread.DecodeStats;
-  std::string summary = "restored " + Counted(thread.RestoredBytes(), "byte", "bytes");
+// words beyond correction, how far a file cut short could be restored, and the bytes at risk.
+std::string DecodeSummary(const TDecodeReport& report) {
+  const TDecodeStats& stats = report.Stats;
+  std::string summary = "restored " + Counted(report.RestoredBytes(), "byte", "bytes");
   if (stats.CorrectedWords > 0)
     summary += "; " + Counted(stats.CorrectedWords, "word", "words") + " corrected (" +
                Counted(stats.CorrectedBits, "bit", "bits") + ")";
   if (stats.BeyondWords > 0) summary += "; " + Counted(stats.BeyondWords, "word", "words") + " beyond correction";
-  if (thread.Truncated())
-    summary += Format("; file truncated at %lld of %u bytes, the rest written as zero bytes",
-                      static_cast<long long>(thread.Restorable), thread.Header.DataSize);
-  return summary + ChecksumSummary(thread);
+  if (report.Truncated())
+    summary += Format(report.CutWord ? "; file truncated at %lld of %u bytes, the bytes of the cut last word may be "
+                                       "wrong, the rest written as zero bytes"
+                                     : "; file truncated at %lld of %u bytes, the rest written as zero bytes",
+                      static_cast<long long>(report.Restorable), report.DataSize);
+  if (report.AtRiskBytes > 0)
+    summary += Format("; %lld of %u bytes at risk", static_cast<long long>(report.AtRiskBytes), report.DataSize);
+  return summary;
 }
+
+// How far a stopped job got and what became of its output.
+std::string StopSummary(const TFileCodecThread& thread, bool keepPartial) {
+  std::string summary = "stopped";
+  if (!thread.Encoding && thread.Report.DataSize > 0)
+    summary += Format(" at %lld of %u bytes", static_cast<long long>(thread.Report.ReachedBytes),
+                      thread.Report.DataSize);
+  if (keepPartial) return summary + "; the partial output is kept as " + thread.PartialFileName();
+  return summary + (thread.Encoding ? "; no encoded file written" : "; no file written");
+}
+
 
 // What the checksums of a checked file found; for a check without output, also that a file of
 // version 1.0 has none.
 std::string ChecksumSummary(const TCustomCodecThread& thread, bool verifying) {
   if (!thread.Trailer)
     return verifying ? "; no checksums (format 1.0): a word the code miscorrected would go unnoticed" : "";
-  if (!thread.Verified) return "";
-  const TVerification& found = thread.Verification;
+  if (!thread.Report.Verified) return "";
+  const TVerification& found = thread.Report.Verification;
   if (!found.Damage()) return "; checksums verified";
   if (found.DamagedBlocks == 0)
     return "; SHA-256 of the output differs from the source's: damaged somewhere in bytes " + RangesText(found.Damaged);
@@ -65,21 +79,25 @@ private:
 
 }  // namespace
 
-int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output, bool checksum) {
+int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::string& output,
+               const TFileJobOptions& options) {
+  const bool keepPartial = options.KeepPartial;
   // From here a signal only asks the job to stop, so it can remove what it has not finished.
   TInterruptGuard interrupt;
   TFileCodecThread thread(encoding);
   thread.SetCode(code);
-  thread.SetChecksum(checksum);
+  thread.SetChecksum(options.Checksum);
   // Every check of the input comes before the output is touched.
   thread.SetInputFile(input);
   const double totalBits = 8.0 * static_cast<double>(thread.InputStream->Size());
   TDiscardingStream discarded;
   const bool verifying = output.empty();
-  if (verifying)
+  if (verifying) {
     thread.SetOutputStream(&discarded);
-  else
+  } else {
     thread.SetOutputFile(output);
+    thread.SetKeepPartial(keepPartial);
+  }
 
   const uint32_t started = GetTickCount();
   std::string failure;
@@ -103,15 +121,17 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
   progress.Finish();
 
   if (!failure.empty()) {
-    std::cerr << "tessarin-cli: " << failure << std::endl;
+    std::cerr << "tessarin-cli: " << failure;
+    if (keepPartial) std::cerr << "; the partial output is kept as " << thread.PartialFileName();
+    std::cerr << std::endl;
     return 1;
   }
-  if (TInterruptGuard::Interrupted()) {
-    std::cerr << "tessarin-cli: stopped" << (encoding ? "; no encoded file written" : "") << std::endl;
-    return TInterruptGuard::ExitStatus();
+  // A stop that came after the output was committed stopped nothing.
+  if (!thread.Completed) {
+    std::cerr << "tessarin-cli: " << StopSummary(thread, keepPartial) << std::endl;
+    return TInterruptGuard::Interrupted() ? TInterruptGuard::ExitStatus() : 1;
   }
   if (encoding) return 0;
-  std::cerr << DecodeSummary(thread) << (verifying && !thread.Trailer ? ChecksumSummary(thread, true) : "")
-            << std::endl;
-  return thread.NotFullyRestored() ? NotFullyRestoredStatus : 0;
+  std::cerr << DecodeSummary(thread.Report) << ChecksumSummary(thread, verifying) << std::endl;
+  return thread.Report.NotFullyRestored() ? NotFullyRestoredStatus : 0;
 }

@@ -16,7 +16,8 @@ std::string PlotProblem(const std::string& fileName) {
   return {};
 }
 
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax) {
+std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin,
+                          double pMax) {
   // Painting text needs an application object; the offscreen platform needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt's notes on its own set-up (runtime folders and the like) are no business of the user.
@@ -31,7 +32,8 @@ void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurv
   plot.Curves = curves;
   plot.PMin = pMin;
   plot.PMax = pMax;
-  SavePlot(plot, QFile::decodeName(fileName.c_str()));
+  const QByteArray bytes = RenderPlot(plot, QFile::decodeName(fileName.c_str()));
+  return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
 #else
@@ -40,7 +42,7 @@ std::string PlotProblem(const std::string&) {
   return "--plot is not available: this tessarin-cli was built without Qt (-DTESSARIN_GUI=OFF)";
 }
 
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double) {
+std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double) {
   throw std::runtime_error(PlotProblem(fileName));
 }
 

@@ -10,5 +10,7 @@
 
 // Empty when plots can be written to the file; otherwise why not.
 std::string PlotProblem(const std::string& fileName);
-// Draws the curves over the channel error rates pMin … pMax; std::runtime_error when it cannot.
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax);
+// The file's bytes: the curves drawn over the channel error rates pMin … pMax, as PNG or SVG by
+// the name's extension; std::runtime_error when they cannot be drawn.
+std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin,
+                          double pMax);

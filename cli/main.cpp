@@ -29,16 +29,21 @@ void DescribeCode(TCode& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  CheckStandardOutput();
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
   app.footer("A decoding ends with a summary on standard error: restored N bytes; M words corrected (B bits); "
-             "K words beyond correction; file truncated at R of D bytes; for a file encoded with --checksum, "
-             "\"checksums verified\" or \"N blocks of 64 KiB damaged: bytes F–L, …\" (parts that are zero left out).\n"
-             "Without --checksum a code that meets more errors than it corrects can decode to wrong data "
-             "without noticing, and the decoding then exits 0; a checked file catches that.\n"
-             "Exit status: 0 done, 1 error (also a refused argument), 2 decoded but not fully restored (words "
-             "beyond correction, the encoded file cut short, or bytes the checksums found damaged), 130 or 143 "
-             "stopped by Ctrl+C or SIGTERM; a stopped or failed encode leaves OUTPUT as it was.");
+             "K words beyond correction; file truncated at R of D bytes; X of D bytes at risk; for a file encoded "
+             "with --checksum, \"checksums verified\" or \"N blocks of 64 KiB damaged: bytes F–L, …\" (parts that "
+             "are zero left out).\n"
+             "Every file is written under a temporary name and renamed over its target only when complete: a "
+             "stopped or failed job leaves an existing file as it was. A target that is a link is replaced where "
+             "the link points; devices, pipes and folders are refused.\n"
+             "Exit status: 0 done; 1 error (including a refused argument and a failed write to standard output); "
+             "2 decoded but not fully restored (words beyond correction, the encoded file cut short, or bytes the "
+             "checksums found damaged); 130 or 143 stopped by Ctrl+C or SIGTERM. Without --checksum status 0 is "
+             "no proof: a code that meets more errors than it can correct may decode to another code word without "
+             "noticing; a checked file catches that.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -58,6 +63,9 @@ int main(int argc, char** argv) {
   auto* decode = app.add_subcommand("decode", "Restore the file encoded in INPUT into OUTPUT");
   decode->add_option("INPUT", input)->required();
   decode->add_option("OUTPUT", output)->required();
+  bool keepPartial = false;
+  decode->add_flag("--keep-partial", keepPartial,
+                   "keep what a stopped or failed decoding wrote, under the hidden temporary name it reports");
   auto* verify = app.add_subcommand("verify", "Decode the encoded file INPUT without writing anything and report as "
                                               "decode does: exit 0 when restored whole, 2 when not");
   verify->add_option("INPUT", input)->required();
@@ -74,7 +82,7 @@ int main(int argc, char** argv) {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     // Help and version exit 0; every refused argument is an error, status 1.
-    return app.exit(error) == 0 ? 0 : 1;
+    return FinishStandardOutput(app.exit(error) == 0 ? 0 : 1);
   }
 
   StartModules();
@@ -86,9 +94,9 @@ int main(int argc, char** argv) {
       DescribeCode(*CreateCode(codeName, params));
     } else if (encode->parsed()) {
       auto code = CreateCode(codeName, params);
-      status = RunFileJob(true, code.get(), input, output, checksum);
+      status = RunFileJob(true, code.get(), input, output, {.Checksum = checksum});
     } else if (decode->parsed()) {
-      status = RunFileJob(false, nullptr, input, output);
+      status = RunFileJob(false, nullptr, input, output, {.KeepPartial = keepPartial});
     } else if (verify->parsed()) {
       status = RunFileJob(false, nullptr, input, "");
     } else if (analyse->parsed()) {
@@ -105,5 +113,5 @@ int main(int argc, char** argv) {
     status = 1;
   }
   StopModules();
-  return status;
+  return FinishStandardOutput(status);
 }

@@ -785,15 +785,54 @@ private:
   std::unique_ptr<THelperThread> FThread;
 };
 
+// After a decoded run of `count` words, the first of them word `first` of the stream: leaves in
+// the code's counts only the words the watch counts (a run past its limit is counted again over
+// its counted words alone), and names each counted word beyond correction, found by decoding the
+// run's words one at a time again when the run had any. The words written are not touched.
+void WatchRun(TCode& code, const TWordWatch& watch, const TDecodeStats& before, const uint32_t* in,
+              int64_t first, int32_t count) {
+  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
+  const auto counted = static_cast<int32_t>(std::clamp<int64_t>(watch.CountedWords - first, 0, count));
+  if (counted < count) {
+    code.DecodeStats = before;
+    if (counted > 0) {
+      std::vector<uint32_t> scratch(static_cast<size_t>((int64_t{counted} * k + 31) / 32));
+      code.DecodeRun(in, scratch.data(), counted);
+    }
+  }
+  if (!watch.Beyond || code.DecodeStats.BeyondWords == before.BeyondWords) return;
+  const TDecodeStats after = code.DecodeStats;
+  TWord source(n), target(k);
+  for (int32_t j = 0; j < counted; ++j) {
+    GetBits(in, int64_t{j} * n, source.Data(), n);
+    const int64_t beyond = code.DecodeStats.BeyondWords;
+    code.Decode(source, target);
+    if (code.DecodeStats.BeyondWords != beyond) watch.Beyond(first + j);
+  }
+  code.DecodeStats = after;
+}
+
+// WatchRun, false when a stop request reached into it: the run is then dropped with its counts.
+bool WatchedRun(TCode& code, const TWordWatch& watch, const TDecodeStats& before, const uint32_t* in, int64_t first,
+                int32_t count) {
+  try {
+    WatchRun(code, watch, before, in, first, count);
+  } catch (const ECodingStopped&) {
+    code.DecodeStats = before;
+    return false;
+  }
+  return true;
+}
+
 // Codes words one at a time, each as a run of one (a word is a run aligned on its own); a word
 // whose run fails is coded again by Encode / Decode as in CodeBlocks.
 bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, const TStopCheck& stop,
-                   const TBlockDone& done) {
+                   const TBlockDone& done, const TWordWatch* watch) {
   const int32_t inLength = encoding ? code.GetInfoLength() : code.GetCodeLength();
   const int32_t outLength = encoding ? code.GetCodeLength() : code.GetInfoLength();
   TWord source(inLength), target(outLength);
   const TStopScope scope(stop);
-  while (inBuf.ReadWord(source)) {
+  for (int64_t index = 0; inBuf.ReadWord(source); ++index) {
     if (stop && stop()) return false;
     const TDecodeStats counted = code.DecodeStats;
     try {
@@ -817,6 +856,7 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
       outBuf.WriteWord(target);
       throw;
     }
+    if (watch && !WatchedRun(code, *watch, counted, source.Data(), index, 1)) return false;
     outBuf.WriteWord(target);
     if (done) done(inLength);
   }
@@ -835,7 +875,7 @@ bool CodeLongWords(TInBuf& inBuf, TOutBuf& outBuf, TCode& code, bool encoding, c
 // i + 1 is read while the helper thread codes its part of run i; a read error is raised only after
 // run i is written, as that loop would raise it.
 bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, const TStopCheck& stop,
-                const TBlockDone& done) {
+                const TBlockDone& done, const TWordWatch* watch = nullptr) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
   // From here PollStop answers to the loop's stop check, also while the parallel copy is built.
   const TStopScope scope(stop);
@@ -844,7 +884,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   TInBuf inBuf(&input, CodecBufferSize);
   if (int64_t{coder.FirstRunWords()} * std::max(inLength, outLength) > MaxAlignedRunBits) {
     TOutBuf outBuf(&output, CodecBufferSize);
-    return CodeLongWords(inBuf, outBuf, code, encoding, stop, done);
+    return CodeLongWords(inBuf, outBuf, code, encoding, stop, done, watch);
   }
   const bool longInput = inBuf.Remaining * 8 > ParallelRuns * int64_t{coder.RunWordsFor(CodeRunBits)} * inLength;
   if (longInput) {
@@ -861,7 +901,7 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
   int32_t words = std::min(maxWords, coder.FirstRunWords());
-  for (;;) {
+  for (int64_t first = 0;; ) {
     int64_t bits = 0;
     try {
       bits = reader.Next(int64_t{words} * inLength / 32);
@@ -917,6 +957,8 @@ bool CodeBlocks(TStream& input, TStream& output, TCode& code, bool encoding, con
     }
     if (words < maxWords && std::chrono::steady_clock::now() - started < ShortRun)
       words = std::min(maxWords, 2 * words);
+    if (watch && !WatchedRun(code, *watch, counted, in, first, count)) return false;
+    first += count;
     writer.Write(int64_t{count} * outLength, int64_t{count} * inLength);
   }
   writer.Finish();
@@ -938,6 +980,13 @@ bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck
                   const TBlockDone& done) {
   return CodeBlocks(input, output, code, false, stop, done);
 }
+
+bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TWordWatch& watch, const TStopCheck& stop,
+                  const TBlockDone& done) {
+  return CodeBlocks(input, output, code, false, stop, done, &watch);
+}
+
+int64_t CodeWordsFor(int64_t dataSize, int32_t k) { return (8 * dataSize + k - 1) / k; }
 
 void EncodeStream(TStream* input, TStream* output, TCode* code) {
   CheckEncodeArgs(input, output, code);

@@ -196,6 +196,11 @@ inline constexpr const char* SSourceTooLarge =
     "Источник слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
 inline constexpr const char* SSourceFileTooLarge =
     "Файл \"%s\" слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
+inline constexpr const char* SSourceSizeUnknown =
+    "Файл \"%s\" нельзя закодировать: его размер становится известен только при чтении (/proc, /sys)";
+inline constexpr const char* SSourceChanged =
+    "Файл \"%s\" изменился во время чтения: в нём больше байт, чем было при открытии";
+inline constexpr const char* SEncodedFileCut = "It ends inside its header or code";
 inline constexpr const char* SCodingStopped = "Кодирование остановлено";
 
 // Buffer size, in 32-bit words, of every coding run (32,768 bytes).
@@ -345,6 +350,21 @@ bool EncodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck
                   const TBlockDone& done = {});
 bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TStopCheck& stop = {},
                   const TBlockDone& done = {});
+
+// What a decoding learns about single words beside the code's counts.
+struct TWordWatch {
+  // Words from this index on are decoded as any other but left out of the code's counts: the
+  // zero-filled rest of a cut last word, and the padding bits after the last code word.
+  int64_t CountedWords = INT64_MAX;
+  // Called in increasing order with the index of each counted word beyond correction.
+  std::function<void(int64_t word)> Beyond;
+};
+// DecodeBlocks that keeps the counts to the watch's words and names the words beyond correction;
+// the bytes written are the same.
+bool DecodeBlocks(TStream& input, TStream& output, TCode& code, const TWordWatch& watch,
+                  const TStopCheck& stop = {}, const TBlockDone& done = {});
+// The code words that carry the information of dataSize source bytes: ⌈8 · dataSize / k⌉.
+int64_t CodeWordsFor(int64_t dataSize, int32_t k);
 
 // The bare block stream, without header or code.
 void EncodeStream(TStream* input, TStream* output, TCode* code);

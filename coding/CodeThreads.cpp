@@ -1,10 +1,25 @@
 #include "coding/CodeThreads.h"
 
+#include <sys/vfs.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/ScopeExit.h"
 #include "platform/Streams.h"
+
+namespace {
+// The kernel's own file systems give most files a size of 0 (or 4096) whatever they hold: the
+// header would state a size the data does not have.
+bool OnFileSystemWithoutSizes(const std::string& fileName) {
+  struct statfs info {};
+  if (::statfs(fileName.c_str(), &info) != 0) return false;
+  constexpr long Proc = 0x9fa0, Sys = 0x62656572, Debug = 0x64626720, Tracing = 0x74726163;
+  const auto type = static_cast<long>(info.f_type);
+  return type == Proc || type == Sys || type == Debug || type == Tracing;
+}
+}  // namespace
 
 TCustomCodecThread::TCustomCodecThread(bool encoding) : TThread(true) { SetEncoding(encoding); }
 
@@ -69,10 +84,20 @@ void TCustomCodecThread::EncodeData() {
   // A checked file's source is digested as the blocks read it.
   TSourceDigest digest(Checksum ? InputStream->Size() - InputStream->Position() : 0);
   TDigestingStream source(*InputStream, Checksum ? &digest : nullptr);
-  Completed = EncodeBlocks(source, *OutputStream, *CurrentCode, [this] { return Terminated(); },
-                           [this, &start](int64_t bits) { BlockDone(bits, start); });
-  if (Completed && Checksum) WriteChecksumTrailer(*OutputStream, digest.Finish());
-  if (Completed) EncodedOutputComplete();
+  if (!EncodeBlocks(source, *OutputStream, *CurrentCode, [this] { return Terminated(); },
+                    [this, &start](int64_t bits) { BlockDone(bits, start); }))
+    return;
+  if (Checksum) WriteChecksumTrailer(*OutputStream, digest.Finish());
+  OutputComplete();
+  Completed = true;
+}
+
+void TCustomCodecThread::CountBeyondWord(int64_t word, int64_t& coveredEnd) {
+  const int64_t k = DecodedCode->GetInfoLength();
+  const int64_t first = std::max(word * k / 8, coveredEnd);
+  const int64_t end = std::min<int64_t>(Report.DataSize, ((word + 1) * k + 7) / 8);
+  if (end > first) Report.AtRiskBytes += end - first;
+  coveredEnd = std::max(coveredEnd, end);
 }
 
 void TCustomCodecThread::DecodeData() {
@@ -84,34 +109,44 @@ void TCustomCodecThread::DecodeData() {
                     Trailer);
   TStream& input = checked ? checked->Input() : *InputStream;
   TStream& output = checked ? checked->Output() : *OutputStream;
-  Restorable = RestorableBytes(input.Size() - input.Position(), Header, DecodedCode->GetCodeLength(),
-                               DecodedCode->GetInfoLength());
+  const int32_t n = DecodedCode->GetCodeLength(), k = DecodedCode->GetInfoLength();
+  const int64_t blockBytes = input.Size() - input.Position();
+  Report.Restorable = RestorableBytes(blockBytes, Header, n, k);
   DecodedCode->DecodeStats = {};
-  const bool decoded = DecodeBlocks(input, output, *DecodedCode, [this] { return Terminated(); },
+  // Only whole code words that carry source bytes are judged.
+  int64_t coveredEnd = 0;
+  const int64_t wholeWords = std::max<int64_t>(0, blockBytes) * 8 / n;
+  Report.CutWord = Report.Truncated() && std::max<int64_t>(0, blockBytes) * 8 > wholeWords * n;
+  TWordWatch watch;
+  watch.CountedWords = std::min(CodeWordsFor(Header.DataSize, k), wholeWords);
+  watch.Beyond = [this, &coveredEnd](int64_t word) { CountBeyondWord(word, coveredEnd); };
+  const bool decoded = DecodeBlocks(input, output, *DecodedCode, watch, [this] { return Terminated(); },
                                     [this, &start](int64_t bits) { BlockDone(bits, start); });
-  // Also after a stop: the part not decoded reads as zero bytes.
+  Report.ReachedBytes = std::min<int64_t>(Header.DataSize, Processed / n * k / 8);
+  // Also after a stop: the part not decoded reads as zero bytes in a partial file kept.
   FinishDecodedFile(output, Header);
-  Completed = decoded;
-  if (checked && decoded) {
-    Verification = checked->Verify();
-    Verified = true;
+  if (!decoded) return;
+  Report.ReachedBytes = Header.DataSize;
+  if (Report.Truncated()) Report.AtRiskBytes += Report.DataSize - std::max(Report.Restorable, coveredEnd);
+  if (checked) {
+    Report.Verification = checked->Verify();
+    Report.Verified = true;
   }
+  OutputComplete();
+  Completed = true;
 }
 
 void TCustomCodecThread::Execute() {
   Running = true;
   Processed = 0;
-  Restorable = -1;
-  DecodeStats = {};
+  Report = {};
   Trailer.reset();
-  Verification = {};
-  Verified = false;
   Completed = false;
   try {
     // However the run ends, the code read from the file goes, its counts kept, and the thread
     // stops counting as running before an error is reported.
     const TScopeExit finished([this] {
-      if (DecodedCode) DecodeStats = DecodedCode->DecodeStats;
+      if (DecodedCode) Report.Stats = DecodedCode->DecodeStats;
       DecodedCode.reset();
       Running = false;
     });
@@ -122,6 +157,7 @@ void TCustomCodecThread::Execute() {
     } else {
       CheckDecodeParams();
       ReadHeader();
+      Report.DataSize = Header.DataSize;
       DecodeData();
     }
   } catch (const ECodingStopped&) {
@@ -161,6 +197,8 @@ void TFileCodecThread::SetInputFile(const std::string& fileName) {
   const int64_t size = stream->Size();
   if (Encoding && size > MaxSourceSize)
     throw EEncoder(Format(SSourceFileTooLarge, ExpandFileName(fileName).c_str(), static_cast<long long>(size)));
+  if (Encoding && OnFileSystemWithoutSizes(fileName))
+    throw EEncoder(Format(SSourceSizeUnknown, ExpandFileName(fileName).c_str()));
   SetInputStream(stream.get());
   FInput = std::move(stream);
   InputFileName = fileName;
@@ -168,21 +206,33 @@ void TFileCodecThread::SetInputFile(const std::string& fileName) {
 
 void TFileCodecThread::SetOutputFile(const std::string& fileName) {
   if (Running) return;
-  std::unique_ptr<TStream> stream;
-  TReplacingFileStream* replacing = nullptr;
-  if (Encoding) {
-    auto temporary = std::make_unique<TReplacingFileStream>(fileName);
-    replacing = temporary.get();
-    stream = std::move(temporary);
-  } else {
-    stream = std::make_unique<TFileStream>(fileName, TFileMode::CreateExclusive);
-  }
+  auto stream = std::make_unique<TReplacingFileStream>(fileName);
   SetOutputStream(stream.get());
   FOutput = std::move(stream);
-  FReplacing = replacing;
   OutputFileName = fileName;
 }
 
-void TFileCodecThread::EncodedOutputComplete() {
-  if (FReplacing != nullptr && OutputStream == FReplacing) FReplacing->Commit();
+void TFileCodecThread::SetKeepPartial(bool keep) {
+  if (!Running && FOutput && keep) FOutput->KeepPartial();
+}
+
+std::string TFileCodecThread::PartialFileName() const { return FOutput ? FOutput->TemporaryName() : std::string(); }
+
+void TFileCodecThread::ReadHeader() {
+  try {
+    TCustomCodecThread::ReadHeader();
+  } catch (const EReadError& error) {
+    // The component reader knows no file; a file cut inside its head is named here.
+    if (error.Message() != SReadError) throw;
+    throw EReadError(Format(SFReadError, ExpandFileName(InputFileName).c_str(), SEncodedFileCut));
+  }
+}
+
+void TFileCodecThread::OutputComplete() {
+  if (!FOutput || OutputStream != FOutput.get()) return;
+  // An input that grew while it was read (or whose size lied) would be cut without a word.
+  uint8_t extra = 0;
+  if (Encoding && InputStream->Read(&extra, 1) != 0)
+    throw EEncoder(Format(SSourceChanged, ExpandFileName(InputFileName).c_str()));
+  FOutput->Commit();
 }

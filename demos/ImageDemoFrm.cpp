@@ -14,7 +14,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
+#include <QFile>
 #include <QTimer>
 
 #include "platform/Streams.h"
@@ -381,16 +382,22 @@ void TImageDemoWnd::SavePicture(TBitmapCriticalSection& lock) {
     std::lock_guard guard(lock);
     picture = lock.Bitmap->copy();
   }
-  // Written under a temporary name and renamed when complete, so a failed save leaves no torn file.
-  QSaveFile file(fileName);
-  QImageWriter writer(&file, "png");
+  // Checked, written under a temporary name and renamed when complete, so a failed save leaves no
+  // torn file and a device or a pipe at the name is refused.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
   QString reason;
-  if (!file.open(QIODevice::WriteOnly))
-    reason = file.errorString();
-  else if (!writer.write(picture))
+  if (!writer.write(picture)) {
     reason = writer.errorString();
-  else if (!file.commit())
-    reason = file.errorString();
+  } else {
+    try {
+      SaveFileReplacing(QFile::encodeName(fileName).toStdString(), bytes.constData(), bytes.size());
+    } catch (const Exception& error) {
+      reason = QString::fromStdString(error.Message());
+    }
+  }
   if (!reason.isEmpty())
     MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
                QString::fromStdString(

@@ -98,6 +98,7 @@ const TClassInfo* GetClass(const std::string& name) {
 
 const TClassInfo& FindClass(const std::string& name) {
   const TClassInfo* cls = GetClass(name);
+  if (cls == nullptr && name.empty()) throw EClassNotFound(SEmptyClassName);
   if (cls == nullptr) throw EClassNotFound(Format(SClassNotFound, name.c_str()));
   return *cls;
 }

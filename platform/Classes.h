@@ -91,7 +91,9 @@ void RegisterClass(const TClassInfo& cls);
 // Removes the class alone; nothing happens when it is absent.
 void UnRegisterClass(const TClassInfo& cls);
 const TClassInfo* GetClass(const std::string& name);
-// Like GetClass, raising EClassNotFound "Class %s not found" for an unknown name.
+// Like GetClass, raising EClassNotFound "Class %s not found" for an unknown name ("Class name is
+// empty" for an empty one).
 const TClassInfo& FindClass(const std::string& name);
 
 inline constexpr const char* SClassNotFound = "Class %s not found";
+inline constexpr const char* SEmptyClassName = "Class name is empty";

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -24,7 +25,7 @@ int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count != 0 && Read(buffer, count) != count) throw EReadError(SReadError);
+  if (count != 0 && Read(buffer, count) != count) throw EReadError(ShortReadMessage());
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
@@ -139,6 +140,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
   FDevice = static_cast<uint64_t>(info.st_dev);
   FInode = static_cast<uint64_t>(info.st_ino);
 
+  // Before the lock, which the input's shared lock would refuse with a cause no one understands.
+  if (!reading && IsOpenInput(FDevice, FInode)) fail(SOutputIsInput);
   if (::flock(FHandle, (reading ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0)
     fail(ErrorText(errno == EWOULDBLOCK ? EBUSY : errno));
   if (reading) {
@@ -146,7 +149,6 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
     OpenInputs.insert({FDevice, FInode});
     return;
   }
-  if (IsOpenInput(FDevice, FInode)) fail(ErrorText(EBUSY));
   if (::ftruncate(FHandle, 0) != 0) fail(ErrorText(errno));
 }
 
@@ -169,7 +171,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count) {
   while (done < count) {
     const ssize_t n = ::read(FHandle, p + done, static_cast<size_t>(std::min<int64_t>(count - done, 1 << 30)));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw EReadError(SReadError);
+    if (n < 0) throw EReadError(Format(SFReadError, ExpandFileName(FFileName).c_str(), ErrorText(errno).c_str()));
     if (n == 0) break;
     done += n;
   }
@@ -187,6 +189,10 @@ int64_t TFileStream::Write(const void* buffer, int64_t count) {
     done += n;
   }
   return done;
+}
+
+std::string TFileStream::ShortReadMessage() const {
+  return Format(SFReadError, ExpandFileName(FFileName).c_str(), SFileEndedEarly);
 }
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
@@ -231,6 +237,33 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name
     if (handle >= 0 || errno != EEXIST || attempt == 100) return handle;
   }
 }
+
+
+// The file that a chain of symbolic links ends at, which need not exist yet; the name itself when
+// it is no link. A loop ends at its fortieth link, where opening fails with ELOOP.
+std::string FinalTarget(const std::string& fileName) {
+  namespace fs = std::filesystem;
+  fs::path path = fileName;
+  std::error_code error;
+  for (int links = 0; links < 40 && fs::is_symlink(path, error); ++links) {
+    const fs::path next = fs::read_symlink(path, error);
+    if (error) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path.string();
+}
+
+// rename that fails with EEXIST when the new name is taken; where the file system cannot do
+// that, a hard link (which never replaces) and the removal of the old name do the same.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+#endif
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
 }  // namespace
 
 TReplacingFileStream::TReplacingFileStream(const std::string& target) : TReplacingFileStream(Prepare(target)) {}
@@ -239,7 +272,8 @@ TReplacingFileStream::TReplacingFileStream(TPrepared prepared)
     : TFileStream(prepared.FileName, prepared.Handle),
       FTarget(std::move(prepared.Target)),
       FTemporary(std::move(prepared.Temporary)),
-      FTargetHandle(prepared.TargetHandle) {}
+      FTargetHandle(prepared.TargetHandle),
+      FCreatesTarget(prepared.CreatesTarget) {}
 
 TReplacingFileStream::TPrepared TReplacingFileStream::Prepare(const std::string& fileName) {
   namespace fs = std::filesystem;
@@ -260,22 +294,23 @@ TReplacingFileStream::TPrepared TReplacingFileStream::Prepare(const std::string&
   };
   // A link is followed, so that the file it names is replaced and the link stays.
   std::error_code error;
-  target = fs::is_symlink(fileName, error) ? fs::weakly_canonical(fileName, error).string() : fileName;
-  if (error) target = fileName;
-  if (target.empty()) fail(ErrorText(ENOENT));
+  if (fileName.empty()) fail(ErrorText(ENOENT));
+  target = FinalTarget(fileName);
 
   struct stat info {};
   const bool exists = ::stat(target.c_str(), &info) == 0;
   if (exists) {
     if (S_ISDIR(info.st_mode)) fail(ErrorText(EISDIR));
     if (!S_ISREG(info.st_mode)) fail(SNotRegularFile);
-    if (IsOpenInput(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino))) fail(ErrorText(EBUSY));
+    if (IsOpenInput(static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino))) fail(SOutputIsInput);
     // As with an output opened in place: a file that another opener holds is not replaced.
     targetHandle = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (targetHandle >= 0 && ::flock(targetHandle, LOCK_EX | LOCK_NB) != 0)
       fail(ErrorText(errno == EWOULDBLOCK ? EBUSY : errno));
   } else if (errno != ENOENT) {
     fail(ErrorText(errno));
+  } else {
+    prepared.CreatesTarget = true;
   }
 
   handle = CreateTemporaryBeside(fs::absolute(target, error), temporary);
@@ -286,7 +321,7 @@ TReplacingFileStream::TPrepared TReplacingFileStream::Prepare(const std::string&
 }
 
 TReplacingFileStream::~TReplacingFileStream() {
-  if (!FCommitted) ::unlink(FTemporary.c_str());
+  if (!FCommitted && !FKeepPartial) ::unlink(FTemporary.c_str());
   if (FTargetHandle >= 0) ::close(FTargetHandle);
 }
 
@@ -311,7 +346,12 @@ void TReplacingFileStream::Commit() {
   };
   if (FCommitted) return;
   if (::fsync(Handle()) != 0) fail(errno);
-  if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) fail(errno);
+  if (FCreatesTarget) {
+    // Two jobs writing one new file: the first to finish creates it, the second fails.
+    if (!RenameWithoutReplacing(FTemporary, FTarget)) fail(errno);
+  } else if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) {
+    fail(errno);
+  }
   FCommitted = true;
   // The new name itself reaches the disk with its folder.
   const std::string folder = std::filesystem::absolute(FTarget).parent_path().string();
@@ -320,4 +360,10 @@ void TReplacingFileStream::Commit() {
     ::fsync(directory);
     ::close(directory);
   }
+}
+
+void SaveFileReplacing(const std::string& fileName, const void* data, int64_t size) {
+  TReplacingFileStream stream(fileName);
+  stream.WriteBuffer(data, size);
+  stream.Commit();
 }

@@ -16,6 +16,10 @@ inline constexpr const char* SFCreateError = "Cannot create file \"%s\". %s";
 inline constexpr const char* SStreamSetSizeError = "Cannot set stream size";
 inline constexpr const char* SFWriteError = "Cannot write file \"%s\". %s";
 inline constexpr const char* SNotRegularFile = "Not a regular file";
+inline constexpr const char* SFReadError = "Cannot read file \"%s\". %s";
+// The cause given when an output names the file being read, through whatever path.
+inline constexpr const char* SFileEndedEarly = "It ends before the size it had when opened";
+inline constexpr const char* SOutputIsInput = "It is the file being read";
 
 TESSARIN_EXCEPTION(EFOpenError, EStreamError);
 TESSARIN_EXCEPTION(EFCreateError, EStreamError);
@@ -43,6 +47,8 @@ public:
   // Whole transfers: EReadError "Stream read error" / EWriteError "Stream write error" when short.
   void ReadBuffer(void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
+  // The message of a read that found fewer bytes than it needed.
+  virtual std::string ShortReadMessage() const { return SReadError; }
   // Copies count bytes from the source's position (all that is left when count is 0).
   int64_t CopyFrom(TStream& source, int64_t count);
 };
@@ -91,6 +97,7 @@ public:
   void SetSize(int64_t size) override;
 
   const std::string& FileName() const { return FFileName; }
+  std::string ShortReadMessage() const override;
 
 protected:
   // Takes over an open handle, exclusively ours; errors name fileName.
@@ -107,8 +114,12 @@ private:
 
 // A file that a user keeps, written under a temporary name in the target's folder and renamed over
 // the target by Commit only when complete: until then an existing target stays as it was, and a
-// stream destroyed uncommitted (a failed or stopped job) removes its temporary file. Errors name
-// the target, never the temporary file.
+// stream destroyed uncommitted (a failed or stopped job) removes its temporary file unless
+// KeepPartial was called. Errors name the target, never the temporary file.
+// A target that is a symbolic link is followed: the file it finally names is replaced in place,
+// through a temporary file in that file's folder, and the link stays a link.
+// A target that did not exist when the stream was made is created exclusively by Commit: when
+// another writer has created it meanwhile, Commit fails and that writer's file stays.
 class TReplacingFileStream : public TFileStream {
 public:
   // EFCreateError when the target is a directory or another non-regular file, is open as an
@@ -117,9 +128,14 @@ public:
   ~TReplacingFileStream() override;
 
   // Writes the data through to the disk and renames the file over the target; EWriteError with
-  // the target's name and the system's error text when either fails.
+  // the target's name and the system's error text when either fails. Nothing after the rename
+  // can fail, so a job whose Commit returned has written its file.
   void Commit();
+  bool Committed() const { return FCommitted; }
   const std::string& TemporaryName() const { return FTemporary; }
+  // The file as far as it was written stays under its temporary name when the stream goes
+  // uncommitted.
+  void KeepPartial() { FKeepPartial = true; }
 
   // Writes as a file stream does, and starts the disk writing what is written as it goes, so
   // that the flush of Commit finds little left to do.
@@ -132,6 +148,7 @@ private:
     std::string Temporary;
     int Handle = -1;
     int TargetHandle = -1;
+    bool CreatesTarget = false;
   };
   // Checks the target and opens the temporary file, whose handle goes to the base class.
   static TPrepared Prepare(const std::string& fileName);
@@ -141,8 +158,13 @@ private:
   std::string FTemporary;
   int FTargetHandle = -1;  // the existing target, locked against other openers until the end
   bool FCommitted = false;
+  bool FKeepPartial = false;
+  bool FCreatesTarget = false;  // no file was at the target when the stream was made
   int64_t FUnstarted = 0;  // bytes written since the last writeback was started
 };
+
+// Writes a whole file through a replacing stream: checks, temporary file, flush and rename.
+void SaveFileReplacing(const std::string& fileName, const void* data, int64_t size);
 
 // The absolute, lexically normalised form of a file name, as shown in the open/create errors.
 std::string ExpandFileName(const std::string& fileName);

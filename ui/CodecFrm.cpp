@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLocale>
 
 #include "ui/HelpFrm.h"
 
@@ -20,18 +21,31 @@ void LookLikeLabel(QLineEdit* edit) {
 }
 }  // namespace
 
-QString NotFullyRestoredText(const TCustomCodecThread& thread) {
-  const TDecodeStats& stats = thread.DecodeStats;
-  std::string text = std::string(SNotFullyRestored) + "\n\n" +
-                     Format(SRestoredBytes, static_cast<long long>(thread.RestoredBytes()), thread.Header.DataSize);
-  if (thread.Truncated()) text += std::string("\n") + STruncatedFile;
+QString GroupedNumber(int64_t value) { return QLocale(QLocale::Russian).toString(static_cast<qlonglong>(value)); }
+
+QString NotFullyRestoredText(const TDecodeReport& report) {
+  const TDecodeStats& stats = report.Stats;
+  QString text = QString::fromUtf8(SNotFullyRestored) + QStringLiteral("\n\n") +
+                 QString::fromStdString(
+                     Format(SRestoredBytes, static_cast<long long>(report.RestoredBytes()), report.DataSize));
+  const auto line = [&text](const QString& more) { text += QStringLiteral("\n") + more; };
+  if (report.Truncated()) line(QString::fromUtf8(STruncatedFile));
+  if (report.CutWord)
+    line(QCoreApplication::translate("TCodecWnd", "Байты последнего, обрезанного слова могут быть искажены."));
   if (stats.CorrectedWords > 0)
-    text += "\n" + Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
-                          static_cast<long long>(stats.CorrectedBits));
-  if (stats.BeyondWords > 0) text += "\n" + Format(SBeyondWords, static_cast<long long>(stats.BeyondWords));
-  QString shown = QString::fromStdString(text);
-  if (thread.Verification.Damage()) shown += QStringLiteral("\n") + DamagedBytesText(thread.Verification.Damaged);
-  return shown;
+    line(QString::fromStdString(Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
+                                       static_cast<long long>(stats.CorrectedBits))));
+  if (stats.BeyondWords > 0)
+    line(QString::fromStdString(Format(SBeyondWords, static_cast<long long>(stats.BeyondWords))));
+  if (report.Verification.Damage()) line(DamagedBytesText(report.Verification.Damaged));
+  text += QStringLiteral("\n\n") + QCoreApplication::translate("TCodecWnd", "Под угрозой искажения: %1 байт из %2.")
+                                        .arg(GroupedNumber(report.AtRiskBytes), GroupedNumber(report.DataSize));
+  return text;
+}
+
+QString StoppedDecodeText(const TDecodeReport& report) {
+  return QCoreApplication::translate("TCodecWnd", "Восстановление остановлено на %1 байтах из %2; файл не записан.")
+      .arg(GroupedNumber(report.ReachedBytes), GroupedNumber(report.DataSize));
 }
 
 QString DamagedBytesText(const std::vector<TByteRange>& ranges) {
@@ -137,7 +151,10 @@ void TCodecWnd::ResetStatistics() {
   if (CurrentCode == nullptr) ui.CodeNameLabel->setText(QString::fromUtf8(SNoData));
 }
 
-void TCodecWnd::FormShow() { Thread->Start(); }
+void TCodecWnd::FormShow() {
+  Started = true;
+  Thread->Start();
+}
 
 bool TCodecWnd::FormCloseQuery() {
   Thread->Terminate();
@@ -148,13 +165,19 @@ bool TCodecWnd::FormCloseQuery() {
 void TCodecWnd::ThreadTerminate(TThread& sender) {
   // The sender, not Thread: the event also comes while the window's destruction releases Thread.
   const auto& thread = static_cast<const TCustomCodecThread&>(sender);
-  // A stopped or failed run is not judged: the user stopped it, or has seen its error.
-  if (!thread.Encoding && thread.Completed && thread.NotFullyRestored())
-    MessageBox(this, QMessageBox::Warning, QString::fromUtf8(SWarningCaption), NotFullyRestoredText(thread));
+  // A failed run is not judged: the user has seen its error.
+  if (!thread.Encoding && Started && !Failed) {
+    if (thread.Completed && thread.Report.NotFullyRestored())
+      MessageBox(this, QMessageBox::Warning, QString::fromUtf8(SWarningCaption), NotFullyRestoredText(thread.Report));
+    else if (!thread.Completed && thread.Terminated())
+      MessageBox(this, QMessageBox::Information, QCoreApplication::translate("TCodecWnd", "Восстановление остановлено"),
+                 StoppedDecodeText(thread.Report));
+  }
   accept();
 }
 
 void TCodecWnd::ThreadError(TCustomCodecThread&, const Exception& error) {
+  Failed = true;
   MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
              QString::fromStdString(error.Message()));
 }

@@ -30,8 +30,12 @@ inline constexpr const char* SDamagedBytes =
 inline constexpr const char* SMoreRanges = QT_TRANSLATE_NOOP("TCodecWnd", "%1 и ещё %2");
 
 // The text of that warning, from the sizes and counts of the finished decoding run (counts that
-// are zero left out).
-QString NotFullyRestoredText(const TCustomCodecThread& thread);
+// are zero left out), with the bytes that may be wrong and those the checksums found damaged.
+QString NotFullyRestoredText(const TDecodeReport& report);
+// The notice after a decoding the user stopped: how far it got and that no file was written.
+QString StoppedDecodeText(const TDecodeReport& report);
+// A count in the Russian form, digits grouped by spaces: 2 000 000.
+QString GroupedNumber(int64_t value);
 // "Контрольные суммы не сошлись: повреждены байты 131072–196607, …." with at most eight ranges.
 QString DamagedBytesText(const std::vector<TByteRange>& ranges);
 
@@ -58,7 +62,8 @@ public:
   // Stops the worker and waits for it, serving its notifications meanwhile.
   bool FormCloseQuery();
   // Ends the modal loop; a decoding that ran to its end but left words beyond correction or met a
-  // file cut short first says so in a warning, over the window that still shows the job.
+  // file cut short first says so in a warning, and a stopped decoding says how far it got, over
+  // the window that still shows the job.
   void ThreadTerminate(TThread& sender);
   void ThreadError(TCustomCodecThread& sender, const Exception& error);
   void ThreadCodeRead(TCustomCodecThread& sender, TCode& code);
@@ -71,6 +76,10 @@ public:
   int32_t InputSize = 0;
   QString OutputName;
   TCode* CurrentCode = nullptr;
+  // The window started the worker (a worker that never ran still ends with its end event), and
+  // an error of the run was shown; the end is judged only after a run without one.
+  bool Started = false;
+  bool Failed = false;
   // The time of day; tests put a clock of their own here.
   std::function<TDateTime()> Clock = MonotonicNow;
 

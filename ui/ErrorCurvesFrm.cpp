@@ -1,11 +1,13 @@
 #include "ui/ErrorCurvesFrm.h"
 
+#include "platform/Streams.h"
+
 #include <cmath>
 #include <sstream>
 
 #include <QCloseEvent>
 #include <QPainter>
-#include <QSaveFile>
+#include <QFile>
 
 #include "platform/SysUtils.h"
 #include "ui/HelpFrm.h"
@@ -229,11 +231,8 @@ void TErrorCurvesWnd::WriteTable(const QString& fileName) const {
   std::ostringstream csv;
   WriteErrorRateCsv(csv, Plot.Curves);
   const std::string text = csv.str();
-  // Written under a temporary name and renamed once complete.
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit())
-    throw EOutBuf(Format(SCurvesWriteError, fileName.toUtf8().constData()));
+  // Checked, written under a temporary name and renamed once complete; errors name the cause.
+  SaveFileReplacing(QFile::encodeName(fileName).toStdString(), text.data(), static_cast<int64_t>(text.size()));
 }
 
 void TErrorCurvesWnd::FormCloseQuery() {

@@ -4,14 +4,16 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QSvgGenerator>
 
+#include "platform/Streams.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -251,15 +253,15 @@ bool IsPlotFileName(const QString& fileName) {
   return suffix == QStringLiteral("png") || suffix == QStringLiteral("svg");
 }
 
-void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
+QByteArray RenderPlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
   const QByteArray shown = fileName.toUtf8();
-  if (!IsPlotFileName(fileName)) throw std::runtime_error(Format(SPlotBadFormat, shown.constData()));
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   bool written = true;
   if (QFileInfo(fileName).suffix().toLower() == QStringLiteral("svg")) {
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(QString::fromUtf8(SPlotAxisBer));
@@ -275,7 +277,15 @@ void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
     QPainter painter(&image);
     plot.Draw(painter, QRectF(QPointF(0, 0), size));
     painter.end();
-    written = image.save(&file, "PNG");
+    written = image.save(&buffer, "PNG");
   }
-  if (!written || !file.commit()) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+  if (!written) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+  return bytes;
+}
+
+void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
+  if (!IsPlotFileName(fileName)) throw std::runtime_error(Format(SPlotBadFormat, fileName.toUtf8().constData()));
+  const QByteArray bytes = RenderPlot(plot, fileName, size);
+  // Checked, written under a temporary name and renamed when complete; errors name the cause.
+  SaveFileReplacing(QFile::encodeName(fileName).toStdString(), bytes.constData(), bytes.size());
 }

@@ -4,6 +4,8 @@
 // painting (QtGui, QtSvg) but no widgets and no display.
 #pragma once
 
+#include <QByteArray>
+
 #include <vector>
 
 #include <QColor>
@@ -38,3 +40,5 @@ bool IsPlotFileName(const QString& fileName);
 // Writes the plot as PNG or SVG by the name's extension, under a temporary name beside it that
 // is renamed once complete. std::runtime_error with the texts above when it cannot.
 void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size = QSize(960, 720));
+// The bytes of that file: an SVG drawing when the name ends in .svg, else a PNG picture.
+QByteArray RenderPlot(const TErrorPlot& plot, const QString& fileName, QSize size = QSize(960, 720));

@@ -477,6 +477,162 @@ TEST_F(CliTest, InputsThatAreNoRegularFilesAreRefusedAndTheOutputKept) {
   }
 }
 
+// A stop that arrives while a finished output is renamed into place stops nothing: the job
+// reports success, and the file is there. Without the preloaded library no stop comes at all.
+TEST_F(CliTest, AStopDuringTheCommitIsNoStop) {
+#ifdef TESSARIN_SANITIZED
+  GTEST_SKIP() << "a preloaded library cannot come before the sanitiser's runtime";
+#endif
+  WriteRandom("source", 200000, 5);
+  ASSERT_EQ(Run("encode bch15 " + File("source") + " " + File("fresh.enc")).Status, 0);
+  const std::vector<uint8_t> fresh = ReadBytes("fresh.enc");
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    for (const std::string target : {"keep.enc", "new.enc"}) {
+      SCOPED_TRACE(target);
+      std::ofstream(File("keep.enc")) << "precious";
+      fs::remove(File("new.enc"));
+      const std::vector<std::string> env = {"LD_PRELOAD=" + std::string(SIGNAL_AT_RENAME),
+                                            "TESSARIN_TEST_SIGNAL_AT_RENAME=" + std::to_string(signal)};
+      const pid_t encode = Spawn(TESSARIN_CLI, {"encode", "bch15", File("source"), File(target)}, dir / "out", dir / "err", env);
+      EXPECT_EQ(WaitStatus(encode), 0);
+      EXPECT_EQ(ReadText(dir / "err"), "");
+      EXPECT_TRUE(ReadBytes(target) == fresh);
+
+      const pid_t decode = Spawn(TESSARIN_CLI, {"decode", File("fresh.enc"), File("restored")}, dir / "out", dir / "err", env);
+      EXPECT_EQ(WaitStatus(decode), 0);
+      EXPECT_EQ(ReadText(dir / "err"), "БЧХ(5, 15)\nrestored 200000 bytes\n");
+      EXPECT_TRUE(ReadBytes("restored") == ReadBytes("source"));
+      fs::remove(File("restored"));
+    }
+  }
+}
+
+// A decoding that is refused or stopped leaves the file at OUTPUT as it was; with --keep-partial
+// a stopped one leaves what it wrote under the name it reports.
+TEST_F(CliTest, ADecodingThatDoesNotFinishLeavesTheOutput) {
+  WriteRandom("photo.jpg", 16000000, 6);
+  ASSERT_EQ(Run("encode rm --m 15 --r 7 " + File("photo.jpg") + " " + File("photo.enc")).Status, 0);
+  const std::vector<uint8_t> encoded = ReadBytes("photo.enc");
+  // The arguments swapped: the encoded file is the output.
+  const auto swapped = Run("decode " + File("photo.jpg") + " " + File("photo.enc"));
+  EXPECT_EQ(swapped.Status, 1);
+  EXPECT_NE(swapped.Err.find("Неизвестная версия кодека"), std::string::npos) << swapped.Err;
+  EXPECT_TRUE(ReadBytes("photo.enc") == encoded);
+
+  std::ofstream(File("keep.bin")) << "precious";
+  std::ofstream(File("out")), std::ofstream(File("err"));
+  const std::set<std::string> before = Entries(dir);
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    std::vector<std::string> args = {"decode", File("photo.enc"), File("keep.bin")};
+    if (keep) args.push_back("--keep-partial");
+    const pid_t pid = Spawn(TESSARIN_CLI, args, dir / "out", dir / "err");
+    std::string hidden;
+    for (int i = 0; i < 20000 && hidden.empty(); ++i) {
+      for (const auto& name : Entries(dir))
+        if (name.rfind(".keep.bin.", 0) == 0) hidden = name;
+      if (hidden.empty()) usleep(1000);
+    }
+    kill(pid, SIGINT);
+    EXPECT_EQ(WaitStatus(pid), 130);
+    EXPECT_EQ(ReadText(File("keep.bin")), "precious");
+    const std::string err = ReadText(dir / "err");
+    EXPECT_NE(err.find("tessarin-cli: stopped at "), std::string::npos) << err;
+    EXPECT_NE(err.find(" of 16000000 bytes; "), std::string::npos) << err;
+    if (!keep) {
+      EXPECT_TRUE(err.ends_with("; no file written\n")) << err;
+      EXPECT_EQ(Entries(dir), before);
+    } else {
+      EXPECT_TRUE(err.ends_with("; the partial output is kept as " + File(hidden) + "\n")) << err;
+      EXPECT_EQ(fs::file_size(File(hidden)), 16000000u);
+      fs::remove(File(hidden));
+    }
+  }
+}
+
+// Tables and plots are never written over a device, a pipe or a folder; a link is followed to the
+// file it names, which is replaced while the link stays.
+TEST_F(CliTest, OutputsThatAreNoRegularFilesAreRefused) {
+  ASSERT_EQ(mkfifo(File("fifo.svg").c_str(), 0666), 0);
+  fs::create_directory(File("folder.svg"));
+  std::vector<std::string> commands = {"analyse bch15 --csv ", "ber bch15 --p 0.1 --words 100 --csv "};
+#ifdef TESSARIN_PLOT
+  commands.push_back("ber bch15 --p 0.1 --words 100 --plot ");
+#endif
+  for (const std::string& command : commands) {
+    for (const auto& [target, cause] : {std::pair<std::string, std::string>{"fifo.svg", "Not a regular file"},
+                                        {"folder.svg", "Is a directory"}}) {
+      SCOPED_TRACE(command + target);
+      const auto result = Run(command + File(target));
+      EXPECT_EQ(result.Status, 1);
+      EXPECT_EQ(result.Err, "tessarin-cli: Cannot create file \"" + File(target) + "\". " + cause + "\n");
+      EXPECT_EQ(result.Out, "");
+    }
+    EXPECT_TRUE(fs::is_fifo(File("fifo.svg")));
+    EXPECT_TRUE(fs::is_directory(File("folder.svg")));
+
+    SCOPED_TRACE(command + "link.svg");
+    std::ofstream(File("real.svg")) << "old";
+    fs::remove(File("link.svg"));
+    fs::create_symlink("real.svg", File("link.svg"));
+    EXPECT_EQ(Run(command + File("link.svg")).Status, 0);
+    EXPECT_TRUE(fs::is_symlink(File("link.svg")));
+    EXPECT_NE(ReadText(File("real.svg")), "old");
+  }
+}
+
+// Results that cannot be written to standard output are an error with its cause, for every
+// command that prints them.
+TEST_F(CliTest, FailedWritesToStandardOutputAreErrors) {
+  for (const std::string args : {"codes", "describe bch15", "weights bch15", "analyse bch15",
+                                 "ber bch15 --p 0.1 --words 100", "--help"}) {
+    SCOPED_TRACE(args);
+    const std::string command = std::string(TESSARIN_CLI) + " " + args + " >/dev/full 2>" + File("err");
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_TRUE(ReadText(File("err")).ends_with("tessarin-cli: cannot write standard output. No space left on device\n"))
+        << ReadText(File("err"));
+  }
+}
+
+// On a full disk a table or a plot fails with the file's name and the cause, and the file it
+// would have replaced stays whole.
+TEST_F(CliTest, TablesAndPlotsOnAFullDiskKeepThePreviousFile) {
+  fs::create_directories(dir / "full");
+  if (::mount("tmpfs", File("full").c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { ::umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{File("full")};
+  std::vector<std::string> targets = {"table.csv"};
+#ifdef TESSARIN_PLOT
+  targets.push_back("plot.svg");
+#endif
+  for (const std::string& target : targets) std::ofstream(File("full/" + target)) << "previous";
+  {
+    std::ofstream filler(File("full/filler"), std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+    }
+  }
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const std::string option = target.ends_with(".csv") ? " --csv " : " --plot ";
+    const auto result = Run("ber bch15 rm --p 0.01:0.5:8 --words 200" + option + File("full/" + target));
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_TRUE(result.Err.ends_with("tessarin-cli: Cannot write file \"" + File("full/" + target) +
+                                     "\". No space left on device\n"))
+        << result.Err;
+    EXPECT_EQ(ReadText(File("full/" + target)), "previous");
+  }
+  std::set<std::string> expected(targets.begin(), targets.end());
+  expected.insert("filler");
+  EXPECT_EQ(Entries(dir / "full"), expected);
+}
+
 // Four processes build codes at once from empty caches, two of them the same code: every
 // section ends up in the caches, and every process got the code the caches keep.
 TEST_F(CliTest, ConcurrentRunsLoseNoCacheEntry) {
@@ -689,7 +845,13 @@ TEST_F(CliTest, TruncatedFilesAreReportedWithTheBytesRestored) {
     EXPECT_EQ(result.Status, 2) << result.Err;
     const std::string count = std::to_string(restored);
     EXPECT_EQ(result.Err.rfind("БЧХ(5, 15)\nrestored " + count + " bytes; ", 0), 0u) << result.Err;
-    EXPECT_TRUE(result.Err.ends_with("; file truncated at " + count + " of 1000 bytes, the rest written as zero bytes\n"))
+    // The zero-filled rest of a cut word is no corrected word; the bytes past the whole words are at risk.
+    EXPECT_EQ(result.Err.find("corrected"), std::string::npos) << result.Err;
+    const bool cutWord = (cut - blockStart) * 8 % 15 != 0;
+    EXPECT_TRUE(result.Err.ends_with("; file truncated at " + count + " of 1000 bytes, " +
+                                     (cutWord ? "the bytes of the cut last word may be wrong, " : "") +
+                                     "the rest written as zero bytes; " + std::to_string(1000 - restored) +
+                                     " of 1000 bytes at risk\n"))
         << result.Err;
     const auto output = ReadBytes("restored");
     ASSERT_EQ(output.size(), 1000u);
@@ -727,7 +889,9 @@ TEST_F(CliTest, WordsBeyondCorrectionAreCountedAndGiveStatus2) {
   write("damaged.enc", file.size());
   const auto damaged = Run("decode " + File("damaged.enc") + " " + File("restored"));
   EXPECT_EQ(damaged.Status, 2);
-  EXPECT_TRUE(damaged.Err.ends_with("\nrestored 1000 bytes; 1 word corrected (1 bit); 3 words beyond correction\n"))
+  // Words 5 and 6 share byte 3: bytes 3, 4 and 625 may be wrong.
+  EXPECT_TRUE(damaged.Err.ends_with("\nrestored 1000 bytes; 1 word corrected (1 bit); 3 words beyond correction; "
+                                    "3 of 1000 bytes at risk\n"))
       << damaged.Err;
   EXPECT_EQ(ReadBytes("restored"), bytes);
 
@@ -736,7 +900,8 @@ TEST_F(CliTest, WordsBeyondCorrectionAreCountedAndGiveStatus2) {
   const auto cut = Run("decode " + File("cut.enc") + " " + File("cut"));
   EXPECT_EQ(cut.Status, 2);
   EXPECT_TRUE(cut.Err.ends_with("\nrestored 65 bytes; 1 word corrected (1 bit); 2 words beyond correction; "
-                                "file truncated at 65 of 1000 bytes, the rest written as zero bytes\n"))
+                                "file truncated at 65 of 1000 bytes, the rest written as zero bytes; "
+                                "937 of 1000 bytes at risk\n"))
       << cut.Err;
   const auto output = ReadBytes("cut");
   ASSERT_EQ(output.size(), 1000u);

@@ -921,7 +921,7 @@ TEST_F(BCHExTest, TheCodecThreadReportsTheCountsOfItsDecodingRun) {
     thread.SetOutputStream(&output);
     thread.Start();
     thread.WaitFor();
-    return Run{thread.DecodeStats, thread.Completed, thread.NotFullyRestored(), output.Bytes()};
+    return Run{thread.Report.Stats, thread.Completed, thread.Report.NotFullyRestored(), output.Bytes()};
   };
 
   const Run whole = decode(clean);

@@ -14,6 +14,7 @@
 #include <set>
 
 #include "codes/BCH.h"
+#include "codes/Interleaved.h"
 #include "platform/Streams.h"
 #include "TestSupport.h"
 
@@ -197,11 +198,11 @@ TEST(FileCodecThreadTest, FilesRoundTripAndTheSourceIsNeverItsOwnOutput) {
     thread.WaitFor();
   }
   {
-    TFileCodecThread never(false);  // destroyed unstarted: its output stays empty
+    TFileCodecThread never(false);  // destroyed unstarted: it writes no output
     never.SetInputFile(encoded);
     never.SetOutputFile(restored);
   }
-  EXPECT_EQ(std::filesystem::file_size(restored), 0u);
+  EXPECT_FALSE(std::filesystem::exists(restored));
   {
     TFileCodecThread thread(false);
     thread.SetInputFile(encoded);
@@ -268,6 +269,32 @@ protected:
     thread.Start();
     thread.WaitFor();
     return error;
+  }
+
+  struct TDecodeRun {
+    std::string Error, Partial;
+    bool Completed = false;
+    int64_t Reached = 0;
+  };
+  // Decodes the input into the target, the partial output kept when asked.
+  TDecodeRun Decode(const std::string& input, const std::string& target,
+                    const std::function<void(TCustomCodecThread&)>& onProgress = {}, bool keepPartial = false) {
+    TDecodeRun run;
+    TFileCodecThread thread(false);
+    thread.SetInputFile(input);
+    thread.SetOutputFile(target);
+    thread.SetKeepPartial(keepPartial);
+    if (onProgress) thread.ProgressInterval = 0;
+    thread.OnProgress = [&](TCustomCodecThread& sender, int64_t) {
+      if (onProgress) onProgress(sender);
+    };
+    thread.OnError = [&](TCustomCodecThread&, const Exception& e) { run.Error = e.Message(); };
+    thread.Start();
+    thread.WaitFor();
+    run.Completed = thread.Completed;
+    run.Reached = thread.Report.ReachedBytes;
+    if (keepPartial) run.Partial = thread.PartialFileName();
+    return run;
   }
 
   const std::vector<uint8_t> Precious = {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'};
@@ -338,6 +365,9 @@ TEST_F(FileJobTest, InputsThatCannotBeEncodedAreRefusedBeforeAnyOutput) {
   };
   const std::vector<Case> cases = {
       {"/dev/null", "Cannot open file \"/dev/null\". Not a regular file"},
+      // Its size (0) says nothing of what it holds.
+      {"/proc/self/status", "Файл \"/proc/self/status\" нельзя закодировать: его размер становится известен только "
+                            "при чтении (/proc, /sys)"},
       {Path("fifo"), "Cannot open file \"" + Path("fifo") + "\". Not a regular file"},
       {dir.string(), "Cannot open file \"" + dir.string() + "\". Is a directory"},
       {Path("huge.bin"), "Файл \"" + Path("huge.bin") +
@@ -372,4 +402,222 @@ TEST_F(FileJobTest, AFullDiskNamesTheFileAndTheCause) {
   EXPECT_EQ(Encode(code, Path("full/source.enc")),
             "Cannot write file \"" + Path("full/source.enc") + "\". No space left on device");
   EXPECT_TRUE(Entries(dir / "full").empty());
+  // A decoding that fills the disk leaves the file it would have replaced as it was.
+  ASSERT_EQ(Encode(code, Path("source.enc")), "");
+  Write("full/keep.out", Precious);
+  EXPECT_EQ(Decode(Path("source.enc"), Path("full/keep.out")).Error,
+            "Cannot write file \"" + Path("full/keep.out") + "\". No space left on device");
+  EXPECT_EQ(Read("full/keep.out"), Precious);
+  EXPECT_EQ(Entries(dir / "full"), std::set<std::string>{"keep.out"});
+}
+
+// Whatever ends a decoding early (an input that is no encoded file, a stop), the file at the
+// target stays as it was; the partial output is kept, full length with a zero tail, only when
+// asked for.
+TEST_F(FileJobTest, ADecodedFileReplacesItsTargetOnlyWhenComplete) {
+  TBCHCode code(nullptr);
+  ASSERT_EQ(Encode(code, Path("source.enc")), "");
+  const std::set<std::string> before = Entries(dir);
+  const auto stopHalfWay = [](TCustomCodecThread& sender) {
+    if (sender.Processed > 8 * 30000) sender.Terminate();
+  };
+
+  // The arguments swapped: the protected file is the output.
+  const TDecodeRun swapped = Decode(Path("source.bin"), Path("keep.enc"));
+  EXPECT_EQ(swapped.Error.rfind("Неизвестная версия кодека", 0), 0u) << swapped.Error;
+  EXPECT_EQ(Read("keep.enc"), Precious);
+
+  const TDecodeRun stopped = Decode(Path("source.enc"), Path("keep.enc"), stopHalfWay);
+  EXPECT_EQ(stopped.Error, "");
+  EXPECT_FALSE(stopped.Completed);
+  EXPECT_GT(stopped.Reached, 30000 * 5 / 15 / 8);
+  EXPECT_LT(stopped.Reached, int64_t{300000});
+  EXPECT_EQ(Read("keep.enc"), Precious);
+  EXPECT_EQ(Entries(dir), before);
+
+  const TDecodeRun kept = Decode(Path("source.enc"), Path("keep.enc"), stopHalfWay, true);
+  EXPECT_EQ(Read("keep.enc"), Precious);
+  ASSERT_TRUE(fs::exists(kept.Partial));
+  EXPECT_EQ(fs::path(kept.Partial).parent_path(), dir);
+  const std::vector<uint8_t> partial = Read(fs::path(kept.Partial).filename().string());
+  ASSERT_EQ(partial.size(), source.size());
+  const auto reached = static_cast<std::ptrdiff_t>(kept.Reached);
+  EXPECT_TRUE(std::equal(partial.begin(), partial.begin() + reached, source.begin()));
+  EXPECT_TRUE(std::all_of(partial.begin() + reached + 8, partial.end(), [](uint8_t b) { return b == 0; }));
+  fs::remove(kept.Partial);
+
+  const TDecodeRun done = Decode(Path("source.enc"), Path("keep.enc"));
+  EXPECT_TRUE(done.Completed);
+  EXPECT_EQ(done.Error, "");
+  EXPECT_EQ(Read("keep.enc"), source);
+  EXPECT_EQ(Entries(dir), before);
+}
+
+// Messages of files damaged in their head name the file and the fault.
+TEST_F(FileJobTest, AnEncodedFileCutInItsHeadIsNamed) {
+  TBCHCode code(nullptr);
+  ASSERT_EQ(Encode(code, Path("source.enc")), "");
+  std::vector<uint8_t> cut = Read("source.enc");
+  cut.resize(20);
+  Write("cut.enc", cut);
+  EXPECT_EQ(Decode(Path("cut.enc"), Path("out.bin")).Error,
+            "Cannot read file \"" + Path("cut.enc") + "\". It ends inside its header or code");
+  // "TPF0" and a class name of length 0.
+  Write("noname.enc", {0, 0, 1, 0, 5, 0, 0, 0, 'T', 'P', 'F', '0', 0, 0, 0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(Decode(Path("noname.enc"), Path("out.bin")).Error, "Class name is empty");
+  EXPECT_FALSE(fs::exists(Path("out.bin")));
+}
+
+namespace {
+
+struct TFamily {
+  const char* Name;
+  std::function<std::unique_ptr<TCode>()> Make;
+};
+
+// One code of every family, none of them read from or stored in a cache.
+std::vector<TFamily> Families() {
+  return {
+      {"BCH(15, 5)", [] { return std::unique_ptr<TCode>(new TBCHCode(nullptr)); }},
+      {"RM(2, 5)", [] { return std::unique_ptr<TCode>(MakeRMCode(5, 2)); }},
+      {"BCH(5, 2)",
+       [] {
+         auto code = std::make_unique<TBCHExCode>(nullptr);
+         TBinaryPolynom field;
+         field.FromString("100101");
+         code->BuildOnField(5, 2, field);
+         return std::unique_ptr<TCode>(std::move(code));
+       }},
+      {"BCH(15, 5) interleaved 3",
+       [] {
+         auto code = std::make_unique<TInterleavedCode>(nullptr);
+         code->SetParts(3, std::make_unique<TBCHCode>(nullptr));
+         return std::unique_ptr<TCode>(std::move(code));
+       }},
+  };
+}
+
+std::vector<uint8_t> EncodeInMemory(TCode& code, const std::vector<uint8_t>& data) {
+  TMemoryStream input(data), output;
+  EncodeFile(&input, &output, &code);
+  return output.Bytes();
+}
+
+// The size of the header and code that precede the blocks.
+size_t BlockStart(const std::vector<uint8_t>& file, int64_t dataSize, int32_t n, int32_t k) {
+  return file.size() - static_cast<size_t>(4 * ((CodeWordsFor(dataSize, k) * n + 31) / 32));
+}
+
+// Decodes the file on a codec thread in memory; returns the thread for its report.
+std::unique_ptr<TCustomCodecThread> DecodeOnThread(const std::vector<uint8_t>& file, std::vector<uint8_t>& output) {
+  TMemoryStream input(file), out;
+  auto thread = std::make_unique<TCustomCodecThread>(false);
+  thread->SetInputStream(&input);
+  thread->SetOutputStream(&out);
+  thread->Start();
+  thread->WaitFor();
+  output = out.Bytes();
+  return thread;
+}
+
+void FlipBit(std::vector<uint8_t>& file, size_t start, int64_t bit) {
+  file[start + static_cast<size_t>(bit / 8)] ^= static_cast<uint8_t>(1u << (bit % 8));
+}
+
+}  // namespace
+
+// A file cut inside its blocks: the zero-filled rest of its last word is neither a corrected word
+// nor one beyond correction, the bytes written are those DecodeFile writes, and the bytes past the
+// last whole word are the ones at risk. Cuts on a word's last bit, a few bits past it and in the
+// middle of a word.
+TEST(DecodeReportTest, ACutLastWordIsNotJudged) {
+  const std::vector<uint8_t> data = RandomBytes(600, 21);
+  for (const TFamily& family : Families()) {
+    SCOPED_TRACE(family.Name);
+    const std::unique_ptr<TCode> code = family.Make();
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+    const std::vector<uint8_t> file = EncodeInMemory(*code, data);
+    const size_t start = BlockStart(file, 600, n, k);
+    const int64_t half = CodeWordsFor(600, k) / 2;
+    const int64_t edge = half / 8 * 8;  // edge · n bits end on a byte
+    for (const int64_t cutBits : {edge * n, half * n + 3, half * n + n / 2}) {
+      SCOPED_TRACE(cutBits);
+      const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start + cutBits / 8));
+      std::vector<uint8_t> output;
+      const auto thread = DecodeOnThread(cut, output);
+      const TDecodeReport& report = thread->Report;
+      EXPECT_TRUE(thread->Completed);
+      EXPECT_EQ(report.Stats, TDecodeStats{});
+      TMemoryStream in(cut), expected;
+      DecodeFile(&in, &expected);
+      EXPECT_EQ(output, expected.Bytes());
+      const int64_t whole = cutBits / 8 * 8 / n;
+      EXPECT_EQ(report.Restorable, whole * k / 8);
+      EXPECT_TRUE(report.Truncated());
+      EXPECT_EQ(report.AtRiskBytes, 600 - whole * k / 8);
+      EXPECT_TRUE(std::equal(output.begin(), output.begin() + whole * k / 8, data.begin()));
+    }
+  }
+}
+
+// The bits after the last code word only fill the last 32-bit word: damage there is no damage.
+TEST(DecodeReportTest, PaddingAfterTheLastWordIsNotJudged) {
+  const std::vector<uint8_t> data = RandomBytes(10, 22);  // 16 words of BCH(15, 5): 16 bits of padding
+  TBCHCode code(nullptr);
+  const std::vector<uint8_t> file = EncodeInMemory(code, data);
+  const size_t start = BlockStart(file, 10, 15, 5);
+  for (const std::vector<int64_t>& bits : {std::vector<int64_t>{241}, {240, 241, 242, 243, 244, 245, 246}}) {
+    std::vector<uint8_t> damaged = file;
+    for (const int64_t bit : bits) FlipBit(damaged, start, bit);
+    std::vector<uint8_t> output;
+    const auto thread = DecodeOnThread(damaged, output);
+    EXPECT_EQ(thread->Report.Stats, TDecodeStats{});
+    EXPECT_FALSE(thread->Report.NotFullyRestored());
+    EXPECT_EQ(thread->Report.AtRiskBytes, 0);
+    EXPECT_EQ(output, data);
+  }
+}
+
+// The bytes at risk are those that the words beyond correction carry, a byte shared by two of
+// them counted once, with the bytes past the cut of a file cut short.
+TEST(DecodeReportTest, BytesAtRiskAreThoseOfWordsBeyondCorrection) {
+  const std::vector<uint8_t> data = RandomBytes(400, 23);
+  std::mt19937 rng(24);
+  for (const TFamily& family : Families()) {
+    SCOPED_TRACE(family.Name);
+    const std::unique_ptr<TCode> code = family.Make();
+    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+    // An error pattern the decoder sees is beyond it.
+    TWord pattern(n), zero(n), information(k);
+    for (;;) {
+      pattern.Assign(zero);
+      FlipRandom(pattern, 6, rng);
+      code->DecodeStats = {};
+      code->Decode(pattern, information);
+      if (code->DecodeStats.BeyondWords == 1) break;
+    }
+    std::vector<uint8_t> file = EncodeInMemory(*code, data);
+    const size_t start = BlockStart(file, 400, n, k);
+    const std::vector<int64_t> words = {5, 6, CodeWordsFor(400, k) - 3};
+    std::set<int64_t> bytes;
+    for (const int64_t word : words) {
+      for (int32_t b = 0; b < n; ++b)
+        if (pattern.GetBit(b)) FlipBit(file, start, word * n + b);
+      for (int64_t bit = word * k; bit < (word + 1) * k && bit < 8 * 400; ++bit) bytes.insert(bit / 8);
+    }
+    std::vector<uint8_t> output;
+    const auto thread = DecodeOnThread(file, output);
+    EXPECT_EQ(thread->Report.Stats.BeyondWords, 3);
+    EXPECT_EQ(thread->Report.AtRiskBytes, static_cast<int64_t>(bytes.size()));
+
+    // Cut after word 20: the bytes from there on are at risk too, with those of words 5 and 6.
+    const int64_t whole = 21;
+    file.resize(start + static_cast<size_t>((whole * n + 7) / 8));
+    const auto cut = DecodeOnThread(file, output);
+    std::set<int64_t> cutBytes;
+    for (int64_t bit = 5 * k; bit < 7 * k; ++bit) cutBytes.insert(bit / 8);
+    for (int64_t byte = whole * k / 8; byte < 400; ++byte) cutBytes.insert(byte);
+    EXPECT_EQ(cut->Report.Stats.BeyondWords, 2);
+    EXPECT_EQ(cut->Report.AtRiskBytes, static_cast<int64_t>(cutBytes.size()));
+  }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "platform/Streams.h"
 
@@ -135,7 +137,8 @@ TEST_F(FileStreamTest, TheOpenInputIsRefusedAsOutputUntouched) {
   fs::create_symlink(Source, Dir / "soft.bin");
   const std::vector<std::string> names = {Source.string(), (Dir / "hard.bin").string(),
                                           (Dir / "soft.bin").string(),
-                                          (Dir / "." / "x" / ".." / "source.bin").string()};
+                                          (Dir / "." / "real" / ".." / "source.bin").string()};
+  fs::create_directory(Dir / "real");
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     TFileStream in(Source.string(), TFileMode::OpenReadDenyWrite);
@@ -143,8 +146,8 @@ TEST_F(FileStreamTest, TheOpenInputIsRefusedAsOutputUntouched) {
       TFileStream out(name, TFileMode::CreateExclusive);
       FAIL() << "the input was opened as output";
     } catch (const EFCreateError& e) {
-      EXPECT_EQ(e.Message().rfind("Cannot create file \"" + ExpandFileName(name) + "\". ", 0), 0u)
-          << e.Message();
+      // The cause in words, not the system's "Device or resource busy".
+      EXPECT_EQ(e.Message(), "Cannot create file \"" + ExpandFileName(name) + "\". It is the file being read");
     }
     EXPECT_EQ(FileBytes(Source), SourceBytes);
     uint8_t first = 0;
@@ -168,4 +171,127 @@ TEST_F(FileStreamTest, ExclusiveOutputAndSharedInputExcludeEachOther) {
   TFileStream reader1(Source.string(), TFileMode::OpenReadDenyWrite);
   TFileStream reader2(Source.string(), TFileMode::OpenReadDenyWrite);
   EXPECT_EQ(reader2.Size(), 10);
+}
+
+namespace {
+
+std::set<std::string> Entries(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+void Replace(const fs::path& target, const std::vector<uint8_t>& bytes) {
+  SaveFileReplacing(target.string(), bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+}  // namespace
+
+// Devices, pipes and folders are never replaced by a regular file; the message says why.
+TEST_F(FileStreamTest, ReplacingRefusesTargetsThatAreNoRegularFiles) {
+  ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0666), 0);
+  fs::create_directory(Dir / "folder");
+  fs::create_symlink(Dir / "fifo", Dir / "link-to-fifo");
+  struct Case {
+    fs::path Target;
+    std::string Cause;
+  };
+  const std::vector<Case> cases = {
+      {"/dev/null", "Not a regular file"},
+      {Dir / "fifo", "Not a regular file"},
+      {Dir / "link-to-fifo", "Not a regular file"},
+      {Dir / "folder", std::strerror(EISDIR)},
+  };
+  const std::set<std::string> before = Entries(Dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Target.string());
+    try {
+      Replace(c.Target, {1, 2, 3});
+      FAIL() << "replaced";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message(), "Cannot create file \"" + ExpandFileName(c.Target.string()) + "\". " + c.Cause);
+    }
+  }
+  EXPECT_EQ(Entries(Dir), before);
+  EXPECT_TRUE(fs::is_fifo(Dir / "fifo"));
+  EXPECT_TRUE(fs::is_symlink(Dir / "link-to-fifo"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// A link is followed: the file it names is replaced in its own folder, the link stays a link,
+// and a link to a file not yet there creates that file.
+TEST_F(FileStreamTest, ReplacingALinkReplacesTheFileItNames) {
+  fs::create_directory(Dir / "real");
+  PutFile(Dir / "real" / "data.csv", {9, 9});
+  fs::create_symlink(Dir / "real" / "data.csv", Dir / "link.csv");
+  fs::create_symlink("real/new.csv", Dir / "dangling.csv");
+  fs::create_symlink("link.csv", Dir / "chain.csv");
+
+  Replace(Dir / "link.csv", {1, 2, 3});
+  EXPECT_TRUE(fs::is_symlink(Dir / "link.csv"));
+  EXPECT_EQ(FileBytes(Dir / "real" / "data.csv"), (std::vector<uint8_t>{1, 2, 3}));
+  Replace(Dir / "chain.csv", {4});
+  EXPECT_TRUE(fs::is_symlink(Dir / "chain.csv"));
+  EXPECT_EQ(FileBytes(Dir / "real" / "data.csv"), (std::vector<uint8_t>{4}));
+  Replace(Dir / "dangling.csv", {5});
+  EXPECT_TRUE(fs::is_symlink(Dir / "dangling.csv"));
+  EXPECT_EQ(FileBytes(Dir / "real" / "new.csv"), (std::vector<uint8_t>{5}));
+  // No temporary file is left in either folder.
+  EXPECT_EQ(Entries(Dir / "real"), (std::set<std::string>{"data.csv", "new.csv"}));
+  EXPECT_EQ(Entries(Dir), (std::set<std::string>{"chain.csv", "dangling.csv", "link.csv", "real", "source.bin"}));
+}
+
+// Two writers of one new file: the first to commit creates it, the second fails and takes
+// nothing away from it. A writer of an existing file keeps a second one out from the start.
+TEST_F(FileStreamTest, OnlyOneOfTwoWritersOfANewFileSucceeds) {
+  const fs::path target = Dir / "new.out";
+  TReplacingFileStream first(target.string()), second(target.string());
+  const uint8_t a[] = {'a'}, b[] = {'b', 'b'};
+  first.WriteBuffer(a, 1);
+  second.WriteBuffer(b, 2);
+  first.Commit();
+  try {
+    second.Commit();
+    FAIL() << "both writers succeeded";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write file \"" + target.string() + "\". " + std::strerror(EEXIST));
+  }
+  EXPECT_EQ(FileBytes(target), (std::vector<uint8_t>{'a'}));
+
+  TReplacingFileStream holder(target.string());
+  EXPECT_THROW(TReplacingFileStream{target.string()}, EFCreateError);
+}
+
+// An uncommitted stream removes its temporary file, unless asked to keep it.
+TEST_F(FileStreamTest, APartialFileIsKeptOnlyWhenAsked) {
+  const fs::path target = Dir / "out.bin";
+  PutFile(target, {7});
+  const uint8_t data[] = {1, 2, 3};
+  std::string kept;
+  {
+    TReplacingFileStream dropped(target.string());
+    dropped.WriteBuffer(data, 3);
+  }
+  {
+    TReplacingFileStream partial(target.string());
+    partial.WriteBuffer(data, 2);
+    partial.KeepPartial();
+    kept = partial.TemporaryName();
+  }
+  EXPECT_EQ(FileBytes(target), (std::vector<uint8_t>{7}));
+  EXPECT_EQ(fs::path(kept).parent_path(), Dir);
+  EXPECT_EQ(FileBytes(kept), (std::vector<uint8_t>{1, 2}));
+  EXPECT_EQ(Entries(Dir), (std::set<std::string>{"out.bin", "source.bin", fs::path(kept).filename().string()}));
+}
+
+// A read error or a file that ends early is reported with the file's name.
+TEST_F(FileStreamTest, ShortReadsNameTheFile) {
+  TFileStream in(Source.string(), TFileMode::OpenReadDenyWrite);
+  uint8_t buffer[16];
+  try {
+    in.ReadBuffer(buffer, 16);
+    FAIL() << "read past the end";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Cannot read file \"" + Source.string() + "\". It ends before the size it had when opened");
+  }
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "coding/CheckedFile.h"
@@ -201,14 +202,16 @@ private slots:
     QVERIFY(remaining.toInt(&number) > 0 && number);
     QVERIFY(bar > 0 && bar < 100);
 
-    // Stopped after some blocks: the output has the stored length, the rest zero.
-    const std::vector<uint8_t> output = ReadBytes(decoded);
-    QCOMPARE(output.size(), size_t{4'000});
-    const auto firstZero = std::find(output.begin(), output.end(), 0);
-    QVERIFY(firstZero != output.begin() && firstZero != output.end());
-    QVERIFY(std::all_of(output.begin(), firstZero, [](uint8_t b) { return b == 0xA5; }));
-    QVERIFY(std::all_of(firstZero, output.end(), [](uint8_t b) { return b == 0; }));
-    QVERIFY(boxes.Boxes.empty());
+    // Stopped after some blocks: no file is written, and one notice says how far it got.
+    QVERIFY(!QFile::exists(decoded));
+    QCOMPARE(boxes.Boxes.size(), size_t{1});
+    const QString text = boxes.Boxes[0].Text;
+    const QRegularExpression notice(QStringLiteral("^Восстановление остановлено на (\\d+) байтах из 4\u00A0000; "
+                                                   "файл не записан\\.$"));
+    const QRegularExpressionMatch match = notice.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    QVERIFY(match.captured(1).toInt() > 0);
+    QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Information);
   }
 
   void ClosingTheWindowStopsAnEncodingRunAndKeepsTheTarget() {
@@ -268,7 +271,7 @@ private slots:
     QCOMPARE(icon, QMessageBox::Critical);
     QVERIFY(!decoder->isVisible());
     QCOMPARE(decoder->ui.CodeNameLabel->text(), QString::fromUtf8(SNoData));
-    QVERIFY(ReadBytes(decoded).empty());
+    QVERIFY(ReadBytes(decoded) == PatternBytes(10));  // the file that was there stays
   }
 
   // A decoding with words beyond correction or on a file cut short ends with one warning, shown
@@ -312,6 +315,9 @@ private slots:
     };
     const QString header = QStringLiteral("Файл восстановлен не полностью.\n\n");
     const QString beyondLine = QStringLiteral(" — данные в них могут быть искажены.");
+    const auto atRisk = [](int bytes) {
+      return QStringLiteral("\n\nПод угрозой искажения: %1 байт из 1\u00A0000.").arg(bytes);
+    };
 
     TSeen seen;
     {
@@ -333,8 +339,9 @@ private slots:
     flip(7, 0x0400);
     seen = decode(damaged);
     QCOMPARE(seen.Boxes, 1);
+    // Words 5 and 6 carry bytes 3 and 4.
     QCOMPARE(seen.Text, header + "Восстановлено байт: 1000 из 1000.\nИсправлено слов: 1 (бит: 1).\n"
-                                 "Слов с неисправимыми ошибками: 2" + beyondLine);
+                                 "Слов с неисправимыми ошибками: 2" + beyondLine + atRisk(2));
     QCOMPARE(seen.Caption, QStringLiteral("Предупреждение"));
     QCOMPARE(seen.Icon, QMessageBox::Warning);
     QVERIFY(seen.WindowShown);
@@ -346,7 +353,8 @@ private slots:
     seen = decode(std::vector<uint8_t>(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(blockStart) + 195));
     QCOMPARE(seen.Boxes, 1);
     QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
-                                 "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.");
+                                 "Закодированный файл обрезан: недостающая часть записана нулевыми байтами." +
+                            atRisk(935));
     const std::vector<uint8_t> output = ReadBytes(decoded);
     QCOMPARE(output.size(), size_t{1'000});
     QVERIFY(std::equal(output.begin(), output.begin() + 65, data.begin()));
@@ -357,7 +365,14 @@ private slots:
     seen = decode(std::vector<uint8_t>(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(blockStart) + 195));
     QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
                                  "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.\n"
-                                 "Исправлено слов: 1 (бит: 1).\nСлов с неисправимыми ошибками: 2" + beyondLine);
+                                 "Исправлено слов: 1 (бит: 1).\nСлов с неисправимыми ошибками: 2" + beyondLine +
+                            atRisk(937));
+
+    // Cut inside word 104: its zero-filled rest is neither corrected nor beyond correction.
+    seen = decode(std::vector<uint8_t>(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(blockStart) + 197));
+    QCOMPARE(seen.Text, header + "Восстановлено байт: 65 из 1000.\n"
+                                 "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.\n"
+                                 "Байты последнего, обрезанного слова могут быть искажены." + atRisk(935));
   }
 
   // A checked file names the bytes that its checksums found wrong even where the code saw nothing:
