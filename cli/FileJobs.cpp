@@ -13,10 +13,10 @@ std::string Counted(int64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-
 // "restored N bytes", then the parts that are not zero: the words corrected with their bits, the
-// words beyond correction, how far a file cut short could be restored, and the bytes at risk.
-std::string DecodeSummary(const TDecodeReport& report) {
+// words beyond correction, how far a file cut short could be restored, what the checksums found,
+// and the bytes at risk.
+std::string DecodeSummary(const TDecodeReport& report, const std::string& checksums) {
   const TDecodeStats& stats = report.Stats;
   std::string summary = "restored " + Counted(report.RestoredBytes(), "byte", "bytes");
   if (stats.CorrectedWords > 0)
@@ -28,6 +28,7 @@ std::string DecodeSummary(const TDecodeReport& report) {
                                        "wrong, the rest written as zero bytes"
                                      : "; file truncated at %lld of %u bytes, the rest written as zero bytes",
                       static_cast<long long>(report.Restorable), report.DataSize);
+  summary += checksums;
   if (report.AtRiskBytes > 0)
     summary += Format("; %lld of %u bytes at risk", static_cast<long long>(report.AtRiskBytes), report.DataSize);
   return summary;
@@ -132,6 +133,6 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
     return TInterruptGuard::Interrupted() ? TInterruptGuard::ExitStatus() : 1;
   }
   if (encoding) return 0;
-  std::cerr << DecodeSummary(thread.Report) << ChecksumSummary(thread, verifying) << std::endl;
+  std::cerr << DecodeSummary(thread.Report, ChecksumSummary(thread, verifying)) << std::endl;
   return thread.Report.NotFullyRestored() ? NotFullyRestoredStatus : 0;
 }

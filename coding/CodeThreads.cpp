@@ -129,8 +129,11 @@ void TCustomCodecThread::DecodeData() {
   Report.ReachedBytes = Header.DataSize;
   if (Report.Truncated()) Report.AtRiskBytes += Report.DataSize - std::max(Report.Restorable, coveredEnd);
   if (checked) {
+    // The checksums know which bytes are wrong: only those are at risk, whatever the code saw.
     Report.Verification = checked->Verify();
     Report.Verified = true;
+    Report.AtRiskBytes = 0;
+    for (const TByteRange& range : Report.Verification.Damaged) Report.AtRiskBytes += range.Last - range.First + 1;
   }
   OutputComplete();
   Completed = true;

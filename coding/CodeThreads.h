@@ -22,7 +22,7 @@ struct TDecodeReport {
   // Corrected words and bits, words beyond correction.
   TDecodeStats Stats;
   // Bytes that may be wrong: those that words beyond correction carry, and those past the last
-  // whole code word of a file cut short.
+  // whole code word of a file cut short; for a checked file, those its checksums found damaged.
   int64_t AtRiskBytes = 0;
   // A file cut short ends inside a code word: its zero-filled rest was decoded like any word, so
   // the bytes it gave may be wrong.

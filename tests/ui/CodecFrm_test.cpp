@@ -404,7 +404,8 @@ private slots:
     TCodecWnd::CreateDecoder(nullptr, encoded, decoded);
     QCOMPARE(boxes.Boxes.size(), size_t{1});
     QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Файл восстановлен не полностью.\n\nВосстановлено байт: 200000 из 200000.\n"
-                                                 "Контрольные суммы не сошлись: повреждены байты 131072–196607."));
+                                                 "Контрольные суммы не сошлись: повреждены байты 131072–196607.\n\n"
+                                                 "Под угрозой искажения: 65\u00A0536 байт из 200\u00A0000."));
     QVERIFY(ReadBytes(decoded) != data);
     QCOMPARE(DamagedBytesText({{0, 9}, {20, 29}}), QStringLiteral("Контрольные суммы не сошлись: повреждены байты 0–9, 20–29."));
     std::vector<TByteRange> many(10, TByteRange{1, 2});
