@@ -72,7 +72,8 @@ private:
 void PrintTable(FILE* out, const std::vector<TAnalysisCounts>& rows, bool sampled) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const TAnalysisCounts& row = rows[i];
-    std::fprintf(out, "%zu,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed));
+    std::fprintf(out, "%zu,%lld,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed),
+                 static_cast<long long>(row.InfoBitErrors));
     if (sampled) {
       // A weight not reached before a stop has no rate.
       if (row.Total() == 0) {
@@ -96,7 +97,7 @@ int64_t TotalOf(TAnalysisTable& table) {
 
 CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
   auto* command = app.add_subcommand(
-      "analyse", "Count per error weight the error patterns the code corrects: weight,corrected,failed");
+      "analyse", "Count per error weight the error patterns the code corrects: weight,corrected,failed,info_bit_errors");
   command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(command, args.Params);
   command->add_option("--csv", args.CsvFile, "also write the table, with a header line, to this CSV file");
@@ -154,7 +155,8 @@ int RunAnalyse(const TAnalyseArgs& args) {
     return TInterruptGuard::ExitStatus();
   }
   if (csv) {
-    std::fprintf(csv->File(), sampled ? "weight,corrected,failed,rate,low,high\n" : "weight,corrected,failed\n");
+    std::fprintf(csv->File(), sampled ? "weight,corrected,failed,info_bit_errors,rate,low,high\n"
+                                      : "weight,corrected,failed,info_bit_errors\n");
     PrintTable(csv->File(), rows, sampled);
     csv->Commit();
   }

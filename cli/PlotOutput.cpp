@@ -16,7 +16,8 @@ std::string PlotProblem(const std::string& fileName) {
   return {};
 }
 
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax) {
+void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax,
+                   bool ebn0Axis) {
   // Painting text needs an application object; the offscreen platform needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt's notes on its own set-up (runtime folders and the like) are no business of the user.
@@ -31,6 +32,7 @@ void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurv
   plot.Curves = curves;
   plot.PMin = pMin;
   plot.PMax = pMax;
+  plot.EbN0Axis = ebn0Axis;
   SavePlot(plot, QFile::decodeName(fileName.c_str()));
 }
 
@@ -40,7 +42,7 @@ std::string PlotProblem(const std::string&) {
   return "--plot is not available: this tessarin-cli was built without Qt (-DTESSARIN_GUI=OFF)";
 }
 
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double) {
+void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double, bool) {
   throw std::runtime_error(PlotProblem(fileName));
 }
 

@@ -10,5 +10,7 @@
 
 // Empty when plots can be written to the file; otherwise why not.
 std::string PlotProblem(const std::string& fileName);
-// Draws the curves over the channel error rates pMin … pMax; std::runtime_error when it cannot.
-void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax);
+// Draws the curves over the channel error rates pMin … pMax, or over Eb/N0 from pMin to pMax dB;
+// std::runtime_error when it cannot.
+void WritePlotFile(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin, double pMax,
+                   bool ebn0Axis = false);
