@@ -227,7 +227,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "  ber bch15 --p 1e-6:1e-1:4 --analytic --csv curves.csv\n"
       "  ber bch15 bch:m=8,t=8 --p 1e-15:1e-1:2 --analytic-only --plot curves.png");
   command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
-  auto* p = command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
+  command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
                 ->delimiter(',')
                 ->type_name("LIST");
   command
@@ -235,8 +235,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
                    "Eb/N0 in dB instead of --p: values and FROM:TO:STEP ranges, BPSK over a Gaussian channel decided "
                    "hard (e.g. --ebn0 0:10:0.5)")
       ->delimiter(',')
-      ->type_name("LIST")
-      ->excludes(p);
+      ->type_name("LIST");
   auto* analytic = command->add_flag(
       "--analytic", options.Analytic,
       "also the closed-form WER and BER from the decoder's failures per error weight (counted, or sampled for long codes)");
@@ -272,7 +271,7 @@ struct TBerSweep {
 
 TBerSweep MakeSweep(const TBerOptions& options) {
   TBerSweep sweep;
-  if (options.PList.empty() == options.EbN0List.empty()) throw std::runtime_error("give either --p or --ebn0");
+  if (options.PList.empty() == options.EbN0List.empty()) throw std::runtime_error("give either --p or --ebn0, not both");
   const bool analytic = options.Analytic || options.AnalyticOnly;
   if (analytic && options.Channel != "bsc")
     throw std::runtime_error("--analytic needs independent bit errors: the burst channel has no closed form here");

@@ -91,7 +91,7 @@ TCsvColumns ColumnsOf(const std::vector<TErrorRateCurve>& curves) {
 }
 
 std::string SimulatedFields(const TErrorRatePoint& point) {
-  if (point.Words <= 0) return ",,,,,,,,,,,,";
+  if (point.Words <= 0) return std::string(13, ',');  // words … stopped
   const TInterval ber = point.BerInterval(), wer = point.WerInterval();
   return Format(",%lld,%lld,%lld,%lld,%lld,%lld,%.6e,%.6e,%.6e,%.6e,%.6e,%.6e,%d", static_cast<long long>(point.Words),
                 static_cast<long long>(point.WordErrors), static_cast<long long>(point.BitErrors),

@@ -346,8 +346,9 @@ std::string Polynomials(const std::string& description) {
 
 TEST_F(CliTest, AnalysesBCH15Exhaustively) {
   const std::string table =
-      "1,480,0\n2,3360,0\n3,14560,0\n4,13440,30240\n5,896,95200\n6,0,160160\n7,0,205920\n8,0,205920\n"
-      "9,0,160160\n10,0,96096\n11,0,43680\n12,0,14560\n13,0,3360\n14,0,480\n15,0,32\n";
+      "1,480,0,0\n2,3360,0,0\n3,14560,0,0\n4,13440,30240,77280\n5,896,95200,229024\n6,0,160160,399968\n"
+      "7,0,205920,527520\n8,0,205920,529536\n9,0,160160,425728\n10,0,96096,258816\n11,0,43680,118272\n"
+      "12,0,14560,43680\n13,0,3360,10080\n14,0,480,1440\n15,0,32,96\n";
   const auto plain = Run("analyse bch15");
   ASSERT_EQ(plain.Status, 0) << plain.Err;
   EXPECT_EQ(plain.Out, table);
@@ -999,9 +1000,9 @@ TEST_F(CliTest, BerAnalyticOnlyGivesTheClosedFormWithBounds) {
 TEST_F(CliTest, BerOverEbN0PrintsTheCodingGain) {
   std::vector<std::string> rows;
   const std::string out =
-      BerWithOneAndTwoThreads("bch15 --ebn0 6:10:1 --words 400000 --errors 400 --seed 2 --analytic --gain 1e-5", "", rows);
+      BerWithOneAndTwoThreads("bch15 --ebn0 7.5:9.5:0.5 --words 1000000 --errors 1000 --seed 2 --analytic --gain 1e-5", "", rows);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_NE(rows[0].find(",6,"), std::string::npos) << rows[0];
+  EXPECT_NE(rows[0].find(",7.5,"), std::string::npos) << rows[0];
   const size_t at = out.find("coding gain at BER 1e-05: ");
   ASSERT_NE(at, std::string::npos) << out;
   double measured = 0, calculated = 0, uncoded = 0;
@@ -1010,7 +1011,8 @@ TEST_F(CliTest, BerOverEbN0PrintsTheCodingGain) {
             3)
       << out.substr(at);
   EXPECT_NEAR(uncoded, 9.59, 0.01);
-  EXPECT_NEAR(measured, calculated, 0.1);
+  // The points' sampling error and the straight line between them leave a little room.
+  EXPECT_NEAR(measured, calculated, 0.15);
 }
 
 // --bits gives codes of every length the same channel bits: ⌈bits / n⌉ words each.

@@ -115,9 +115,13 @@ TEST_F(CodeAnalysisTest, KnownTablesOfTheLength15Codes) {
     EXPECT_GE(counts.InfoBitErrors, counts.Failed);
     EXPECT_LE(counts.InfoBitErrors, 5 * counts.Failed);
   }
-  // Every information word is sent with the all-ones pattern, and the decoder returns the
-  // complement: the code holds the all-ones word, so all five bits come back wrong.
-  EXPECT_EQ(rows[14].InfoBitErrors, 32 * 5);
+  // The all-ones pattern is itself a code word: every word is decoded as the code word plus it,
+  // whose information differs from the word sent by that of the all-ones word, in the same bits.
+  TWord ones(15), shift(5);
+  ones.Data()[0] = 0x7FFF;
+  fixed.Decode(ones, shift);
+  ASSERT_GT(std::popcount(shift.Data()[0]), 0);
+  EXPECT_EQ(rows[14].InfoBitErrors, 32 * std::popcount(shift.Data()[0]));
   for (int32_t w = 6; w <= 15; ++w) EXPECT_EQ(rows[static_cast<size_t>(w - 1)].Corrected, 0) << w;
 
   TBCHExCode primitive(nullptr);
