@@ -395,7 +395,10 @@ int RunBerCommand(const TBerOptions& options) {
   const bool analytic = options.Analytic || options.AnalyticOnly;
   for (size_t c = 0; c < codes.size() && !stopped; ++c) {
     TCode& code = *codes[c];
-    TErrorRateCurve curve{CurveLabel(code), code.GetCodeLength(), code.GetInfoLength(), {}};
+    TErrorRateCurve curve;
+    curve.Label = CurveLabel(code);
+    curve.N = code.GetCodeLength();
+    curve.K = code.GetInfoLength();
     const std::string name = Format("code %d/%d", static_cast<int>(c + 1), static_cast<int>(codes.size()));
     TWeightTable table;
     stopped = (!options.AnalyticOnly && !SimulateCurve(code, options, sweep, name, curve)) ||

@@ -5,10 +5,12 @@
 #include <thread>
 
 #include <QCloseEvent>
+#include <QIcon>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
 #include <QSaveFile>
+#include <QSignalBlocker>
 
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
@@ -232,7 +234,9 @@ void TErrorCurvesWnd::AddCodeButtonClick() {
   if (CurrentCode == nullptr || Running()) return;
   auto entry = std::make_shared<TCurveEntry>();
   entry->Code = std::shared_ptr<TCode>(CopyCode(*CurrentCode).release());
-  entry->Curve = {CurveLabel(*entry->Code), entry->Code->GetCodeLength(), entry->Code->GetInfoLength(), {}};
+  entry->Curve.Label = CurveLabel(*entry->Code);
+  entry->Curve.N = entry->Code->GetCodeLength();
+  entry->Curve.K = entry->Code->GetInfoLength();
   Entries.push_back(std::move(entry));
   FillList();
   ui.CurveList->setCurrentRow(static_cast<int>(Entries.size()) - 1);

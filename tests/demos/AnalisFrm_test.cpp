@@ -136,9 +136,12 @@ private slots:
     const auto table = [](TCode& code) {
       TAnalisWnd wnd(nullptr);
       wnd.SetCode(&code);
+      // Counted exhaustively whatever the speed measured on a busy machine.
+      if (wnd.Sampled) wnd.ModeButtonClick();
       wnd.show();
       std::vector<int64_t> corrected;
-      if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен"); }, 30000))
+      if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен — точный подсчёт"); },
+                           30000))
         return corrected;
       for (const QString& text : Column(wnd, 1)) corrected.push_back(text.toLongLong());
       wnd.close();
@@ -175,6 +178,10 @@ private slots:
     TSpreadCode code(20, 31);  // 2^20 × (2^31 - 1) decodings: never finishes on its own
     TAnalisWnd wnd(nullptr);
     wnd.SetCode(&code);
+    // Estimated by default; the exhaustive run is asked for.
+    QVERIFY(wnd.Sampled);
+    wnd.ModeButtonClick();
+    QVERIFY(!wnd.Sampled);
     wnd.show();
     QVERIFY(wnd.Worker);
     // Reports reach the window only through its event loop, which has not run yet.
@@ -185,11 +192,12 @@ private slots:
     QVERIFY(wnd.close());
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!wnd.Worker);
-    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — оценка"));
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — точный подсчёт"));
 
     // Closed during the run, after a report: the last report comes while the window waits.
     TAnalisWnd again(nullptr);
     again.SetCode(&code);
+    again.ModeButtonClick();
     again.show();
     QTRY_VERIFY_WITH_TIMEOUT(ViewTotal(again) > 0, 10000);
     const int64_t reported = ViewTotal(again);
@@ -271,7 +279,7 @@ private slots:
     wnd.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wnd));
     // Wide enough for the caption while it works, tall enough for the chart below the list.
-    QCOMPARE(wnd.size(), QSize(540, 520));
+    QCOMPARE(wnd.size(), QSize(640, 520));
     const QSize list = wnd.ui.ResultListView->size(), chart = wnd.ui.ResultChart->size();
     wnd.resize(wnd.size() + QSize(300, 200));
     QTRY_VERIFY(wnd.ui.ResultChart->width() > chart.width() + 250);
