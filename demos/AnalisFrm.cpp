@@ -54,7 +54,7 @@ void TAnalisThread::DoError() {
 namespace {
 
 // An estimate is sized to take about this long on all cores.
-constexpr double EstimateSeconds = 5;
+constexpr double EstimateSeconds = 4;
 const char* const SeedKey = "AnalysisWindow/Seed";
 
 int32_t CoreCount() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
@@ -67,6 +67,11 @@ double PatternsOfWeight(int32_t n, int32_t k, int32_t w) {
   double binomial = 1;
   for (int32_t i = 0; i < w; ++i) binomial = binomial * (n - i) / (i + 1);
   return std::ldexp(binomial, k);
+}
+
+// Whole with grouped digits while it fits a 64-bit count; beyond, as a power of ten.
+QString DecodingsText(const QLocale& locale, double decodings) {
+  return decodings < 9e18 ? locale.toString(static_cast<qlonglong>(decodings)) : locale.toString(decodings, 'g', 3);
 }
 
 }  // namespace
@@ -89,7 +94,7 @@ TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   header->setSectionResizeMode(3, QHeaderView::Fixed);
   header->setSectionResizeMode(4, QHeaderView::Fixed);
   header->resizeSection(3, 100);
-  header->resizeSection(4, 190);
+  header->resizeSection(4, 180);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(ui.RestartButton, &QPushButton::clicked, this, [this] {
     if (ReadFields()) Restart();
@@ -109,9 +114,8 @@ void TAnalisWnd::ShowMode() {
                                       .arg(russian.toString(static_cast<qlonglong>(Samples)))
                                       .arg(Seed)
                                 : tr("Точный подсчёт: каждое информационное слово с каждой ошибкой, %1 декодирований")
-                                      .arg(russian.toString(ExhaustiveDecodings(CurrentCode->GetCodeLength(),
-                                                                                CurrentCode->GetInfoLength()),
-                                                            'g', 4)));
+                                      .arg(DecodingsText(russian, ExhaustiveDecodings(CurrentCode->GetCodeLength(),
+                                                                                       CurrentCode->GetInfoLength()))));
   ui.ModeButton->setText(Sampled ? tr("&Точный подсчёт") : tr("&Оценка по выборке"));
   for (QWidget* field : std::initializer_list<QWidget*>{ui.SeedLabel, ui.SeedEdit, ui.SamplesLabel, ui.SamplesEdit})
     field->setEnabled(Sampled);
@@ -231,8 +235,8 @@ void TAnalisWnd::WorkerProgress(TAnalisThread&, TAnalisResults& results) {
     if (row.Total() > 0 && Sampled) {
       const TRateInterval rate = CorrectedRate(row);
       share = QStringLiteral("%1 (%2 … %3)")
-                  .arg(russian.toString(100 * rate.Rate, 'f', 1), russian.toString(100 * rate.Low, 'f', 1),
-                       russian.toString(100 * rate.High, 'f', 1));
+                  .arg(russian.toString(100 * rate.Rate, 'f', 2), russian.toString(100 * rate.Low, 'f', 2),
+                       russian.toString(100 * rate.High, 'f', 2));
     } else if (row.Total() > 0 && static_cast<double>(row.Total()) >= PatternsOfWeight(n, k, i + 1)) {
       share = russian.toString(100.0 * static_cast<double>(row.Corrected) / static_cast<double>(row.Total()), 'f', 1);
     }

@@ -217,7 +217,7 @@ private slots:
       double Speed;
       bool Sampled;
     };
-    for (const Case c : {Case{15, 5, 2e4, false}, Case{15, 5, 1e4, true}, Case{16, 11, 2e6, false},
+    for (const Case c : {Case{15, 5, 2e4, false}, Case{15, 5, 1e4, true}, Case{16, 11, 3e6, false},
                          Case{31, 21, 1e8, true}, Case{255, 191, 1e7, true}})
       QCOMPARE(TAnalisWnd::ChooseSampled(c.N, c.K, c.Speed), c.Sampled);
 
@@ -241,8 +241,8 @@ private slots:
     // Up to t = 8 errors every sample is corrected; the share comes with its interval.
     const QStringList corrected = Column(wnd, 1), shares = Column(wnd, 4);
     QCOMPARE(corrected.mid(0, 8), QStringList(8, QStringLiteral("300")));
-    QVERIFY2(shares[0].startsWith(QStringLiteral("100,0 (98,")), qPrintable(shares[0]));
-    QVERIFY2(shares[100].startsWith(QStringLiteral("0,0 (0,0 … 1,")), qPrintable(shares[100]));
+    QVERIFY2(shares[0].startsWith(QStringLiteral("100,00 (98,")), qPrintable(shares[0]));
+    QVERIFY2(shares[100].startsWith(QStringLiteral("0,00 (0,00 … 1,")), qPrintable(shares[100]));
     for (const auto& bar : wnd.ui.ResultChart->Bars()) QVERIFY(bar.Complete);
 
     // Switched to the exhaustive run, a long code never shows its partial counts as shares.
