@@ -225,7 +225,7 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "counted when 2^k (2^n - 1) decodings are few, else --analytic-samples random words per weight with\n"
       "95 % bounds); --analytic-only draws them without simulating:\n"
       "  ber bch15 --p 1e-6:1e-1:4 --analytic --csv curves.csv\n"
-      "  ber bch15 bch:m=8,t=8 --p 1e-15:1e-1:2 --analytic-only --plot curves.png");
+      "  ber bch15 bch:m=8,t=8 --p 1e-15:1e-1:2 --analytic-only --analytic-samples 5000 --plot curves.png");
   command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
   command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
                 ->delimiter(',')
