@@ -332,6 +332,9 @@ bool AddAnalytic(TCode& code, const TBerOptions& options, const TBerSweep& sweep
   settings.Samples = options.AnalyticSamples;
   settings.Seed = options.Seed;
   settings.Threads = options.Threads > 0 ? options.Threads : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  // The largest p of the run: that of the lowest Eb/N0, or the top of --p.
+  settings.PMax = ChannelP(sweep, sweep.EbN0 ? sweep.Values.front() : sweep.Values.back(),
+                           static_cast<double>(curve.K) / curve.N);
   TProgressLine progress;
   TAnalysisHooks hooks;
   hooks.Stopped = &TInterruptGuard::Interrupted;

@@ -77,6 +77,18 @@ void AddClosedForm(TErrorRateCurve& curve, const TWeightTable& table, bool ebn0,
   }
 }
 
+int32_t HeaviestLikelyWeight(int32_t n, double pMax) {
+  if (!(pMax > 0) || pMax >= 1) return n;
+  // The tail terms C(n, w) p^w (1 - p)^(n - w) from the mean up, summed until they no longer count.
+  const double logP = std::log(pMax), logQ = std::log1p(-pMax);
+  double tail = 0;
+  for (int32_t w = n; w > static_cast<int32_t>(n * pMax); --w) {
+    tail += std::exp(std::lgamma(n + 1.0) - std::lgamma(w + 1.0) - std::lgamma(n - w + 1.0) + w * logP + (n - w) * logQ);
+    if (tail >= 1e-15) return std::min(n, w + 1);
+  }
+  return n;
+}
+
 TWeightTable MeasureWeightTable(TCode& code, int32_t corrects, const TWeightTableSettings& settings,
                                 const TAnalysisHooks& hooks) {
   TWeightTable table;
@@ -90,7 +102,8 @@ TWeightTable MeasureWeightTable(TCode& code, int32_t corrects, const TWeightTabl
   } else {
     table.Seed = settings.Seed;
     table.Samples = settings.Samples;
-    AnalyseBySamples(code, counts, {settings.Samples, settings.Seed, settings.Threads}, hooks);
+    AnalyseBySamples(code, counts,
+                     {settings.Samples, settings.Seed, settings.Threads, HeaviestLikelyWeight(table.N, settings.PMax)}, hooks);
   }
   table.Rows = counts.Snapshot();
   return table;

@@ -61,7 +61,14 @@ struct TWeightTableSettings {
   int64_t Samples = 20000;
   uint64_t Seed = 1;
   int32_t Threads = 1;
+  // The largest channel error rate the curves will be drawn at: the weights a word reaches there
+  // only with a chance below 10^-15 are not sampled (and count as unknown, failing at worst).
+  double PMax = 0.5;
 };
+
+// The heaviest weight worth sampling for words of n bits at error rates up to pMax: beyond it the
+// binomial tail is below 10^-15.
+int32_t HeaviestLikelyWeight(int32_t n, double pMax);
 
 // Counts the table exhaustively or by samples as the settings say. corrects: the code's
 // guaranteed t. An exception of the code reaches the caller.

@@ -286,7 +286,8 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
   CheckRows(code, results);
   const int32_t n = code.GetCodeLength();
   const int64_t blocksPerWeight = settings.Samples > 0 ? (settings.Samples + SampleBlock - 1) / SampleBlock : 0;
-  const int64_t blocks = blocksPerWeight * n;
+  const int32_t weights = settings.MaxWeight > 0 ? std::min(settings.MaxWeight, n) : n;
+  const int64_t blocks = blocksPerWeight * weights;
   const auto threadCount = static_cast<int32_t>(std::clamp<int64_t>(blocks, 1, std::max(settings.Threads, 1)));
 
   // The copies are made here, before any thread decodes.

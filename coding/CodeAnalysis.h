@@ -75,9 +75,10 @@ struct TSampleSettings {
   int64_t Samples = 1000;  // per error weight
   uint64_t Seed = 0;
   int32_t Threads = 1;
+  int32_t MaxWeight = 0;  // the weights above it are left at 0; 0: every weight
 };
 
-// For every weight w = 1 … n: Samples random information words, each sent with a random error
+// For every weight w = 1 … n (or MaxWeight): Samples random information words, each sent with a random error
 // pattern of exactly w bits, counted into row w - 1 as above. The work is cut into fixed blocks of
 // one weight, each drawing from its own generator stream seeded from (Seed, w, block), so the
 // figures depend on the code, Samples and Seed only, whatever the number of threads. Each thread

@@ -116,8 +116,15 @@ TEST_F(AnalyticCurvesTest, SampledTableBoundsHoldTheExactCurve) {
   settings.MaxExhaustive = 0;
   settings.Samples = 20000;
   settings.Seed = 5;
+  settings.PMax = 0.1;
   const TWeightTable sampled = TableOf(code, settings);
   ASSERT_FALSE(sampled.Exact);
+  // Weights a word of 15 bits reaches at p = 0.1 only with a chance below 10^-15 are not sampled.
+  const int32_t heaviest = HeaviestLikelyWeight(15, 0.1);
+  EXPECT_GT(heaviest, 5);
+  EXPECT_LT(heaviest, 15);
+  EXPECT_EQ(sampled.Rows[static_cast<size_t>(heaviest - 1)].Total(), 20000);
+  EXPECT_EQ(sampled.Rows[static_cast<size_t>(heaviest)].Total(), 0);
   for (const double p : {1e-4, 0.01, 0.1}) {
     SCOPED_TRACE(p);
     const TAnalyticRates truth = AnalyticRates(exact, p), estimate = AnalyticRates(sampled, p);
@@ -154,6 +161,24 @@ TEST_F(AnalyticCurvesTest, SimulatedPointsHoldTheClosedForm) {
       EXPECT_GE(point.BerInterval().High, rates.BerLow);
     }
   }
+}
+
+TEST(AnalyticRates, HeaviestLikelyWeightLeavesOnlyANegligibleTail) {
+  for (const auto& [n, p] : {std::pair{15, 0.1}, std::pair{255, 0.05}, std::pair{255, 1e-6}, std::pair{15360, 0.01}}) {
+    SCOPED_TRACE(testing::Message() << n << ", " << p);
+    const int32_t w = HeaviestLikelyWeight(n, p);
+    // The chance of more than w errors is below 10^-15, that of more than w - 1 is not.
+    TWeightTable above;
+    above.N = n;
+    above.K = 1;
+    above.Exact = true;
+    above.Rows.assign(static_cast<size_t>(n), TAnalysisCounts{1, 0, 1});
+    above.Corrects = w;
+    EXPECT_LT(AnalyticRates(above, p).Wer, 1e-15);
+    above.Corrects = w - 2;
+    EXPECT_GE(AnalyticRates(above, p).Wer, 1e-15);
+  }
+  EXPECT_EQ(HeaviestLikelyWeight(31, 1), 31);
 }
 
 TEST(BpskMapping, QFunctionUncodedReferenceAndCrossings) {
