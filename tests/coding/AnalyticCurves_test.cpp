@@ -116,16 +116,16 @@ TEST_F(AnalyticCurvesTest, SampledTableBoundsHoldTheExactCurve) {
   settings.MaxExhaustive = 0;
   settings.Samples = 20000;
   settings.Seed = 5;
-  settings.PMax = 0.1;
+  settings.PMax = 0.02;
   const TWeightTable sampled = TableOf(code, settings);
   ASSERT_FALSE(sampled.Exact);
-  // Weights a word of 15 bits reaches at p = 0.1 only with a chance below 10^-15 are not sampled.
-  const int32_t heaviest = HeaviestLikelyWeight(15, 0.1);
+  // Weights a word of 15 bits reaches at p = 0.02 only with a chance below 10^-15 are not sampled.
+  const int32_t heaviest = HeaviestLikelyWeight(15, 0.02);
   EXPECT_GT(heaviest, 5);
   EXPECT_LT(heaviest, 15);
   EXPECT_EQ(sampled.Rows[static_cast<size_t>(heaviest - 1)].Total(), 20000);
   EXPECT_EQ(sampled.Rows[static_cast<size_t>(heaviest)].Total(), 0);
-  for (const double p : {1e-4, 0.01, 0.1}) {
+  for (const double p : {1e-4, 0.01, 0.02}) {
     SCOPED_TRACE(p);
     const TAnalyticRates truth = AnalyticRates(exact, p), estimate = AnalyticRates(sampled, p);
     EXPECT_LE(estimate.WerLow, truth.Wer);

@@ -73,8 +73,11 @@ inline void VerifyTextsFit(const QWidget& form) {
   }
   for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
     if (button->text().isEmpty()) continue;
-    // A push button keeps a margin of a few pixels on either side of its text.
-    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
-             qPrintable(button->objectName()));
+    // A push button keeps a margin of a few pixels on either side of its text, whose access key's
+    // ampersand is not drawn.
+    QString shown = button->text();
+    const qsizetype ampersand = shown.indexOf(QLatin1Char('&'));
+    if (ampersand >= 0) shown.remove(ampersand, 1);
+    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(shown) + 8, qPrintable(button->objectName()));
   }
 }
