@@ -20,7 +20,8 @@ std::string TableText(const std::vector<TAnalysisCounts>& rows, bool sampled) {
   std::string text;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TAnalysisCounts& row = rows[i];
-    text += Format("%zu,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed));
+    text += Format("%zu,%lld,%lld,%lld", i + 1, static_cast<long long>(row.Corrected), static_cast<long long>(row.Failed),
+                   static_cast<long long>(row.InfoBitErrors));
     if (sampled) {
       // A weight not reached before a stop has no rate.
       if (row.Total() == 0) {
@@ -45,7 +46,7 @@ int64_t TotalOf(TAnalysisTable& table) {
 
 CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
   auto* command = app.add_subcommand(
-      "analyse", "Count per error weight the error patterns the code corrects: weight,corrected,failed");
+      "analyse", "Count per error weight the error patterns the code corrects: weight,corrected,failed,info_bit_errors");
   command->add_option("CODE", args.Code, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(command, args.Params);
   command->add_option("--csv", args.CsvFile, "also write the table, with a header line, to this CSV file");
@@ -110,7 +111,8 @@ int RunAnalyse(const TAnalyseArgs& args) {
     return TInterruptGuard::ExitStatus();
   }
   if (csv) {
-    const std::string header = sampled ? "weight,corrected,failed,rate,low,high\n" : "weight,corrected,failed\n";
+    const std::string header = sampled ? "weight,corrected,failed,info_bit_errors,rate,low,high\n"
+                                       : "weight,corrected,failed,info_bit_errors\n";
     csv->WriteBuffer(header.data(), static_cast<int64_t>(header.size()));
     csv->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
     csv->Commit();

@@ -28,6 +28,11 @@ struct TBerOptions {
   uint64_t Seed = 1;
   int Threads = 0;
   std::string Csv, Plot;
+  // Eb/N0 values and FROM:TO:STEP ranges in dB instead of --p: BPSK over a Gaussian channel.
+  std::vector<std::string> EbN0List;
+  bool Analytic = false, AnalyticOnly = false;
+  int64_t AnalyticSamples = 20000;  // per weight, for codes too long to count every pattern
+  double Gain = 0;                  // target BER of the coding gain; 0: none
 };
 
 struct TCodeArgument {
@@ -39,6 +44,9 @@ struct TCodeArgument {
 TCodeArgument ParseCodeArgument(const std::string& word);
 // The sorted, distinct channel error rates of the --p items; each in (0, 1].
 std::vector<double> ParseProbabilities(const std::vector<std::string>& items);
+
+// The sorted, distinct Eb/N0 values (dB) of the --ebn0 items: values and FROM:TO:STEP ranges.
+std::vector<double> ParseEbN0(const std::vector<std::string>& items);
 
 // One channel per error rate, all made before anything is simulated: the binary symmetric
 // channel ("bsc") or a burst channel ("burst:SETTINGS") at each rate; std::runtime_error naming the

@@ -17,7 +17,7 @@ std::string PlotProblem(const std::string& fileName) {
 }
 
 std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin,
-                          double pMax) {
+                          double pMax, bool ebn0Axis) {
   // Painting text needs an application object; the offscreen platform needs no display.
   qputenv("QT_QPA_PLATFORM", "offscreen");
   // Qt's notes on its own set-up (runtime folders and the like) are no business of the user.
@@ -32,6 +32,7 @@ std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorR
   plot.Curves = curves;
   plot.PMin = pMin;
   plot.PMax = pMax;
+  plot.EbN0Axis = ebn0Axis;
   const QByteArray bytes = RenderPlot(plot, QFile::decodeName(fileName.c_str()));
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
@@ -42,7 +43,7 @@ std::string PlotProblem(const std::string&) {
   return "--plot is not available: this tessarin-cli was built without Qt (-DTESSARIN_GUI=OFF)";
 }
 
-std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double) {
+std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>&, double, double, bool) {
   throw std::runtime_error(PlotProblem(fileName));
 }
 

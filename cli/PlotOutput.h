@@ -10,7 +10,8 @@
 
 // Empty when plots can be written to the file; otherwise why not.
 std::string PlotProblem(const std::string& fileName);
-// The file's bytes: the curves drawn over the channel error rates pMin … pMax, as PNG or SVG by
-// the name's extension; std::runtime_error when they cannot be drawn.
+// The file's bytes: the curves drawn over the channel error rates pMin … pMax, or over Eb/N0 from
+// pMin to pMax dB, as PNG or SVG by the name's extension; std::runtime_error when they cannot be
+// drawn.
 std::string PlotFileBytes(const std::string& fileName, const std::vector<TErrorRateCurve>& curves, double pMin,
-                          double pMax);
+                          double pMax, bool ebn0Axis = false);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cmath>
 
+#include "coding/AnalyticCurves.h"
+
 namespace {
 constexpr uint64_t GoldenStep = 0x9E3779B97F4A7C15ull;
 
@@ -270,4 +272,46 @@ int64_t TFixedBurstChannel::Transmit(uint8_t* bytes, int64_t bitCount) {
 double LevelToProbability(int32_t level) {
   if (level < 0) throw EChannel(Format(SChannelBadLevel, level));
   return level == 0 ? 0.0 : 1.0 / level;
+}
+
+// ---- TGaussianChannel ----
+
+TGaussianChannel::TGaussianChannel(double ebn0Db, double rate, uint64_t seed) : Db(ebn0Db), CodeRate(rate) {
+  if (!std::isfinite(ebn0Db) || !(rate > 0 && rate <= 1)) throw EChannel(Format(SChannelBadEbN0, ebn0Db, rate));
+  NoiseSigma = std::sqrt(1 / (2 * rate * std::pow(10.0, ebn0Db / 10)));
+  Probability = BpskErrorProbability(ebn0Db, rate);
+  Reset(seed);
+}
+
+void TGaussianChannel::Reset(uint64_t seed) {
+  Random.Seed(seed);
+  HasSpare = false;
+}
+
+std::unique_ptr<TChannel> TGaussianChannel::Clone() const { return std::make_unique<TGaussianChannel>(Db, CodeRate); }
+
+double TGaussianChannel::NextNormal() {
+  if (HasSpare) {
+    HasSpare = false;
+    return Spare;
+  }
+  const double radius = std::sqrt(-2 * std::log(Random.NextOpenUnit()));
+  const double angle = 2 * M_PI * static_cast<double>(Random.Next() >> 11) * 0x1.0p-53;
+  Spare = radius * std::sin(angle);
+  HasSpare = true;
+  return radius * std::cos(angle);
+}
+
+int64_t TGaussianChannel::Transmit(uint8_t* bytes, int64_t bitCount) {
+  int64_t flips = 0;
+  for (int64_t i = 0; i < bitCount; ++i) {
+    const uint8_t mask = static_cast<uint8_t>(1u << (i & 7));
+    const bool one = (bytes[i >> 3] & mask) != 0;
+    const double received = (one ? -1.0 : 1.0) + NoiseSigma * NextNormal();
+    if ((received < 0) != one) {
+      bytes[i >> 3] ^= mask;
+      ++flips;
+    }
+  }
+  return flips;
 }

@@ -238,3 +238,34 @@ private:
 // The image demonstration's noise level: 0 is no noise, L >= 1 flips each bit with probability
 // 1/L. EChannel for a negative level.
 double LevelToProbability(int32_t level);
+
+inline constexpr const char* SChannelBadEbN0 = "Неверное отношение Eb/N0 %g дБ или скорость кода %g";
+
+// BPSK over a channel with additive white Gaussian noise, decided hard: bit 0 is sent as +1 and
+// bit 1 as −1, each symbol gets a normal noise sample of variance σ² = 1 / (2·R·Eb/N0) added, and
+// the receiver takes the sign. Eb is the energy per information bit, so a code of rate R spends
+// R of it per channel bit. The noise is drawn for every bit (Box–Muller, two samples a pair of
+// uniform numbers), so the flips are decided as a receiver decides them; their probability is
+// Q(√(2·R·Eb/N0)), which ErrorRate returns.
+class TGaussianChannel : public TChannel {
+public:
+  // EChannel unless Eb/N0 (dB) is finite and 0 < rate ≤ 1.
+  TGaussianChannel(double ebn0Db, double rate, uint64_t seed = 0);
+
+  void Reset(uint64_t seed) override;
+  int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
+  double ErrorRate() const override { return Probability; }
+  std::unique_ptr<TChannel> Clone() const override;
+
+  double EbN0Db() const { return Db; }
+  double Rate() const { return CodeRate; }
+  double Sigma() const { return NoiseSigma; }
+
+private:
+  double NextNormal();
+
+  double Db, CodeRate, NoiseSigma, Probability;
+  TRandom Random;
+  double Spare = 0;
+  bool HasSpare = false;
+};

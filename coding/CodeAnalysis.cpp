@@ -46,6 +46,15 @@ bool AdvanceWord(TBits& word, int32_t& weight) {
 
 namespace {
 
+// The bits in which two words of one length differ; the padding above the last bit is clear in both.
+int32_t WrongBits(const TWord& sent, const TWord& decoded) {
+  const uint32_t* a = sent.Data();
+  const uint32_t* b = decoded.Data();
+  int32_t wrong = 0;
+  for (int32_t q = 0; q < sent.WordCount(); ++q) wrong += std::popcount(a[q] ^ b[q]);
+  return wrong;
+}
+
 void CheckRows(TCode& code, TAnalysisTable& results) {
   if (results.Count() != code.GetCodeLength()) throw EListError(Format(SListIndexError, code.GetCodeLength() - 1));
 }
@@ -95,11 +104,12 @@ void AnalyseExhaustively(TCode& code, TAnalysisTable& results, const TAnalysisHo
       uint32_t* r = received.Data();
       for (int32_t q = 0; q < words; ++q) r[q] = c[q] ^ e[q];
       code.Decode(received, decoded);
-      const bool corrected = decoded.IsEqual(info);
+      const int32_t wrong = WrongBits(info, decoded);
       {
         std::lock_guard lock(results);
         TAnalysisCounts& row = results.Items(weight - 1);
-        ++(corrected ? row.Corrected : row.Failed);
+        ++(wrong == 0 ? row.Corrected : row.Failed);
+        row.InfoBitErrors += wrong;
       }
       pacer.Poll();
       if ((stopped = pacer.Stopped())) break;
@@ -203,12 +213,15 @@ struct TSampleWorker {
         r[p / 32] ^= uint32_t{1} << (p % 32);
       }
       Code.Decode(Received, Decoded);
-      ++(Decoded.IsEqual(Info) ? counts.Corrected : counts.Failed);
+      const int32_t wrong = WrongBits(Info, Decoded);
+      ++(wrong == 0 ? counts.Corrected : counts.Failed);
+      counts.InfoBitErrors += wrong;
     }
     std::lock_guard lock(results);
     TAnalysisCounts& row = results.Items(weight - 1);
     row.Corrected += counts.Corrected;
     row.Failed += counts.Failed;
+    row.InfoBitErrors += counts.InfoBitErrors;
   }
 
   std::unique_ptr<TCode> Own;
@@ -273,7 +286,8 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
   CheckRows(code, results);
   const int32_t n = code.GetCodeLength();
   const int64_t blocksPerWeight = settings.Samples > 0 ? (settings.Samples + SampleBlock - 1) / SampleBlock : 0;
-  const int64_t blocks = blocksPerWeight * n;
+  const int32_t weights = settings.MaxWeight > 0 ? std::min(settings.MaxWeight, n) : n;
+  const int64_t blocks = blocksPerWeight * weights;
   const auto threadCount = static_cast<int32_t>(std::clamp<int64_t>(blocks, 1, std::max(settings.Threads, 1)));
 
   TReportPacer pacer(hooks);
@@ -326,4 +340,41 @@ TRateInterval CorrectedRate(const TAnalysisCounts& counts) {
   if (counts.Corrected == 0) interval.Low = 0;
   if (counts.Failed == 0) interval.High = 1;
   return interval;
+}
+
+double ExhaustiveDecodings(int32_t n, int32_t k) { return std::ldexp(std::ldexp(1.0, n) - 1, k); }
+
+double MeasureDecodingSpeed(TCode& code, uint32_t milliseconds) {
+  const int32_t k = code.GetInfoLength(), n = code.GetCodeLength();
+  TWord info(k), codeWord(n), decoded(k);
+  TRandom random(0x5EED);
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = std::chrono::milliseconds(milliseconds);
+  int64_t done = 0;
+  std::chrono::duration<double> elapsed{};
+  do {
+    for (int i = 0; i < 16; ++i, ++done) {
+      for (int32_t q = 0; q < info.WordCount(); ++q) info.Data()[q] = static_cast<uint32_t>(random.Next());
+      if (k % 32 != 0) info.Data()[info.WordCount() - 1] &= (uint32_t{1} << (k % 32)) - 1;
+      code.Encode(info, codeWord);
+      for (int flip = 0; flip < 3; ++flip) {
+        const auto bit = static_cast<int32_t>(random.Below(static_cast<uint64_t>(n)));
+        codeWord.Data()[bit / 32] ^= uint32_t{1} << (bit % 32);
+      }
+      code.Decode(codeWord, decoded);
+    }
+    elapsed = std::chrono::steady_clock::now() - start;
+  } while (elapsed < limit);
+  return static_cast<double>(done) / std::max(elapsed.count(), 1e-6);
+}
+
+bool ExhaustiveFits(int32_t n, int32_t k, double decodingsPerSecond, double seconds) {
+  return ExhaustiveDecodings(n, k) <= decodingsPerSecond * seconds;
+}
+
+int64_t SamplesForTime(int32_t n, double decodingsPerSecond, int32_t threads, double seconds) {
+  const double wanted = decodingsPerSecond * std::max(threads, 1) * seconds / std::max(n, 1);
+  const double clamped = std::clamp(wanted, 1000.0, 1e6);
+  const double scale = std::pow(10.0, std::floor(std::log10(clamped)) - 1);
+  return static_cast<int64_t>(std::floor(clamped / scale) * scale);
 }

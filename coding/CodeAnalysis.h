@@ -16,6 +16,7 @@
 struct TAnalysisCounts {
   int64_t Failed = 0;     // decodings whose result differed from the information word
   int64_t Corrected = 0;  // decodings that gave the information word back
+  int64_t InfoBitErrors = 0;  // information bits wrong after decoding, summed over the failures
 
   int64_t Total() const { return Failed + Corrected; }
   bool operator==(const TAnalysisCounts&) const = default;
@@ -65,7 +66,7 @@ bool AdvanceWord(TBits& word, int32_t& weight);
 
 // For every information word I from 0 up and every nonzero error pattern E in increasing order:
 // decode Encode(I) + E and count it in row weight(E) - 1 of results (Count must be n) as corrected
-// when the result equals I. 2^k × (2^n - 1) decodings; the words are made once per run, so the loop
+// when the result equals I, adding the information bits it got wrong otherwise. 2^k × (2^n - 1) decodings; the words are made once per run, so the loop
 // allocates nothing. An exception of the code ends the run at once and reaches the caller.
 void AnalyseExhaustively(TCode& code, TAnalysisTable& results, const TAnalysisHooks& hooks);
 
@@ -74,9 +75,10 @@ struct TSampleSettings {
   int64_t Samples = 1000;  // per error weight
   uint64_t Seed = 0;
   int32_t Threads = 1;
+  int32_t MaxWeight = 0;  // the weights above it are left at 0; 0: every weight
 };
 
-// For every weight w = 1 … n: Samples random information words, each sent with a random error
+// For every weight w = 1 … n (or MaxWeight): Samples random information words, each sent with a random error
 // pattern of exactly w bits, counted into row w - 1 as above. The work is cut into fixed blocks of
 // one weight, each drawing from its own generator stream seeded from (Seed, w, block), so the
 // figures depend on the code, Samples and Seed only, whatever the number of threads. Each thread
@@ -92,3 +94,14 @@ struct TRateInterval {
   double Rate = 0, Low = 0, High = 0;
 };
 TRateInterval CorrectedRate(const TAnalysisCounts& counts);
+
+// The number of decodings of the exhaustive run of a code, 2^k·(2^n − 1), as a double.
+double ExhaustiveDecodings(int32_t n, int32_t k);
+// Decodings per second of the code on this machine: random words with a few flipped bits decoded
+// over about the given time, on the calling thread.
+double MeasureDecodingSpeed(TCode& code, uint32_t milliseconds = 100);
+// Whether the exhaustive run fits in the given time at the given speed on one thread.
+bool ExhaustiveFits(int32_t n, int32_t k, double decodingsPerSecond, double seconds = 60);
+// Samples per weight that keep an estimate on `threads` threads near the given time, rounded to
+// two significant digits and kept within 1000 … 1 000 000.
+int64_t SamplesForTime(int32_t n, double decodingsPerSecond, int32_t threads, double seconds);

@@ -75,18 +75,52 @@ std::string CurveLabel(TCode& code) {
   return label;
 }
 
-void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& curves) {
-  out << "code,n,k,p,words,word_errors,bit_errors,info_bits,channel_bits,channel_flips,"
-         "ber,ber_low,ber_high,wer,wer_low,wer_high,stopped\n";
+namespace {
+struct TCsvColumns {
+  bool EbN0 = false, Analytic = false, Bounds = false;
+};
+
+TCsvColumns ColumnsOf(const std::vector<TErrorRateCurve>& curves) {
+  TCsvColumns columns;
   for (const TErrorRateCurve& curve : curves) {
-    for (const TErrorRatePoint& point : curve.Points) {
-      const TInterval ber = point.BerInterval(), wer = point.WerInterval();
-      out << CsvText(curve.Label) << ','
-          << Format("%d,%d,%.10g,%lld,%lld,%lld,%lld,%lld,%lld,%.6e,%.6e,%.6e,%.6e,%.6e,%.6e,%d\n", curve.N,
-                    curve.K, point.P, static_cast<long long>(point.Words), static_cast<long long>(point.WordErrors),
-                    static_cast<long long>(point.BitErrors), static_cast<long long>(point.InfoBits),
-                    static_cast<long long>(point.ChannelBits), static_cast<long long>(point.ChannelFlips),
-                    point.Ber(), ber.Low, ber.High, point.Wer(), wer.Low, wer.High, point.Stopped ? 1 : 0);
+    for (const TErrorRatePoint& point : curve.Points) columns.EbN0 |= std::isfinite(point.EbN0Db);
+    columns.Analytic |= !curve.Analytic.empty();
+    columns.Bounds |= !curve.Analytic.empty() && !curve.AnalyticExact;
+  }
+  return columns;
+}
+
+std::string SimulatedFields(const TErrorRatePoint& point) {
+  if (point.Words <= 0) return std::string(13, ',');  // words … stopped
+  const TInterval ber = point.BerInterval(), wer = point.WerInterval();
+  return Format(",%lld,%lld,%lld,%lld,%lld,%lld,%.6e,%.6e,%.6e,%.6e,%.6e,%.6e,%d", static_cast<long long>(point.Words),
+                static_cast<long long>(point.WordErrors), static_cast<long long>(point.BitErrors),
+                static_cast<long long>(point.InfoBits), static_cast<long long>(point.ChannelBits),
+                static_cast<long long>(point.ChannelFlips), point.Ber(), ber.Low, ber.High, point.Wer(), wer.Low,
+                wer.High, point.Stopped ? 1 : 0);
+}
+}  // namespace
+
+void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& curves) {
+  const TCsvColumns columns = ColumnsOf(curves);
+  out << "code,n,k,p,words,word_errors,bit_errors,info_bits,channel_bits,channel_flips,"
+         "ber,ber_low,ber_high,wer,wer_low,wer_high,stopped";
+  if (columns.EbN0) out << ",ebn0_db";
+  if (columns.Analytic) out << ",wer_analytic,ber_analytic";
+  if (columns.Bounds) out << ",wer_analytic_low,wer_analytic_high,ber_analytic_low,ber_analytic_high";
+  out << '\n';
+  for (const TErrorRateCurve& curve : curves) {
+    for (size_t i = 0; i < curve.Points.size(); ++i) {
+      const TErrorRatePoint& point = curve.Points[i];
+      out << CsvText(curve.Label) << ',' << Format("%d,%d,%.10g", curve.N, curve.K, point.P) << SimulatedFields(point);
+      if (columns.EbN0) out << (std::isfinite(point.EbN0Db) ? Format(",%.6g", point.EbN0Db) : std::string(","));
+      const TAnalyticRates* rates = i < curve.Analytic.size() ? &curve.Analytic[i] : nullptr;
+      if (columns.Analytic)
+        out << (rates ? Format(",%.6e,%.6e", rates->Wer, rates->Ber) : std::string(",,"));
+      if (columns.Bounds)
+        out << (rates ? Format(",%.6e,%.6e,%.6e,%.6e", rates->WerLow, rates->WerHigh, rates->BerLow, rates->BerHigh)
+                      : std::string(",,,,"));
+      out << '\n';
     }
   }
 }
@@ -97,6 +131,14 @@ std::vector<double> LogGrid(double from, double to, int perDecade) {
   const double low = std::log10(from), steps = (std::log10(to) - low) * perDecade;
   for (int i = 0; i <= static_cast<int>(std::floor(steps + 1e-9)); ++i)
     values.push_back(std::stod(Format("%.12g", std::pow(10.0, low + static_cast<double>(i) / perDecade))));
+  return values;
+}
+
+std::vector<double> LinearGrid(double from, double to, double step) {
+  std::vector<double> values;
+  if (!(step > 0) || !(from <= to)) return values;
+  for (int64_t i = 0; from + static_cast<double>(i) * step <= to + step * 1e-6; ++i)
+    values.push_back(std::stod(Format("%.9g", from + static_cast<double>(i) * step)));
   return values;
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "coding/AnalyticCurves.h"
 #include "coding/Channel.h"
 #include "coding/Code.h"
 
@@ -36,6 +37,8 @@ struct TErrorRatePoint {
   int64_t ChannelBits = 0;      // Words · n
   int64_t ChannelFlips = 0;     // bits the channel flipped
   bool Stopped = false;         // ended by a stop request before either limit
+  // Eb/N0 in dB of a point of the Gaussian channel; not a number for the other channels.
+  double EbN0Db = std::numeric_limits<double>::quiet_NaN();
 
   double Ber() const;
   double Wer() const;
@@ -58,13 +61,22 @@ struct TErrorRateCurve {
   std::string Label;
   int32_t N = 0, K = 0;
   std::vector<TErrorRatePoint> Points;
+  // The closed-form rates at each point's p (empty, or one per point; a point that was not
+  // simulated has Words 0), from an exhaustive table or from samples with their bounds.
+  std::vector<TAnalyticRates> Analytic;
+  bool AnalyticExact = true;
+  // The closed form on a finer grid, for drawing.
+  std::vector<TAnalyticLinePoint> Line;
 };
 
 // A name that tells the codes of a run apart: the full name, then n, k and t (the t of the
 // description, where it gives one). Full names alone do not always carry the parameters.
 std::string CurveLabel(TCode& code);
 
-// The CSV of a set of curves: a header line, then one row per code and channel error rate.
+// The CSV of a set of curves: a header line, then one row per code and channel error rate. The
+// column ebn0_db comes when a point has Eb/N0, wer_analytic and ber_analytic when a curve has its
+// closed form (with their _low and _high bounds when one is sampled); a point that was not
+// simulated leaves the simulated columns empty.
 void WriteErrorRateCsv(std::ostream& out, const std::vector<TErrorRateCurve>& curves);
 
 class TErrorRateSimulator {
@@ -110,6 +122,11 @@ private:
 // starting at `from` (`to` itself when it falls on the grid), each rounded to 12 significant digits
 // so that 10^(-4 + 12/4) is 0.1 and not 0.10000000000000002.
 std::vector<double> LogGrid(double from, double to, int perDecade);
+
+// from, from + step, … up to `to` (with it when it falls on the grid), each rounded to 9
+// significant digits so that steps of 0.1 give 1.3 and not 1.3000000000000003. Empty unless
+// step > 0 and from <= to.
+std::vector<double> LinearGrid(double from, double to, double step);
 
 // The probability that a word of n bits through the binary symmetric channel receives more than
 // t flips: the word error rate of a decoder that corrects exactly the patterns of up to t errors.

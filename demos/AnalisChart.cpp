@@ -13,6 +13,7 @@ namespace {
 
 const QColor CorrectedColor(64, 150, 72);
 const QColor FailedColor(204, 72, 60);
+const QColor UnfinishedColor(200, 200, 200);
 
 // Least pixels per bar; narrower plots group neighbouring weights.
 constexpr int MinBarWidth = 2;
@@ -27,6 +28,12 @@ TAnalisChart::TAnalisChart(QWidget* parent) : QWidget(parent) {
 
 void TAnalisChart::SetCounts(std::vector<TAnalysisCounts> counts) {
   FCounts = std::move(counts);
+  update();
+}
+
+void TAnalisChart::SetComplete(std::vector<double> totals, bool intervals) {
+  FComplete = std::move(totals);
+  FIntervals = intervals;
   update();
 }
 
@@ -56,6 +63,9 @@ std::vector<TAnalisChart::TBar> TAnalisChart::Bars() const {
     for (int32_t w = bar.First; w <= bar.Last; ++w) {
       bar.Counts.Corrected += FCounts[static_cast<size_t>(w - 1)].Corrected;
       bar.Counts.Failed += FCounts[static_cast<size_t>(w - 1)].Failed;
+      if (static_cast<size_t>(w - 1) < FComplete.size() &&
+          static_cast<double>(FCounts[static_cast<size_t>(w - 1)].Total()) < FComplete[static_cast<size_t>(w - 1)])
+        bar.Complete = false;
     }
     const int x0 = plot.left() + static_cast<int>(int64_t{g} * plot.width() / groups);
     const int x1 = plot.left() + static_cast<int>(int64_t{g + 1} * plot.width() / groups);
@@ -74,14 +84,21 @@ int TAnalisChart::BarAt(const QPoint& point) const {
   return -1;
 }
 
-QString TAnalisChart::BarHint(const TBar& bar) {
+QString TAnalisChart::BarHint(const TBar& bar) const {
   const std::string weights =
       bar.First == bar.Last ? std::to_string(bar.First) : std::to_string(bar.First) + "–" + std::to_string(bar.Last);
   std::string text = Format(SChartBarHint, weights.c_str(), static_cast<long long>(bar.Counts.Corrected),
                             static_cast<long long>(bar.Counts.Failed));
-  if (bar.Counts.Total() > 0)
+  if (!bar.Complete) {
+    text += SChartUnfinishedHint;
+  } else if (bar.Counts.Total() > 0) {
     text += Format(SChartShareHint, 100.0 * static_cast<double>(bar.Counts.Corrected) /
                                         static_cast<double>(bar.Counts.Total()));
+    if (FIntervals) {
+      const TRateInterval rate = CorrectedRate(bar.Counts);
+      text += Format(SChartIntervalHint, 100 * rate.Low, 100 * rate.High);
+    }
+  }
   return QString::fromStdString(text);
 }
 
@@ -95,11 +112,25 @@ void TAnalisChart::paintEvent(QPaintEvent*) {
     const int64_t total = bar.Counts.Total();
     if (total == 0) continue;
     const QRect& area = bar.Area;
+    if (!bar.Complete) {
+      painter.fillRect(area, UnfinishedColor);
+      continue;
+    }
     const int corrected = static_cast<int>(
         std::lround(static_cast<double>(area.height()) * static_cast<double>(bar.Counts.Corrected) /
                     static_cast<double>(total)));
     painter.fillRect(QRect(area.left(), area.top(), area.width(), area.height() - corrected), FailedColor);
     painter.fillRect(QRect(area.left(), area.bottom() - corrected + 1, area.width(), corrected), CorrectedColor);
+    if (FIntervals && bar.First == bar.Last) {
+      // The 95 % interval of the share corrected, as a whisker over the bar's boundary.
+      const TRateInterval rate = CorrectedRate(bar.Counts);
+      const auto y = [&](double share) { return area.bottom() - static_cast<int>(std::lround(share * (area.height() - 1))); };
+      const int x = area.center().x(), half = std::max(1, area.width() / 3);
+      painter.setPen(palette().color(QPalette::WindowText));
+      painter.drawLine(x, y(rate.Low), x, y(rate.High));
+      painter.drawLine(x - half, y(rate.Low), x + half, y(rate.Low));
+      painter.drawLine(x - half, y(rate.High), x + half, y(rate.High));
+    }
   }
   PaintAxes(painter, plot, bars);
   PaintLegend(painter);
@@ -137,7 +168,11 @@ void TAnalisChart::PaintLegend(QPainter& painter) const {
   const int box = metrics.ascent() - 1;
   int x = PlotArea().left();
   const int y = 2;
-  for (const auto& [color, text] : {std::pair{CorrectedColor, SChartCorrected}, std::pair{FailedColor, SChartFailed}}) {
+  std::vector<std::pair<QColor, const char*>> items = {{CorrectedColor, SChartCorrected}, {FailedColor, SChartFailed}};
+  const std::vector<TBar> bars = Bars();
+  if (std::any_of(bars.begin(), bars.end(), [](const TBar& bar) { return !bar.Complete; }))
+    items.emplace_back(UnfinishedColor, SChartUnfinished);
+  for (const auto& [color, text] : items) {
     painter.fillRect(QRect(x, y + (metrics.height() - box) / 2, box, box), color);
     x += box + 4;
     const QString caption = QString::fromUtf8(text);

@@ -17,6 +17,9 @@ inline constexpr const char* SChartCorrected = "Исправлено";
 inline constexpr const char* SChartFailed = "Не исправлено";
 inline constexpr const char* SChartBarHint = "Вес ошибки %s: исправлено %lld, не исправлено %lld";
 inline constexpr const char* SChartShareHint = " (%.1f %% исправлено)";
+inline constexpr const char* SChartIntervalHint = ", 95 %% интервал %.1f … %.1f %%";
+inline constexpr const char* SChartUnfinished = "Не подсчитано до конца";
+inline constexpr const char* SChartUnfinishedHint = " (подсчёт веса не закончен: доля ещё неизвестна)";
 
 class TAnalisChart : public QWidget {
   Q_OBJECT
@@ -27,17 +30,22 @@ public:
   // Row w - 1 counts error weight w; the chart redraws.
   void SetCounts(std::vector<TAnalysisCounts> counts);
   const std::vector<TAnalysisCounts>& Counts() const { return FCounts; }
+  // The count at which weight w's row is complete (row w - 1): its bar shows a share only then,
+  // since a partial count of the exhaustive run is no sample of anything. With intervals, a bar
+  // of one weight also shows its 95 % interval (an estimate from samples). Empty: every row counts.
+  void SetComplete(std::vector<double> totals, bool intervals);
 
   // One bar as drawn at the present size: the weights First … Last, their counts summed.
   struct TBar {
     int32_t First = 0, Last = 0;
     TAnalysisCounts Counts;
+    bool Complete = true;  // every weight of the bar counted to its end
     QRect Area;  // the full height of the plot, 0 % to 100 %
   };
   std::vector<TBar> Bars() const;
   // The bar under a point of the widget; -1 when none.
   int BarAt(const QPoint& point) const;
-  static QString BarHint(const TBar& bar);
+  QString BarHint(const TBar& bar) const;
 
   QSize minimumSizeHint() const override;
   QSize sizeHint() const override;
@@ -52,4 +60,6 @@ private:
   void PaintAxes(QPainter& painter, const QRect& plot, const std::vector<TBar>& bars) const;
 
   std::vector<TAnalysisCounts> FCounts;
+  std::vector<double> FComplete;
+  bool FIntervals = false;
 };

@@ -1,9 +1,13 @@
 #include "demos/AnalisFrm.h"
 
+#include <cmath>
 #include <new>
+#include <thread>
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QShowEvent>
 
 #include "ui/HelpFrm.h"
@@ -27,7 +31,10 @@ void TAnalisThread::Execute() {
     LastError = nullptr;
   };
   try {
-    AnalyseExhaustively(*CurrentCode, *Results, hooks);
+    if (Sampled)
+      AnalyseBySamples(*CurrentCode, *Results, Settings, hooks);
+    else
+      AnalyseExhaustively(*CurrentCode, *Results, hooks);
   } catch (const Exception& error) {
     fail(error);
   } catch (const std::bad_alloc&) {
@@ -45,6 +52,31 @@ void TAnalisThread::DoError() {
   if (OnError && LastError != nullptr) OnError(*this, *LastError);
 }
 
+namespace {
+
+// An estimate is sized to take about this long on all cores.
+constexpr double EstimateSeconds = 4;
+const char* const SeedKey = "AnalysisWindow/Seed";
+
+int32_t CoreCount() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
+
+QLocale Russian() { return QLocale(QLocale::Russian, QLocale::Russia); }
+
+// The number of patterns of weight w over all information words, 2^k·C(n, w).
+// Exact in a double for every code short enough to be counted exhaustively.
+double PatternsOfWeight(int32_t n, int32_t k, int32_t w) {
+  double binomial = 1;
+  for (int32_t i = 0; i < w; ++i) binomial = binomial * (n - i) / (i + 1);
+  return std::ldexp(binomial, k);
+}
+
+// Whole with grouped digits while it fits a 64-bit count; beyond, as a power of ten.
+QString DecodingsText(const QLocale& locale, double decodings) {
+  return decodings < 9e18 ? locale.toString(static_cast<qlonglong>(decodings)) : locale.toString(decodings, 'g', 3);
+}
+
+}  // namespace
+
 TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   ui.setupUi(this);
   SetHelpPage(*this, QStringLiteral("analysis.html"));
@@ -61,7 +93,68 @@ TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   header->setSectionResizeMode(2, QHeaderView::Fixed);
   header->resizeSection(1, 80);
   header->resizeSection(2, 90);
+  header->setSectionResizeMode(3, QHeaderView::Fixed);
+  header->setSectionResizeMode(4, QHeaderView::Fixed);
+  header->resizeSection(3, 100);
+  header->resizeSection(4, 180);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(ui.RestartButton, &QPushButton::clicked, this, [this] {
+    if (ReadFields()) Restart();
+  });
+  connect(ui.ModeButton, &QPushButton::clicked, this, &TAnalisWnd::ModeButtonClick);
+}
+
+bool TAnalisWnd::ChooseSampled(int32_t n, int32_t k, double speed) { return !ExhaustiveFits(n, k, speed, 60); }
+
+QString TAnalisWnd::StatusTitle(const char* status) const {
+  return QString::fromUtf8(status) + QStringLiteral(" — ") + (Sampled ? tr("оценка") : tr("точный подсчёт"));
+}
+
+void TAnalisWnd::ShowMode() {
+  const QLocale russian = Russian();
+  ui.ModeLabel->setText(Sampled ? tr("Оценка по %1 случайным словам на вес (зерно %2), доли с 95 % интервалом")
+                                      .arg(russian.toString(static_cast<qlonglong>(Samples)))
+                                      .arg(Seed)
+                                : tr("Точный подсчёт: каждое информационное слово с каждой ошибкой, %1 декодирований")
+                                      .arg(DecodingsText(russian, ExhaustiveDecodings(CurrentCode->GetCodeLength(),
+                                                                                       CurrentCode->GetInfoLength()))));
+  ui.ModeButton->setText(Sampled ? tr("&Точный подсчёт") : tr("&Оценка по выборке"));
+  for (QWidget* field : std::initializer_list<QWidget*>{ui.SeedLabel, ui.SeedEdit, ui.SamplesLabel, ui.SamplesEdit})
+    field->setEnabled(Sampled);
+}
+
+bool TAnalisWnd::ReadFields() {
+  bool seedOk = false, samplesOk = false;
+  const qulonglong seed = ui.SeedEdit->text().trimmed().toULongLong(&seedOk);
+  // Digits may come grouped by spaces, as the window writes large numbers.
+  QString digits = ui.SamplesEdit->text();
+  digits.remove(QRegularExpression(QStringLiteral("\\s")));
+  const qlonglong samples = digits.toLongLong(&samplesOk);
+  const qlonglong value = samplesOk ? samples : 0;
+  if (!seedOk || value < 1 || value > 100000000) {
+    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+               !seedOk ? tr("Неверное зерно: %1").arg(ui.SeedEdit->text())
+                       : tr("Число слов на вес должно быть от 1 до 100 000 000: %1").arg(ui.SamplesEdit->text()));
+    return false;
+  }
+  Seed = seed;
+  Samples = value;
+  ProgramSettings()->setValue(QString::fromLatin1(SeedKey), QString::number(Seed));
+  return true;
+}
+
+void TAnalisWnd::ModeButtonClick() {
+  if (CurrentCode == nullptr || (!Sampled && !ReadFields())) return;
+  Sampled = !Sampled;
+  Restart();
+}
+
+void TAnalisWnd::Restart() {
+  if (CurrentCode == nullptr) return;
+  FormCloseQuery();
+  ClearRows();
+  ShowMode();
+  FormShow();
 }
 
 TAnalisWnd::~TAnalisWnd() {
@@ -74,16 +167,39 @@ void TAnalisWnd::SetCode(TCode* code) {
   const QString name = QString::fromStdString(code->GetFullName());
   ui.CodeNameLabel->setText(name);
   ui.CodeNameLabel->setToolTip(name);
+  const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
+  // Runs that are short or out of reach whatever the speed are not timed; a code that fails to
+  // decode is told by the run itself.
+  const double decodings = ExhaustiveDecodings(n, k);
+  Speed = 1e6;
+  try {
+    if (decodings > 1e6 && decodings < 1e13) Speed = MeasureDecodingSpeed(*code, 100);
+  } catch (const std::exception&) {
+  }
+  Sampled = ChooseSampled(n, k, Speed);
+  Samples = SamplesForTime(n, Speed, CoreCount(), EstimateSeconds);
+  Seed = ProgramSettings()->value(QString::fromLatin1(SeedKey), QStringLiteral("1")).toString().toULongLong();
+  ui.SeedEdit->setText(QString::number(Seed));
+  ui.SamplesEdit->setText(QString::number(Samples));
+  ClearRows();
+  ShowMode();
+}
+
+void TAnalisWnd::ClearRows() {
   QTableWidget* view = ui.ResultListView;
   view->clearContents();
-  const int n = code->GetCodeLength();
+  const int n = CurrentCode->GetCodeLength(), k = CurrentCode->GetInfoLength();
   view->setRowCount(n);
   for (int i = 0; i < n; ++i) {
     view->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
-    view->setItem(i, 1, new QTableWidgetItem(QStringLiteral("0")));
-    view->setItem(i, 2, new QTableWidgetItem(QStringLiteral("0")));
+    for (int column = 1; column <= 3; ++column) view->setItem(i, column, new QTableWidgetItem(QStringLiteral("0")));
+    view->setItem(i, 4, new QTableWidgetItem(QStringLiteral("—")));
   }
+  std::vector<double> complete(static_cast<size_t>(n));
+  for (int w = 1; w <= n; ++w)
+    complete[static_cast<size_t>(w - 1)] = Sampled ? static_cast<double>(Samples) : PatternsOfWeight(n, k, w);
   ui.ResultChart->SetCounts(std::vector<TAnalysisCounts>(static_cast<size_t>(n)));
+  ui.ResultChart->SetComplete(std::move(complete), Sampled);
 }
 
 void TAnalisWnd::FormShow() {
@@ -91,7 +207,9 @@ void TAnalisWnd::FormShow() {
   Worker->OnProgress = [this](TAnalisThread& sender, TAnalisResults& results) { WorkerProgress(sender, results); };
   Worker->OnError = [this](TAnalisThread& sender, const Exception& error) { WorkerError(sender, error); };
   Worker->OnTerminate = [this](TThread& sender) { WorkerTerminate(sender); };
-  setWindowTitle(QString::fromUtf8(SAnalisRunning));
+  Worker->Sampled = Sampled;
+  Worker->Settings = {Samples, Seed, CoreCount()};
+  setWindowTitle(StatusTitle(SAnalisRunning));
   Worker->Start();
 }
 
@@ -107,9 +225,24 @@ bool TAnalisWnd::FormCloseQuery() {
 void TAnalisWnd::WorkerProgress(TAnalisThread&, TAnalisResults& results) {
   const std::vector<TAnalysisCounts> rows = results.Snapshot();
   QTableWidget* view = ui.ResultListView;
+  const QLocale russian = Russian();
+  const int32_t n = CurrentCode->GetCodeLength(), k = CurrentCode->GetInfoLength();
   for (int i = 0; i < static_cast<int>(rows.size()) && i < view->rowCount(); ++i) {
-    view->item(i, 1)->setText(QString::number(rows[static_cast<size_t>(i)].Corrected));
-    view->item(i, 2)->setText(QString::number(rows[static_cast<size_t>(i)].Failed));
+    const TAnalysisCounts& row = rows[static_cast<size_t>(i)];
+    view->item(i, 1)->setText(QString::number(row.Corrected));
+    view->item(i, 2)->setText(QString::number(row.Failed));
+    view->item(i, 3)->setText(QString::number(row.InfoBitErrors));
+    // A share only from a sample or from a weight counted to its end.
+    QString share = QStringLiteral("—");
+    if (row.Total() > 0 && Sampled) {
+      const TRateInterval rate = CorrectedRate(row);
+      share = QStringLiteral("%1 (%2 … %3)")
+                  .arg(russian.toString(100 * rate.Rate, 'f', 2), russian.toString(100 * rate.Low, 'f', 2),
+                       russian.toString(100 * rate.High, 'f', 2));
+    } else if (row.Total() > 0 && static_cast<double>(row.Total()) >= PatternsOfWeight(n, k, i + 1)) {
+      share = russian.toString(100.0 * static_cast<double>(row.Corrected) / static_cast<double>(row.Total()), 'f', 1);
+    }
+    view->item(i, 4)->setText(share);
   }
   ui.ResultChart->SetCounts(rows);
 }
@@ -119,7 +252,7 @@ void TAnalisWnd::WorkerError(TAnalisThread&, const Exception& error) {
              QString::fromStdString(error.Message()));
 }
 
-void TAnalisWnd::WorkerTerminate(TThread&) { setWindowTitle(QString::fromUtf8(SAnalisDone)); }
+void TAnalisWnd::WorkerTerminate(TThread&) { setWindowTitle(StatusTitle(SAnalisDone)); }
 
 void TAnalisWnd::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -1,8 +1,11 @@
-// The code analysis window: a worker thread runs the current code over every information word and
-// every nonzero error pattern and counts, per error weight, the patterns it corrects and those it
-// does not; the window shows the table, refreshed at most every 500 ms, with a bar chart of the
-// shares. Closing the window stops the work. The counting itself lives in coding/CodeAnalysis,
-// which tessarin-cli shares.
+// The code analysis window: a worker thread counts, per error weight, the error patterns the
+// current code corrects and those it does not, and the information bits it gets wrong; the window
+// shows the table, refreshed at most every 500 ms, with a bar chart of the shares. Two ways: the
+// exhaustive run over every information word and every nonzero pattern, taken when it can finish
+// in about a minute at the speed measured on this machine, and otherwise an estimate from random
+// words of each weight on every core, with its seed shown and changeable and a 95 % interval per
+// weight. A user may switch between them. Closing the window stops the work. The counting itself
+// lives in coding/CodeAnalysis, which tessarin-cli shares.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,9 @@ public:
   TCode* CurrentCode;
   const Exception* LastError = nullptr;  // the exception that ended the run, while OnError runs
   std::unique_ptr<TAnalisResults> Results;
+  // The estimate from samples instead of the exhaustive run, with its settings.
+  bool Sampled = false;
+  TSampleSettings Settings;
   uint32_t ProgressInterval = 500;
   std::function<void(TAnalisThread& sender, const Exception& error)> OnError;
   std::function<void(TAnalisThread& sender, TAnalisResults& results)> OnProgress;
@@ -55,8 +61,15 @@ public:
   explicit TAnalisWnd(QWidget* owner);
   ~TAnalisWnd() override;
 
-  // Binds the window to the code and shows n rows of zeros.
+  // Binds the window to the code, shows n rows of zeros and chooses the way of counting: the
+  // exhaustive run when it fits in about a minute at the speed measured here, else samples.
   void SetCode(TCode* code);
+  // Whether a code of these lengths is estimated from samples at this speed (decodings a second).
+  static bool ChooseSampled(int32_t n, int32_t k, double speed);
+  // Stops a run and starts again in the way chosen, with the seed and samples of the fields.
+  void Restart();
+  // Switches between the exhaustive run and the estimate, and restarts.
+  void ModeButtonClick();
   void FormShow();
   // Stops the worker and waits for it, serving its notifications meanwhile; never refuses.
   bool FormCloseQuery();
@@ -67,6 +80,10 @@ public:
   Ui::AnalisWnd ui;
   TCode* CurrentCode = nullptr;
   std::unique_ptr<TAnalisThread> Worker;
+  bool Sampled = false;
+  double Speed = 0;  // decodings a second, measured on the code
+  uint64_t Seed = 1;
+  int64_t Samples = 0;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -74,5 +91,11 @@ protected:
   void reject() override;
 
 private:
+  void ShowMode();
+  void ClearRows();
+  // Reads the seed and samples fields; false, after telling the user, when one is wrong.
+  bool ReadFields();
+  QString StatusTitle(const char* status) const;
+
   bool Centred = false;
 };

@@ -1,10 +1,14 @@
-// The error-curves window: runs the simulator for the current code over a range of channel error
-// rates, draws the curve (with the uncoded line BER = p) as the points arrive, and saves the plot
-// and the figures. The worker reaches the window only by synchronous calls; closing the window
-// stops it and waits, serving those calls meanwhile.
+// The error-curves window: keeps a list of codes (kept while the program runs, so reopening the
+// window after changing the code adds to it), runs the simulator for each over a range of channel
+// error rates or of Eb/N0 (BPSK over a Gaussian channel), draws all shown curves on one plot as
+// the points arrive, with the uncoded reference and, when asked, each code's closed-form curve
+// from its per-weight table, and saves the plot and the figures. The fields are remembered. The
+// worker reaches the window only by synchronous calls; closing the window stops it and waits,
+// serving those calls meanwhile.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,28 +33,45 @@ inline constexpr const char* SCurvesSaveTableTitle = "Сохранить таб�
 inline constexpr const char* SCurvesTableFilter = "Таблица CSV (*.csv)|*.csv";
 inline constexpr const char* SCurvesWriteError = "Не удалось записать файл \"%s\"";
 
-// The worker: one simulator point after another, each handed to OnPoint when done.
+// One code of the window's list: its own copy of the code, its curve and whether it is drawn.
+struct TCurveEntry {
+  std::shared_ptr<TCode> Code;
+  TErrorRateCurve Curve;
+  bool Visible = true;
+  std::optional<TWeightTable> Table;  // counted once, when the closed form is first asked for
+};
+
+// The work of one code in a run: the closed form's table when it is missing, then its points.
+struct TCurveJob {
+  int Entry = 0;
+  std::unique_ptr<TCode> TableCode;  // set when the table is to be counted
+  std::unique_ptr<TErrorRateSimulator> Simulator;  // none: no simulation
+  std::vector<std::unique_ptr<TChannel>> Channels;
+  std::vector<double> EbN0;  // one per channel on the Eb/N0 axis
+};
+
+// The worker: for each code, its table when asked for, then one simulator point after another,
+// each handed to OnPoint when done.
 class TErrorCurvesThread : public TThread {
 public:
-  // Takes the simulator (with its own copies of the code) made on the user-interface thread.
-  TErrorCurvesThread(std::unique_ptr<TErrorRateSimulator> simulator, std::vector<double> probabilities,
-                     TErrorRateLimits limits, uint64_t seed);
+  TErrorCurvesThread(std::vector<TCurveJob> jobs, TErrorRateLimits limits, uint64_t seed);
   ~TErrorCurvesThread() override;
 
   // All on the user-interface thread, while the worker waits.
-  std::function<void(int index, const TErrorRatePoint& sofar)> OnProgress;
-  std::function<void(int index, const TErrorRatePoint& point)> OnPoint;
+  std::function<void(int job, int index, const TErrorRatePoint& sofar)> OnProgress;
+  std::function<void(int job, int index, const TErrorRatePoint& point)> OnPoint;
+  std::function<void(int job, const TWeightTable& table)> OnTable;
   std::function<void(const std::string& message)> OnError;
 
   // How often the point in progress is reported.
   int ProgressInterval = 300;
 
+  std::vector<TCurveJob> Jobs;
+
 protected:
   void Execute() override;
 
 private:
-  std::unique_ptr<TErrorRateSimulator> Simulator;
-  std::vector<double> Probabilities;
   TErrorRateLimits Limits;
   uint64_t Seed;
 };
@@ -64,26 +85,37 @@ public:
 
   // Shows the window modally for the code and returns when it has closed.
   static void Execute(QWidget* owner, TCode* code);
+  // The list of codes kept between openings.
+  static std::vector<std::shared_ptr<TCurveEntry>>& KeptCurves();
 
+  // The main window's current code; with an empty list it becomes the list's first code.
   void SetCode(TCode* code);
+  // Adds a copy of the current code to the list.
+  void AddCodeButtonClick();
+  void RemoveCodeButtonClick();
   void StartButtonClick();
   void StopButtonClick();
   void SavePlotButtonClick();
   void SaveTableButtonClick();
   // Stops the worker and waits for it, serving its calls meanwhile.
   void FormCloseQuery();
-  void ThreadProgress(int index, const TErrorRatePoint& sofar);
-  void ThreadPoint(int index, const TErrorRatePoint& point);
+  void ThreadProgress(int job, int index, const TErrorRatePoint& sofar);
+  void ThreadPoint(int job, int index, const TErrorRatePoint& point);
+  void ThreadTable(int job, const TWeightTable& table);
   void ThreadError(const std::string& message);
   void ThreadTerminate();
   void PlotPaintBoxPaint();
+  // Redraws from the list: the shown curves, the axis chosen, the closed forms on it.
+  void RebuildPlot();
+  bool EbN0Axis() const { return ui.AxisComboBox->currentIndex() == 1; }
 
   bool Running() const { return Thread != nullptr && !Thread->Finished(); }
 
   Ui::ErrorCurvesWnd ui;
   TCode* CurrentCode = nullptr;
-  TErrorPlot Plot;  // one curve: the current code's
-  std::vector<double> Probabilities;
+  std::vector<std::shared_ptr<TCurveEntry>>& Entries;
+  TErrorPlot Plot;  // the shown curves
+  std::vector<double> Values;  // the run's channel error rates, or its Eb/N0 values
   TErrorRateLimits Limits;
   std::unique_ptr<TErrorCurvesThread> Thread;
   TFileDialog SavePlotDialog, SaveTableDialog;
@@ -96,4 +128,12 @@ protected:
 private:
   void SetRunning(bool running);
   void WriteTable(const QString& fileName) const;
+  void FillList();
+  void ShowAxisFields();
+  void LoadFields();
+  void SaveFields() const;
+  // Starts the worker on the jobs; analyticOnly counts the missing tables without simulating.
+  void StartJobs(bool simulate);
+  QString GainText() const;
+  int PointsTotal = 0, PointsDone = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 
 #include <QBuffer>
@@ -19,14 +20,15 @@
 namespace {
 
 // Decades shown at most below the top of the BER axis.
-constexpr int MaxDecades = 12;
+constexpr int MaxDecades = 16;
 
 struct TAxes {
   QRectF Frame;  // the plotting area inside the axes
-  int XLow, XHigh, YLow, YHigh;  // decades
+  int XLow, XHigh, YLow, YHigh;  // decades of p, or whole dB on a linear Eb/N0 axis
+  bool Linear = false;
 
   double X(double p) const {
-    return Frame.left() + (std::log10(p) - XLow) / (XHigh - XLow) * Frame.width();
+    return Frame.left() + ((Linear ? p : std::log10(p)) - XLow) / (XHigh - XLow) * Frame.width();
   }
   double Y(double ber) const {
     return Frame.bottom() - (std::log10(ber) - YLow) / (YHigh - YLow) * Frame.height();
@@ -39,21 +41,42 @@ QFont PlotFont(double pixels) {
   return font;
 }
 
-// The decades that hold the run's channel error rates and every measured rate worth showing.
+// The x value of a point on the plot's axis; not a number when it has none there.
+double XOf(const TErrorPlot& plot, double p, double db) { return plot.EbN0Axis ? db : p; }
+
+// The decades that hold the run's channel error rates (or its dB) and every rate worth showing.
 void ChooseDecades(const TErrorPlot& plot, TAxes& axes) {
-  const double pMin = std::max(plot.PMin, 1e-300), pMax = std::max(plot.PMax, pMin);
-  axes.XLow = static_cast<int>(std::floor(std::log10(pMin) + 1e-9));
-  axes.XHigh = std::max(axes.XLow + 1, static_cast<int>(std::ceil(std::log10(pMax) - 1e-9)));
-  double low = pMin, high = pMax;
-  for (const TErrorRateCurve& curve : plot.Curves)
+  double low = 1, high = 1e-300;
+  axes.Linear = plot.EbN0Axis;
+  if (plot.EbN0Axis) {
+    axes.XLow = static_cast<int>(std::floor(plot.PMin + 1e-9));
+    axes.XHigh = std::max(axes.XLow + 1, static_cast<int>(std::ceil(plot.PMax - 1e-9)));
+    low = std::max(BpskErrorProbability(axes.XHigh, 1), 1e-12);
+    high = BpskErrorProbability(axes.XLow, 1);
+  } else {
+    const double pMin = std::max(plot.PMin, 1e-300), pMax = std::max(plot.PMax, pMin);
+    axes.XLow = static_cast<int>(std::floor(std::log10(pMin) + 1e-9));
+    axes.XHigh = std::max(axes.XLow + 1, static_cast<int>(std::ceil(std::log10(pMax) - 1e-9)));
+    low = pMin;
+    high = pMax;
+  }
+  for (const TErrorRateCurve& curve : plot.Curves) {
     for (const TErrorRatePoint& point : curve.Points) {
+      if (point.Words <= 0) continue;
       const TInterval interval = point.BerInterval();
       if (point.Ber() > 0) low = std::min(low, point.Ber());
       // A point without errors shows its upper bound, with room for the arrow below it.
-      if (point.Words > 0 && point.Ber() <= 0) low = std::min(low, interval.High / 5);
+      if (point.Ber() <= 0) low = std::min(low, interval.High / 5);
       if (interval.Low > 0) low = std::min(low, interval.Low);
-      if (point.Words > 0) high = std::max(high, interval.High);
+      high = std::max(high, interval.High);
     }
+    if (plot.ShowAnalytic)
+      for (const TAnalyticLinePoint& point : curve.Line)
+        if (point.Rates.Ber > 0) {
+          low = std::min(low, point.Rates.Ber);
+          high = std::max(high, point.Rates.Ber);
+        }
+  }
   axes.YHigh = std::min(0, static_cast<int>(std::ceil(std::log10(high) - 1e-9)));
   axes.YLow = std::max(axes.YHigh - MaxDecades, static_cast<int>(std::floor(std::log10(low) + 1e-9)));
   if (axes.YLow >= axes.YHigh) axes.YLow = axes.YHigh - 1;
@@ -79,7 +102,7 @@ void DrawPowerOfTen(QPainter& painter, int exponent, double x, double y, bool ri
 void DrawGridAndAxes(QPainter& painter, const TAxes& axes, double fontPixels) {
   const QRectF& f = axes.Frame;
   const QPen minor(QColor(0xE4, 0xE4, 0xE4), 1), major(QColor(0xC4, 0xC4, 0xC4), 1);
-  for (int d = axes.XLow; d < axes.XHigh; ++d)
+  for (int d = axes.XLow; d < axes.XHigh && !axes.Linear; ++d)
     for (int j = 2; j <= 9; ++j) {
       painter.setPen(minor);
       const double x = axes.X(j * std::pow(10.0, d));
@@ -93,12 +116,20 @@ void DrawGridAndAxes(QPainter& painter, const TAxes& axes, double fontPixels) {
       painter.drawLine(QPointF(f.left(), y), QPointF(f.right(), y));
     }
   painter.setPen(QPen(Qt::black, 1));
-  for (int d = axes.XLow; d <= axes.XHigh; ++d) {
-    const double x = axes.X(std::pow(10.0, d));
+  // Every dB labelled on a short Eb/N0 axis, every second on a long one.
+  const int step = axes.Linear && axes.XHigh - axes.XLow > 12 ? 2 : 1;
+  for (int d = axes.XLow; d <= axes.XHigh; d += step) {
+    const double x = axes.X(axes.Linear ? d : std::pow(10.0, d));
     painter.setPen(major);
     painter.drawLine(QPointF(x, f.top()), QPointF(x, f.bottom()));
     painter.setPen(Qt::black);
-    DrawPowerOfTen(painter, d, x, f.bottom() + fontPixels * 1.1, false);
+    if (axes.Linear) {
+      const double width = fontPixels * 4;
+      painter.drawText(QRectF(x - width / 2, f.bottom() + fontPixels * 0.3, width, fontPixels * 1.6), Qt::AlignCenter,
+                       QString::number(d));
+    } else {
+      DrawPowerOfTen(painter, d, x, f.bottom() + fontPixels * 1.1, false);
+    }
   }
   for (int d = axes.YLow; d <= axes.YHigh; ++d) {
     const double y = axes.Y(std::pow(10.0, d));
@@ -128,21 +159,57 @@ void DrawMarker(QPainter& painter, int shape, QPointF at, double r) {
   }
 }
 
-void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curve, int index, int count, double r) {
-  const QColor color = TErrorPlot::CurveColor(index);
+// The point's place on the x axis, or none when it has no value there.
+std::optional<double> PointX(const TErrorPlot& plot, const TAxes& axes, double p, double db) {
+  const double x = XOf(plot, p, db);
+  if (!std::isfinite(x) || (!plot.EbN0Axis && x <= 0)) return std::nullopt;
+  return axes.X(x);
+}
+
+// The closed form as a dashed line, its sampled bounds dotted.
+void DrawAnalytic(QPainter& painter, const TErrorPlot& plot, const TAxes& axes, const TErrorRateCurve& curve, QColor color) {
+  QPainterPath lines[3];
+  bool open[3] = {false, false, false};
+  for (const TAnalyticLinePoint& point : curve.Line) {
+    const auto x = PointX(plot, axes, point.P, point.EbN0Db);
+    const double values[3] = {point.Rates.Ber, point.Rates.BerLow, point.Rates.BerHigh};
+    for (int i = 0; i < (curve.AnalyticExact ? 1 : 3); ++i) {
+      if (!x || values[i] <= 0) {
+        open[i] = false;
+        continue;
+      }
+      const QPointF at(*x, axes.Y(values[i]));
+      if (open[i]) lines[i].lineTo(at); else lines[i].moveTo(at);
+      open[i] = true;
+    }
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(color, 1.6, Qt::DashLine));
+  painter.drawPath(lines[0]);
+  painter.setPen(QPen(color.lighter(130), 1, Qt::DotLine));
+  painter.drawPath(lines[1]);
+  painter.drawPath(lines[2]);
+}
+
+void DrawCurve(QPainter& painter, const TErrorPlot& plot, const TAxes& axes, const TErrorRateCurve& curve, int index,
+               double r) {
+  const int count = static_cast<int>(plot.Curves.size());
+  const QColor color = TErrorPlot::CurveColor(plot.StyleOf(static_cast<size_t>(index)));
+  const int marker = plot.StyleOf(static_cast<size_t>(index));
   const double floorY = axes.Frame.bottom();
   QPainterPath line;
   bool open = false;
   for (const TErrorRatePoint& point : curve.Points) {
-    if (point.Words <= 0 || point.P <= 0) continue;
-    const double x = axes.X(point.P);
+    const auto at = PointX(plot, axes, point.P, point.EbN0Db);
+    if (point.Words <= 0 || !at) continue;
+    const double x = *at;
     const TInterval interval = point.BerInterval();
     painter.setPen(QPen(color, 1));
     const double top = axes.Y(std::max(interval.High, 1e-300));
     if (point.Ber() <= 0) {
       // No bit was wrong: only the upper bound is known, shown as an arrow pointing down from it.
       // Curves measured alike share their bounds, so each curve's arrows stand a little apart.
-      const double x = axes.X(point.P) + (index - (count - 1) / 2.0) * 2.5 * r;
+      const double x = *at + (index - (count - 1) / 2.0) * 2.5 * r;
       painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
       painter.drawLine(QPointF(x, top), QPointF(x, top + 4 * r));
       painter.drawLine(QPointF(x - r, top + 3 * r), QPointF(x, top + 4 * r));
@@ -155,8 +222,8 @@ void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curv
     painter.drawLine(QPointF(x, top), QPointF(x, bottom));
     painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
     if (interval.Low > 0 && bottom < floorY) painter.drawLine(QPointF(x - r, bottom), QPointF(x + r, bottom));
-    const QPointF at(x, axes.Y(point.Ber()));
-    if (open) line.lineTo(at); else line.moveTo(at);
+    const QPointF point2(x, axes.Y(point.Ber()));
+    if (open) line.lineTo(point2); else line.moveTo(point2);
     open = true;
   }
   painter.setPen(QPen(color, 2));
@@ -164,14 +231,24 @@ void DrawCurve(QPainter& painter, const TAxes& axes, const TErrorRateCurve& curv
   painter.drawPath(line);
   painter.setBrush(color);
   painter.setPen(QPen(color.darker(130), 1));
-  for (const TErrorRatePoint& point : curve.Points)
-    if (point.Words > 0 && point.P > 0 && point.Ber() > 0) DrawMarker(painter, index, QPointF(axes.X(point.P), axes.Y(point.Ber())), r);
+  for (const TErrorRatePoint& point : curve.Points) {
+    const auto at = PointX(plot, axes, point.P, point.EbN0Db);
+    if (point.Words > 0 && at && point.Ber() > 0) DrawMarker(painter, marker, QPointF(*at, axes.Y(point.Ber())), r);
+  }
+}
+
+bool HasAnalytic(const TErrorPlot& plot) {
+  if (!plot.ShowAnalytic) return false;
+  for (const TErrorRateCurve& curve : plot.Curves)
+    if (!curve.Line.empty()) return true;
+  return false;
 }
 
 QStringList LegendLabels(const TErrorPlot& plot) {
   QStringList labels;
   for (const TErrorRateCurve& curve : plot.Curves) labels << QString::fromStdString(curve.Label);
-  labels << QString::fromUtf8(SPlotUncoded);
+  labels << QString::fromUtf8(plot.EbN0Axis ? SPlotUncodedBpsk : SPlotUncoded);
+  if (HasAnalytic(plot)) labels << QString::fromUtf8(SPlotAnalytic);
   return labels;
 }
 
@@ -183,14 +260,20 @@ void DrawLegend(QPainter& painter, const QRectF& box, const TErrorPlot& plot, do
   for (int i = 0; i < labels.size(); ++i) {
     const double y = box.top() + (i + 0.5) * lineHeight;
     const QPointF from(box.left() + pad, y), to(box.left() + pad + sample, y);
-    const bool uncoded = i + 1 == labels.size();
-    const QColor color = uncoded ? QColor(0x50, 0x50, 0x50) : TErrorPlot::CurveColor(i);
-    painter.setPen(QPen(color, uncoded ? 1.5 : 2, uncoded ? Qt::DashLine : Qt::SolidLine));
+    const int curves = static_cast<int>(plot.Curves.size());
+    const bool uncoded = i == curves, analytic = i > curves;
+    const QColor color = uncoded || analytic ? QColor(0x50, 0x50, 0x50) : TErrorPlot::CurveColor(plot.StyleOf(static_cast<size_t>(i)));
+    painter.setPen(QPen(color, uncoded ? 1.5 : 2, uncoded ? Qt::DashDotLine : analytic ? Qt::DashLine : Qt::SolidLine));
+    const bool simulated = !uncoded && !analytic &&
+                           std::any_of(plot.Curves[static_cast<size_t>(i)].Points.begin(),
+                                       plot.Curves[static_cast<size_t>(i)].Points.end(),
+                                       [](const TErrorRatePoint& point) { return point.Words > 0; });
+    if (!uncoded && !analytic && !simulated) painter.setPen(QPen(color, 1.6, Qt::DashLine));
     painter.drawLine(from, to);
-    if (!uncoded) {
+    if (simulated) {
       painter.setPen(QPen(color.darker(130), 1));
       painter.setBrush(color);
-      DrawMarker(painter, i, (from + to) / 2, r);
+      DrawMarker(painter, plot.StyleOf(static_cast<size_t>(i)), (from + to) / 2, r);
     }
     painter.setPen(Qt::black);
     const QRectF text(to.x() + pad, y - lineHeight / 2, box.right() - to.x() - 2 * pad, lineHeight);
@@ -218,7 +301,7 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
   TAxes axes;
   ChooseDecades(*this, axes);
   // Below the axes: the tick labels, the axis title, then the legend.
-  const double legendHeight = (static_cast<double>(Curves.size()) + 1) * fontPixels * 1.5;
+  const double legendHeight = (static_cast<double>(Curves.size()) + (HasAnalytic(*this) ? 2 : 1)) * fontPixels * 1.5;
   axes.Frame = QRectF(area.left() + fontPixels * 5.2, area.top() + fontPixels * 1.2, area.width() - fontPixels * 7,
                       area.height() - fontPixels * 5.8 - legendHeight);
   const QRectF legend(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 4.4, axes.Frame.width(), legendHeight);
@@ -226,7 +309,7 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
 
   painter.setPen(Qt::black);
   painter.drawText(QRectF(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 2, axes.Frame.width(), fontPixels * 1.6),
-                   Qt::AlignCenter, QString::fromUtf8(SPlotAxisP));
+                   Qt::AlignCenter, QString::fromUtf8(EbN0Axis ? SPlotAxisEbN0 : SPlotAxisP));
   painter.save();
   painter.translate(area.left() + fontPixels * 1.2, axes.Frame.center().y());
   painter.rotate(-90);
@@ -235,14 +318,26 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
   painter.restore();
 
   painter.setClipRect(axes.Frame);
-  // The uncoded line BER = p across the whole axis.
-  const double from = std::pow(10.0, std::max(axes.XLow, axes.YLow)), to = std::pow(10.0, std::min(axes.XHigh, axes.YHigh));
-  if (from < to) {
-    painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5, Qt::DashLine));
-    painter.drawLine(QPointF(axes.X(from), axes.Y(from)), QPointF(axes.X(to), axes.Y(to)));
+  // The uncoded reference across the whole axis: BER = p, or uncoded BPSK against Eb/N0.
+  painter.setPen(QPen(QColor(0x50, 0x50, 0x50), 1.5, Qt::DashDotLine));
+  painter.setBrush(Qt::NoBrush);
+  if (EbN0Axis) {
+    QPainterPath bpsk;
+    for (int i = 0; i <= 200; ++i) {
+      const double db = axes.XLow + (axes.XHigh - axes.XLow) * i / 200.0;
+      const QPointF at(axes.X(db), axes.Y(std::max(BpskErrorProbability(db, 1), 1e-300)));
+      if (i == 0) bpsk.moveTo(at); else bpsk.lineTo(at);
+    }
+    painter.drawPath(bpsk);
+  } else {
+    const double from = std::pow(10.0, std::max(axes.XLow, axes.YLow)), to = std::pow(10.0, std::min(axes.XHigh, axes.YHigh));
+    if (from < to) painter.drawLine(QPointF(axes.X(from), axes.Y(from)), QPointF(axes.X(to), axes.Y(to)));
   }
-  for (size_t i = 0; i < Curves.size(); ++i)
-    DrawCurve(painter, axes, Curves[i], static_cast<int>(i), static_cast<int>(Curves.size()), r);
+  if (ShowAnalytic)
+    for (size_t i = 0; i < Curves.size(); ++i) DrawAnalytic(painter, *this, axes, Curves[i], CurveColor(StyleOf(i)));
+  // Points on the frame are drawn whole: markers and intervals may reach past it by their size.
+  painter.setClipRect(axes.Frame.adjusted(-3 * r, -3 * r, 3 * r, 3 * r));
+  for (size_t i = 0; i < Curves.size(); ++i) DrawCurve(painter, *this, axes, Curves[i], static_cast<int>(i), r);
   painter.setClipping(false);
   DrawLegend(painter, legend, *this, fontPixels, r);
   painter.restore();

@@ -21,13 +21,24 @@ class QPainter;
 inline constexpr const char* SPlotAxisP = "Вероятность ошибки в канале p";
 inline constexpr const char* SPlotAxisBer = "Вероятность ошибки на бит после декодирования";
 inline constexpr const char* SPlotUncoded = "Без кодирования (BER = p)";
+inline constexpr const char* SPlotAxisEbN0 = "Eb/N0, дБ";
+inline constexpr const char* SPlotUncodedBpsk = "Без кодирования (BPSK)";
+inline constexpr const char* SPlotAnalytic = "Расчётная кривая (по таблице весов ошибок)";
 inline constexpr const char* SPlotBadFormat = "Рисунок сохраняется только в файлы PNG и SVG: \"%s\"";
 inline constexpr const char* SPlotWriteError = "Не удалось записать рисунок \"%s\"";
 
 struct TErrorPlot {
   std::vector<TErrorRateCurve> Curves;
-  // The channel error rates the run covers; the axes take in whole decades around them.
+  // The channel error rates the run covers; the axes take in whole decades around them. On the
+  // Eb/N0 axis, the dB values it covers, widened to whole dB.
   double PMin = 1e-4, PMax = 1e-1;
+  bool EbN0Axis = false;
+  // Draws the curves' closed forms (their Line) as dashed lines.
+  bool ShowAnalytic = true;
+  // The colour and marker of each curve, so that hiding one does not restyle the others; empty:
+  // curve i takes style i.
+  std::vector<int> Styles;
+  int StyleOf(size_t index) const { return index < Styles.size() ? Styles[index] : static_cast<int>(index); }
 
   // Draws the whole plot into the rectangle.
   void Draw(QPainter& painter, const QRectF& area) const;

@@ -84,6 +84,11 @@ void CentreOnDesktop(QWidget& window) {
   }
 }
 
+std::unique_ptr<QSettings> ProgramSettings() {
+  return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tessarin"),
+                                     QStringLiteral("Tessarin"));
+}
+
 QFont FormFont() {
   // The condensed face keeps the Russian captions inside the forms' fixed places; the regular one
   // is up to a tenth wider.

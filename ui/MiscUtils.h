@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 
 #include <QFont>
 #include <QMessageBox>
+#include <QSettings>
 #include <QString>
 
 class QAbstractButton;
@@ -53,6 +55,9 @@ void CentreOnDesktop(QWidget& window);
 
 // The windows' font: 11 pixels high, a sans face with Cyrillic.
 QFont FormFont();
+// Where windows remember the fields a user set, between openings and between runs: one INI file
+// per user.
+std::unique_ptr<QSettings> ProgramSettings();
 // The program's look of the controls that the forms share (group boxes).
 QString FormStyleSheet();
 

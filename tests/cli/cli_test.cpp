@@ -348,15 +348,16 @@ std::string Polynomials(const std::string& description) {
 
 TEST_F(CliTest, AnalysesBCH15Exhaustively) {
   const std::string table =
-      "1,480,0\n2,3360,0\n3,14560,0\n4,13440,30240\n5,896,95200\n6,0,160160\n7,0,205920\n8,0,205920\n"
-      "9,0,160160\n10,0,96096\n11,0,43680\n12,0,14560\n13,0,3360\n14,0,480\n15,0,32\n";
+      "1,480,0,0\n2,3360,0,0\n3,14560,0,0\n4,13440,30240,77280\n5,896,95200,229024\n6,0,160160,399968\n"
+      "7,0,205920,527520\n8,0,205920,529536\n9,0,160160,425728\n10,0,96096,258816\n11,0,43680,118272\n"
+      "12,0,14560,43680\n13,0,3360,10080\n14,0,480,1440\n15,0,32,96\n";
   const auto plain = Run("analyse bch15");
   ASSERT_EQ(plain.Status, 0) << plain.Err;
   EXPECT_EQ(plain.Out, table);
   const auto withCsv = Run("analyse TBCHCode --csv " + File("table.csv"));
   ASSERT_EQ(withCsv.Status, 0) << withCsv.Err;
   EXPECT_EQ(withCsv.Out, table);
-  EXPECT_EQ(ReadText(File("table.csv")), "weight,corrected,failed\n" + table);
+  EXPECT_EQ(ReadText(File("table.csv")), "weight,corrected,failed,info_bit_errors\n" + table);
   // Nothing but the table is left in the folder.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
@@ -367,7 +368,7 @@ TEST_F(CliTest, SampledAnalysisIsRepeatableAndAgreesWithTheExhaustiveTable) {
   const auto twice = Run("analyse bch15 --samples 20000 --seed 11 --threads 2");
   ASSERT_EQ(twice.Status, 0) << twice.Err;
   EXPECT_EQ(once.Out, twice.Out);
-  EXPECT_EQ(ReadText(File("s.csv")), "weight,corrected,failed,rate,low,high\n" + once.Out);
+  EXPECT_EQ(ReadText(File("s.csv")), "weight,corrected,failed,info_bit_errors,rate,low,high\n" + once.Out);
   EXPECT_NE(Run("analyse bch15 --samples 20000 --seed 12").Out, once.Out);
   // Without a seed, the one drawn is printed so that the run can be repeated.
   const auto unseeded = Run("analyse bch15 --samples 300");
@@ -381,11 +382,14 @@ TEST_F(CliTest, SampledAnalysisIsRepeatableAndAgreesWithTheExhaustiveTable) {
   ASSERT_EQ(sampled.size(), 15u);
   for (size_t w = 0; w < 15; ++w) {
     SCOPED_TRACE(w + 1);
-    ASSERT_EQ(sampled[w].size(), 6u);
+    ASSERT_EQ(sampled[w].size(), 7u);
     EXPECT_EQ(std::stoll(sampled[w][1]) + std::stoll(sampled[w][2]), 20000);
     const double rate = std::stod(exact[w][1]) / (std::stod(exact[w][1]) + std::stod(exact[w][2]));
-    EXPECT_LE(std::stod(sampled[w][4]), rate);
-    EXPECT_GE(std::stod(sampled[w][5]), rate);
+    EXPECT_LE(std::stod(sampled[w][5]), rate);
+    EXPECT_GE(std::stod(sampled[w][6]), rate);
+    // Every failure gets between 1 and k = 5 information bits wrong.
+    EXPECT_GE(std::stoll(sampled[w][3]), std::stoll(sampled[w][2]));
+    EXPECT_LE(std::stoll(sampled[w][3]), 5 * std::stoll(sampled[w][2]));
   }
 }
 
@@ -1128,6 +1132,56 @@ TEST_F(CliTest, BerWritesTableCsvAndPlot) {
 #endif
 }
 
+// The closed form needs no simulation: the figures columns stay empty, the analytic ones reach
+// far below what a simulation could, and long codes get bounds from their samples.
+TEST_F(CliTest, BerAnalyticOnlyGivesTheClosedFormWithBounds) {
+  const auto result =
+      Run("ber bch15 rm:r=2,m=5 --p 1e-15,1e-6:1e-1:1 --analytic-only --analytic-samples 5000 --csv " + File("a.csv"));
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  const auto rows = CsvRows(ReadText(File("a.csv")));
+  ASSERT_EQ(rows.size(), 1u + 2 * 7);
+  EXPECT_EQ(rows[0].back(), "ber_analytic_high");
+  // Counted from the end of the row: the codes' names hold commas.
+  const auto cell = [&](size_t row, const char* name) {
+    const auto from = rows[0].end() - std::find(rows[0].begin(), rows[0].end(), name);
+    return rows[row][rows[row].size() - static_cast<size_t>(from)];
+  };
+  for (size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cell(i, "words"), "");
+    const double wer = std::stod(cell(i, "wer_analytic")), ber = std::stod(cell(i, "ber_analytic"));
+    EXPECT_GT(wer, 0);
+    EXPECT_LE(ber, wer);
+    EXPECT_LE(std::stod(cell(i, "wer_analytic_low")), wer);
+    EXPECT_GE(std::stod(cell(i, "wer_analytic_high")), wer);
+  }
+  // BCH(15, 5) at p = 1e-15 fails almost only on weight 4: 1365 · 30240 / 43680 · 1e-60.
+  EXPECT_NEAR(std::stod(cell(1, "wer_analytic")) / 945e-60, 1, 1e-3);
+  // Counted exactly: no width; sampled: a width.
+  EXPECT_EQ(cell(3, "wer_analytic_low"), cell(3, "wer_analytic_high"));
+  EXPECT_NE(cell(10, "wer_analytic_low"), cell(10, "wer_analytic_high"));
+}
+
+// Eb/N0 through the Gaussian channel, the same figures with any number of threads, and the
+// coding gain from the points and from the closed form.
+TEST_F(CliTest, BerOverEbN0PrintsTheCodingGain) {
+  std::vector<std::string> rows;
+  const std::string out =
+      BerWithOneAndTwoThreads("bch15 --ebn0 7.5:9.5:0.5 --words 1000000 --errors 1000 --seed 2 --analytic --gain 1e-5", "", rows);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_NE(rows[0].find(",7.5,"), std::string::npos) << rows[0];
+  const size_t at = out.find("coding gain at BER 1e-05: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  double measured = 0, calculated = 0, uncoded = 0;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "coding gain at BER 1e-05: %lf dB measured, %lf dB calculated (uncoded BPSK reaches it at %lf dB)",
+                        &measured, &calculated, &uncoded),
+            3)
+      << out.substr(at);
+  EXPECT_NEAR(uncoded, 9.59, 0.01);
+  // The points' sampling error and the straight line between them leave a little room.
+  EXPECT_NEAR(measured, calculated, 0.15);
+}
+
 // --bits gives codes of every length the same channel bits: ⌈bits / n⌉ words each.
 TEST_F(CliTest, BerBitsSendTheSameChannelBitsThroughEveryCode) {
   const auto result = Run("ber bch15 bch15:il=4 rm:r=1,m=4 --p 0.01 --bits 6001 --errors 0 --csv " + File("x.csv"));
@@ -1152,6 +1206,14 @@ TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
       "ber bch15 --p 0 --csv " + File("x.csv"),                      // p outside (0, 1]
       "ber bch15 --p 1e-1:1e-3:2 --csv " + File("x.csv"),            // backwards range
       "ber bch15 --p abc --csv " + File("x.csv"),
+      "ber bch15 --csv " + File("x.csv"),                             // neither --p nor --ebn0
+      "ber bch15 --p 0.1 --ebn0 3 --csv " + File("x.csv"),            // both
+      "ber bch15 --ebn0 5:1:1 --csv " + File("x.csv"),                // backwards
+      "ber bch15 --ebn0 1:5:0 --csv " + File("x.csv"),                // no step
+      "ber bch15 --ebn0 3 --channel burst:mean=8 --csv " + File("x.csv"),
+      "ber bch15 --p 0.01 --channel burst:mean=8 --analytic --csv " + File("x.csv"),
+      "ber bch15 --p 0.01 --gain 1e-5 --csv " + File("x.csv"),        // the gain needs Eb/N0
+      "ber bch15 --ebn0 3 --gain 2 --csv " + File("x.csv"),
   };
   for (const std::string& args : cases) {
     SCOPED_TRACE(args);

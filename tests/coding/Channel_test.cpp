@@ -1,4 +1,5 @@
 #include "coding/Channel.h"
+#include "coding/AnalyticCurves.h"
 
 #include <gtest/gtest.h>
 
@@ -447,3 +448,48 @@ TEST(MixSeed, StreamsDiffer) {
 }
 
 }  // namespace
+
+// The receiver's sign decisions flip a bit with probability Q(√(2·R·Eb/N0)), whichever the bit.
+TEST(GaussianChannel, HardDecisionsFlipWithTheBpskProbability) {
+  struct Case {
+    double Db, Rate;
+  };
+  for (const Case c : {Case{0, 1}, Case{4, 5.0 / 15}, Case{6, 0.5}, Case{8, 191.0 / 255}}) {
+    SCOPED_TRACE(testing::Message() << c.Db << " dB, R = " << c.Rate);
+    TGaussianChannel channel(c.Db, c.Rate, 77);
+    const double p = BpskErrorProbability(c.Db, c.Rate);
+    EXPECT_DOUBLE_EQ(channel.ErrorRate(), p);
+    EXPECT_NEAR(channel.Sigma(), 1 / std::sqrt(2 * c.Rate * std::pow(10, c.Db / 10)), 1e-12);
+    for (const uint8_t fill : {uint8_t{0x00}, uint8_t{0xFF}}) {
+      std::vector<uint8_t> buffer(1 << 18);
+      int64_t flips = 0, changed = 0;
+      const int64_t bits = 8 * static_cast<int64_t>(buffer.size()) - 5;
+      for (int round = 0; round < 4; ++round) {
+        std::fill(buffer.begin(), buffer.end(), fill);
+        flips += channel.Transmit(buffer.data(), bits);
+        for (int64_t i = 0; i < bits; ++i) changed += ((buffer[i >> 3] >> (i & 7)) & 1) != (fill & 1) ? 1 : 0;
+        // Nothing past the bits sent is touched.
+        EXPECT_EQ(buffer.back() & 0xE0, fill & 0xE0);
+      }
+      EXPECT_EQ(changed, flips);
+      const double n = 4.0 * static_cast<double>(bits);
+      EXPECT_NEAR(static_cast<double>(flips) / n, p, 4 * std::sqrt(p * (1 - p) / n));
+    }
+  }
+}
+
+TEST(GaussianChannel, SeedDecidesTheNoiseAndBadParametersAreRefused) {
+  std::vector<uint8_t> a(4096), b(4096), c(4096);
+  TGaussianChannel one(1, 0.5, 3);
+  one.Transmit(a.data(), 8 * 4096);
+  auto copy = one.Clone();
+  copy->Reset(3);
+  copy->Transmit(b.data(), 8 * 4096);
+  EXPECT_EQ(a, b);
+  copy->Reset(4);
+  copy->Transmit(c.data(), 8 * 4096);
+  EXPECT_NE(a, c);
+  EXPECT_THROW(TGaussianChannel(std::nan(""), 0.5), EChannel);
+  EXPECT_THROW(TGaussianChannel(3, 0), EChannel);
+  EXPECT_THROW(TGaussianChannel(3, 1.5), EChannel);
+}

@@ -38,6 +38,7 @@ std::vector<TAnalysisCounts> LiteralAnalysis(TCode& code) {
       code.Decode(received, decoded);
       TAnalysisCounts& row = rows[static_cast<size_t>(error.Weight() - 1)];
       ++(decoded.IsEqual(info) ? row.Corrected : row.Failed);
+      for (int32_t i = 0; i < k; ++i) row.InfoBitErrors += decoded.GetBit(i) != info.GetBit(i) ? 1 : 0;
     }
     try {
       info.Increment();
@@ -105,8 +106,22 @@ TEST_F(CodeAnalysisTest, KnownTablesOfTheLength15Codes) {
                            {5, 896, 95200}, {6, 0, 160160},     {15, 0, 32}};
   for (const Row& row : fixedRows) {
     SCOPED_TRACE(row.Weight);
-    EXPECT_EQ(rows[static_cast<size_t>(row.Weight - 1)], (TAnalysisCounts{row.Failed, row.Corrected}));
+    const TAnalysisCounts& counts = rows[static_cast<size_t>(row.Weight - 1)];
+    EXPECT_EQ(counts.Corrected, row.Corrected);
+    EXPECT_EQ(counts.Failed, row.Failed);
   }
+  // A failure gets at least one information bit wrong and at most all five.
+  for (const TAnalysisCounts& counts : rows) {
+    EXPECT_GE(counts.InfoBitErrors, counts.Failed);
+    EXPECT_LE(counts.InfoBitErrors, 5 * counts.Failed);
+  }
+  // The all-ones pattern is itself a code word: every word is decoded as the code word plus it,
+  // whose information differs from the word sent by that of the all-ones word, in the same bits.
+  TWord ones(15), shift(5);
+  ones.Data()[0] = 0x7FFF;
+  fixed.Decode(ones, shift);
+  ASSERT_GT(std::popcount(shift.Data()[0]), 0);
+  EXPECT_EQ(rows[14].InfoBitErrors, 32 * std::popcount(shift.Data()[0]));
   for (int32_t w = 6; w <= 15; ++w) EXPECT_EQ(rows[static_cast<size_t>(w - 1)].Corrected, 0) << w;
 
   TBCHExCode primitive(nullptr);
@@ -114,7 +129,8 @@ TEST_F(CodeAnalysisTest, KnownTablesOfTheLength15Codes) {
   rows = Exhaustive(primitive);
   ExpectRowsAddUp(primitive, rows);
   for (int32_t w = 1; w <= 3; ++w) EXPECT_EQ(rows[static_cast<size_t>(w - 1)].Failed, 0) << w;
-  EXPECT_EQ(rows[3], (TAnalysisCounts{39232, 4448}));
+  EXPECT_EQ(rows[3].Failed, 39232);
+  EXPECT_EQ(rows[3].Corrected, 4448);
   for (int32_t w = 12; w <= 15; ++w) EXPECT_EQ(rows[static_cast<size_t>(w - 1)].Corrected, 0) << w;
 }
 

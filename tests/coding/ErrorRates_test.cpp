@@ -151,6 +151,12 @@ std::vector<TErrorRateCurve> Curves(int threads) {
     TErrorRateSimulator simulator(*code, threads);
     TErrorRateCurve curve{CurveLabel(*code), code->GetCodeLength(), code->GetInfoLength(), {}};
     for (double p : {1e-3, 1e-2, 5e-2}) curve.Points.push_back(simulator.Run(TBinarySymmetricChannel(p), {40000, 150}, 9));
+    // The Gaussian channel draws a noise sample per bit: its stream too must follow the chunks.
+    const double rate = static_cast<double>(curve.K) / curve.N;
+    for (double db : {3.0, 5.0}) {
+      curve.Points.push_back(simulator.Run(TGaussianChannel(db, rate), {40000, 150}, 9));
+      curve.Points.back().EbN0Db = db;
+    }
     curves.push_back(std::move(curve));
   }
   return curves;
@@ -346,6 +352,23 @@ TEST(ErrorRateCurve, LabelsAndCsv) {
   EXPECT_NE(row.find(",0.001,10,1,2,50,150,4,4.000000e-02,"), std::string::npos) << row;
   EXPECT_NE(row.find(",1.000000e-01,"), std::string::npos) << row;
   EXPECT_EQ(row.back(), '0');
+
+  // Eb/N0 and the closed form add their columns; a point not simulated leaves its figures empty.
+  TErrorRateCurve analytic{"c", 15, 5, {point, TErrorRatePoint{}}};
+  analytic.Points[0].EbN0Db = 2.5;
+  analytic.Points[1].P = 0.01;
+  analytic.Points[1].EbN0Db = 5;
+  analytic.Analytic = {{1e-2, 1e-2, 1e-2, 3e-3, 3e-3, 3e-3}, {2e-4, 1e-4, 3e-4, 5e-5, 4e-5, 6e-5}};
+  analytic.AnalyticExact = false;
+  std::istringstream more(CsvOf({analytic}));
+  std::getline(more, header);
+  EXPECT_EQ(header, "code,n,k,p,words,word_errors,bit_errors,info_bits,channel_bits,channel_flips,"
+                    "ber,ber_low,ber_high,wer,wer_low,wer_high,stopped,ebn0_db,wer_analytic,ber_analytic,"
+                    "wer_analytic_low,wer_analytic_high,ber_analytic_low,ber_analytic_high");
+  std::getline(more, row);
+  EXPECT_NE(row.find(",0,2.5,1.000000e-02,3.000000e-03,1.000000e-02,"), std::string::npos) << row;
+  std::getline(more, row);
+  EXPECT_EQ(row, "c,15,5,0.01,,,,,,,,,,,,,,5,2.000000e-04,5.000000e-05,1.000000e-04,3.000000e-04,4.000000e-05,6.000000e-05");
 }
 
 TEST(ErrorRateCurve, ProbabilityOfMoreThanT) {

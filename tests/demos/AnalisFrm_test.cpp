@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "codes/BCH.h"
+#include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "demos/AnalisFrm.h"
@@ -75,8 +76,9 @@ private slots:
     VerifyTextsFit(wnd);
     const QHeaderView* header = wnd.ui.ResultListView->horizontalHeader();
     QStringList captions;
-    for (int c = 0; c < 3; ++c) captions << wnd.ui.ResultListView->horizontalHeaderItem(c)->text();
-    QCOMPARE(captions, (QStringList{"Вес ошибки", "Исправлено", "Не исправлено"}));
+    for (int c = 0; c < 5; ++c) captions << wnd.ui.ResultListView->horizontalHeaderItem(c)->text();
+    QCOMPARE(captions, (QStringList{"Вес ошибки", "Исправлено", "Не исправлено", "Неверных битов",
+                                    "Исправлено, % (95 % интервал)"}));
     QCOMPARE(header->sectionSize(1), 80);
     QCOMPARE(header->sectionSize(2), 90);
     QVERIFY(wnd.ui.ResultListView->showGrid());
@@ -102,8 +104,12 @@ private slots:
     TAnalisWnd wnd(nullptr);
     wnd.SetCode(&code);
     wnd.show();
-    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода... пожалуйста, подождите"));
-    QTRY_COMPARE_WITH_TIMEOUT(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"), 30000);
+    QVERIFY(!wnd.Sampled);
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода... пожалуйста, подождите — точный подсчёт"));
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — точный подсчёт"), 30000);
+    QVERIFY(wnd.ui.ModeLabel->text().startsWith(QStringLiteral("Точный подсчёт")));
+    // Weight 4, counted to its end: 13440 of 43680 corrected, written with a decimal comma.
+    QCOMPARE(Column(wnd, 4)[3], QStringLiteral("30,8"));
     const QStringList corrected = Column(wnd, 1), failed = Column(wnd, 2);
     QCOMPARE(corrected.mid(0, 6), (QStringList{"480", "3360", "14560", "13440", "896", "0"}));
     QCOMPARE(failed.mid(0, 6), (QStringList{"0", "0", "0", "30240", "95200", "160160"}));
@@ -130,9 +136,12 @@ private slots:
     const auto table = [](TCode& code) {
       TAnalisWnd wnd(nullptr);
       wnd.SetCode(&code);
+      // Counted exhaustively whatever the speed measured on a busy machine.
+      if (wnd.Sampled) wnd.ModeButtonClick();
       wnd.show();
       std::vector<int64_t> corrected;
-      if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен"); }, 30000))
+      if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен — точный подсчёт"); },
+                           30000))
         return corrected;
       for (const QString& text : Column(wnd, 1)) corrected.push_back(text.toLongLong());
       wnd.close();
@@ -169,6 +178,10 @@ private slots:
     TSpreadCode code(20, 31);  // 2^20 × (2^31 - 1) decodings: never finishes on its own
     TAnalisWnd wnd(nullptr);
     wnd.SetCode(&code);
+    // Estimated by default; the exhaustive run is asked for.
+    QVERIFY(wnd.Sampled);
+    wnd.ModeButtonClick();
+    QVERIFY(!wnd.Sampled);
     wnd.show();
     QVERIFY(wnd.Worker);
     // Reports reach the window only through its event loop, which has not run yet.
@@ -179,11 +192,12 @@ private slots:
     QVERIFY(wnd.close());
     QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     QVERIFY(!wnd.Worker);
-    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"));
+    QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — точный подсчёт"));
 
     // Closed during the run, after a report: the last report comes while the window waits.
     TAnalisWnd again(nullptr);
     again.SetCode(&code);
+    again.ModeButtonClick();
     again.show();
     QTRY_VERIFY_WITH_TIMEOUT(ViewTotal(again) > 0, 10000);
     const int64_t reported = ViewTotal(again);
@@ -196,6 +210,51 @@ private slots:
     QCOMPARE(charted, ViewTotal(again));
   }
 
+  // The exhaustive run only where it ends within about a minute at the measured speed.
+  void TheModeFollowsTheCodeAndCanBeSwitched() {
+    struct Case {
+      int32_t N, K;
+      double Speed;
+      bool Sampled;
+    };
+    for (const Case c : {Case{15, 5, 2e4, false}, Case{15, 5, 1e4, true}, Case{16, 11, 3e6, false},
+                         Case{31, 21, 1e8, true}, Case{255, 191, 1e7, true}})
+      QCOMPARE(TAnalisWnd::ChooseSampled(c.N, c.K, c.Speed), c.Sampled);
+
+    TBCHCode shortCode(nullptr);
+    TBCHExCode longCode(nullptr);
+    longCode.Build(8, 8);
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&shortCode);
+    QVERIFY(!wnd.Sampled);
+    QVERIFY(!wnd.ui.SeedEdit->isEnabled());
+    wnd.SetCode(&longCode);
+    QVERIFY(wnd.Sampled);
+    QVERIFY(wnd.ui.SeedEdit->isEnabled());
+    wnd.ui.SeedEdit->setText(QStringLiteral("7"));
+    wnd.ui.SamplesEdit->setText(QStringLiteral("300"));
+    wnd.show();
+    QTest::mouseClick(wnd.ui.RestartButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — оценка"), 30000);
+    QCOMPARE(wnd.ui.ModeLabel->text(),
+             QStringLiteral("Оценка по 300 случайным словам на вес (зерно 7), доли с 95 % интервалом"));
+    // Up to t = 8 errors every sample is corrected; the share comes with its interval.
+    const QStringList corrected = Column(wnd, 1), shares = Column(wnd, 4);
+    QCOMPARE(corrected.mid(0, 8), QStringList(8, QStringLiteral("300")));
+    QVERIFY2(shares[0].startsWith(QStringLiteral("100,00 (98,")), qPrintable(shares[0]));
+    QVERIFY2(shares[100].startsWith(QStringLiteral("0,00 (0,00 … 1,")), qPrintable(shares[100]));
+    for (const auto& bar : wnd.ui.ResultChart->Bars()) QVERIFY(bar.Complete);
+
+    // Switched to the exhaustive run, a long code never shows its partial counts as shares.
+    QTest::mouseClick(wnd.ui.ModeButton, Qt::LeftButton);
+    QVERIFY(!wnd.Sampled);
+    QTRY_VERIFY_WITH_TIMEOUT(ViewTotal(wnd) > 0, 10000);
+    QCOMPARE(Column(wnd, 4), QStringList(255, QStringLiteral("—")));
+    for (const auto& bar : wnd.ui.ResultChart->Bars()) QVERIFY(!bar.Complete);
+    QVERIFY(wnd.ui.ResultChart->BarHint(wnd.ui.ResultChart->Bars()[0]).contains(QStringLiteral("не закончен")));
+    wnd.close();
+  }
+
   void AFailingCodeIsReported() {
     TMessageBoxRecorder boxes;
     TSpreadCode code(2, 8);
@@ -203,7 +262,7 @@ private slots:
     TAnalisWnd wnd(nullptr);
     wnd.SetCode(&code);
     wnd.show();
-    QTRY_COMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен"));
+    QTRY_COMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода завершен — точный подсчёт"));
     QCOMPARE(boxes.Boxes.size(), size_t{1});
     QCOMPARE(boxes.Boxes[0].Text, QStringLiteral("Слово не декодируется"));
     QCOMPARE(boxes.Boxes[0].Caption, QStringLiteral("Application Error"));
@@ -220,7 +279,7 @@ private slots:
     wnd.show();
     QVERIFY(QTest::qWaitForWindowExposed(&wnd));
     // Wide enough for the caption while it works, tall enough for the chart below the list.
-    QCOMPARE(wnd.size(), QSize(380, 440));
+    QCOMPARE(wnd.size(), QSize(640, 520));
     const QSize list = wnd.ui.ResultListView->size(), chart = wnd.ui.ResultChart->size();
     wnd.resize(wnd.size() + QSize(300, 200));
     QTRY_VERIFY(wnd.ui.ResultChart->width() > chart.width() + 250);
@@ -258,9 +317,9 @@ private slots:
     chart.resize(300, 150);
     const auto bars = chart.Bars();
     QCOMPARE(bars.size(), size_t{2});
-    QCOMPARE(TAnalisChart::BarHint(bars[0]),
+    QCOMPARE(chart.BarHint(bars[0]),
              QStringLiteral("Вес ошибки 1: исправлено 13440, не исправлено 30240 (30.8 % исправлено)"));
-    QCOMPARE(TAnalisChart::BarHint(bars[1]), QStringLiteral("Вес ошибки 2: исправлено 0, не исправлено 0"));
+    QCOMPARE(chart.BarHint(bars[1]), QStringLiteral("Вес ошибки 2: исправлено 0, не исправлено 0"));
     QCOMPARE(chart.BarAt(QPoint(0, 0)), -1);
   }
 

@@ -60,7 +60,11 @@ inline void VerifyTextsFit(const QWidget& form) {
     // Inside a frame or a margin the text has less room across than the label's own width.
     const QRect room = label->contentsRect().marginsRemoved(QMargins(label->margin(), label->margin(),
                                                                      label->margin(), label->margin()));
-    QVERIFY2(room.width() >= label->fontMetrics().horizontalAdvance(label->text()), qPrintable(name));
+    // An access key's ampersand is not drawn.
+    QString shown = label->text();
+    const qsizetype ampersand = shown.indexOf(QLatin1Char('&'));
+    if (label->buddy() != nullptr && ampersand >= 0) shown.remove(ampersand, 1);
+    QVERIFY2(room.width() >= label->fontMetrics().horizontalAdvance(shown), qPrintable(name));
     QVERIFY2(label->height() >= label->fontMetrics().height(), qPrintable(name));
     QVERIFY2(parent->rect().contains(label->geometry()), qPrintable(name));
     for (const QLabel* other : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
@@ -69,8 +73,11 @@ inline void VerifyTextsFit(const QWidget& form) {
   }
   for (const QAbstractButton* button : form.findChildren<QAbstractButton*>()) {
     if (button->text().isEmpty()) continue;
-    // A push button keeps a margin of a few pixels on either side of its text.
-    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(button->text()) + 8,
-             qPrintable(button->objectName()));
+    // A push button keeps a margin of a few pixels on either side of its text, whose access key's
+    // ampersand is not drawn.
+    QString shown = button->text();
+    const qsizetype ampersand = shown.indexOf(QLatin1Char('&'));
+    if (ampersand >= 0) shown.remove(ampersand, 1);
+    QVERIFY2(button->width() >= button->fontMetrics().horizontalAdvance(shown) + 8, qPrintable(button->objectName()));
   }
 }

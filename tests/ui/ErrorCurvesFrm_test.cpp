@@ -5,16 +5,21 @@
 #include <sstream>
 
 #include <QMenu>
+#include <QRegularExpression>
 #include <QImage>
 #include <QTimer>
 
 #include "codes/BCH.h"
+#include "codes/RM.h"
 #include "ui/ErrorCurvesFrm.h"
 #include "ui/MainFrm.h"
+#include "ui/MiscUtils.h"
+#include "TestSupport.h"
 
 namespace {
 void SetRun(TErrorCurvesWnd& wnd, const char* from, const char* to, int perDecade, const char* words, const char* errors,
             const char* seed = "1") {
+  wnd.ui.AxisComboBox->setCurrentIndex(0);
   wnd.ui.PMinEdit->setText(from);
   wnd.ui.PMaxEdit->setText(to);
   wnd.ui.PointsSpinBox->setValue(perDecade);
@@ -30,7 +35,12 @@ class TErrorCurvesFrmTest : public QObject {
   QTemporaryDir Dir;
 
 private slots:
-  void initTestCase() { QVERIFY(Dir.isValid()); }
+  void initTestCase() {
+    QVERIFY(Dir.isValid());
+    ProgramSettings()->clear();
+  }
+  // Every test starts from an empty list of codes.
+  void init() { TErrorCurvesWnd::KeptCurves().clear(); }
 
   void RunDrawsPointsAsTheyArriveAndSavesPlotAndTable() {
     TMessageBoxRecorder boxes;
@@ -124,6 +134,84 @@ private slots:
     QCOMPARE(boxes.Boxes.size(), cases.size());
     QVERIFY(boxes.Boxes[0].Text.contains(QStringLiteral("abc")));
     QCOMPARE(boxes.Boxes[0].Icon, QMessageBox::Critical);
+  }
+
+  // The list outlives the window: a second opening with another code adds to it; curves can be
+  // hidden without restyling the others, and removed; the fields come back at the next opening.
+  void ListOfCodesIsKeptAndFieldsAreRemembered() {
+    TBCHCode bch(nullptr);
+    auto rm = MakeRMCode(4, 1);
+    {
+      TErrorCurvesWnd wnd(nullptr);
+      wnd.SetCode(&bch);
+      QCOMPARE(wnd.ui.CurveList->count(), 1);
+      wnd.ui.PMinEdit->setText(QStringLiteral("0,002"));
+      wnd.ui.WordsEdit->setText(QStringLiteral("5000"));
+      wnd.ui.AxisComboBox->setCurrentIndex(1);
+      wnd.close();
+    }
+    TErrorCurvesWnd wnd(nullptr);
+    QCOMPARE(wnd.ui.PMinEdit->text(), QStringLiteral("0,002"));
+    QCOMPARE(wnd.ui.WordsEdit->text(), QStringLiteral("5000"));
+    QCOMPARE(wnd.ui.AxisComboBox->currentIndex(), 1);
+    QVERIFY(wnd.ui.EbN0MinEdit->isVisibleTo(&wnd) && !wnd.ui.PMinEdit->isVisibleTo(&wnd));
+    wnd.SetCode(rm.get());
+    QCOMPARE(wnd.ui.CurveList->count(), 1);  // the list was not empty: nothing added by itself
+    QTest::mouseClick(wnd.ui.AddCodeButton, Qt::LeftButton);
+    QCOMPARE(wnd.ui.CurveList->count(), 2);
+    QCOMPARE(wnd.Plot.Curves.size(), size_t{2});
+    QCOMPARE(wnd.Plot.Curves[1].Label, CurveLabel(*rm));
+    // The window's copy stays when the main window's code changes.
+    QVERIFY(wnd.Entries[1]->Code.get() != rm.get());
+
+    wnd.ui.CurveList->item(0)->setCheckState(Qt::Unchecked);
+    QCOMPARE(wnd.Plot.Curves.size(), size_t{1});
+    QCOMPARE(wnd.Plot.Styles, std::vector<int>{1});
+    wnd.ui.CurveList->setCurrentRow(0);
+    QTest::mouseClick(wnd.ui.RemoveCodeButton, Qt::LeftButton);
+    QCOMPARE(wnd.Entries.size(), size_t{1});
+    QCOMPARE(wnd.Entries[0]->Curve.Label, CurveLabel(*rm));
+  }
+
+  // Two codes over Eb/N0 with their closed forms: the points carry their Eb/N0, the status gives
+  // each code's coding gain with a decimal comma, and the plot grows with the window.
+  void EbN0RunWithClosedFormsAndCodingGain() {
+    TBCHCode bch(nullptr);
+    auto rm = MakeRMCode(4, 1);
+    TErrorCurvesWnd wnd(nullptr);
+    wnd.SetCode(&bch);
+    wnd.SetCode(rm.get());
+    QTest::mouseClick(wnd.ui.AddCodeButton, Qt::LeftButton);
+    wnd.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+    wnd.ui.AxisComboBox->setCurrentIndex(1);
+    wnd.ui.EbN0MinEdit->setText(QStringLiteral("4"));
+    wnd.ui.EbN0MaxEdit->setText(QStringLiteral("10"));
+    wnd.ui.EbN0StepEdit->setText(QStringLiteral("3"));
+    wnd.ui.WordsEdit->setText(QStringLiteral("20000"));
+    wnd.ui.ErrorsEdit->setText(QStringLiteral("0"));
+    wnd.ui.AnalyticCheckBox->setChecked(true);  // counts the two tables
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd.Running(), 30000);
+    QVERIFY(wnd.Entries[0]->Table && wnd.Entries[0]->Table->Exact);
+    QTest::mouseClick(wnd.ui.StartButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!wnd.Running(), 60000);
+    QCOMPARE(wnd.Plot.Curves.size(), size_t{2});
+    for (const TErrorRateCurve& curve : wnd.Plot.Curves) {
+      QCOMPARE(curve.Points.size(), size_t{3});
+      QCOMPARE(curve.Points[1].EbN0Db, 7.0);
+      QCOMPARE(curve.Points[1].P, BpskErrorProbability(7, static_cast<double>(curve.K) / curve.N));
+      QVERIFY(!curve.Line.empty());
+      QCOMPARE(curve.Line.front().EbN0Db, 4.0);
+    }
+    const QString status = wnd.ui.StatusLabel->text();
+    QVERIFY2(status.startsWith(QStringLiteral("Готово, точек: 6. Выигрыш кодирования при BER 10⁻⁵: ")), qPrintable(status));
+    QVERIFY2(QRegularExpression(QStringLiteral("\\d,\\d\\d дБ")).match(status).hasMatch(), qPrintable(status));
+
+    const QSize plot = wnd.ui.PlotPaintBox->size();
+    wnd.resize(wnd.size() + QSize(200, 150));
+    QTRY_VERIFY(wnd.ui.PlotPaintBox->width() >= plot.width() + 150);
+    QVERIFY(wnd.ui.PlotPaintBox->height() > plot.height());
+    wnd.close();
   }
 
   void OpenedFromTheCodeMenu() {

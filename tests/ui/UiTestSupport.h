@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -85,6 +86,8 @@ inline void VerifyActiveAgainAfter(QWidget& opener, const std::function<void()>&
     int result;                                        \
     {                                                  \
       QApplication application(argc, argv);            \
+      /* remembered fields go to a test folder */      \
+      QStandardPaths::setTestModeEnabled(true);        \
       BindThreadsToEventLoop();                        \
       KeepActivationWithOpeners();                     \
       TestClass test;                                  \
