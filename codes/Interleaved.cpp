@@ -58,6 +58,104 @@ inline void TransposeLanes(uint64_t* a) {
   if constexpr (J > 1) TransposeLanes<L, J / 2>(a);
 }
 
+// Fields taken one after the other from a packed run, from bit `from` on; a storage element is
+// read only once a field needs its bits.
+class TFieldReader {
+public:
+  // The element holding bit `from` is the first one read: there must be a field to take.
+  TFieldReader(const uint32_t* run, int64_t from) : Next(run + (from >> 5)) {
+    const auto shift = static_cast<int32_t>(from & 31);
+    if (shift != 0) {
+      Acc = *Next++ >> shift;
+      Avail = 32 - shift;
+    }
+  }
+  // The next `bits` bits (1 … 32), zero above them.
+  uint64_t Get(int32_t bits) {
+    if (Avail < bits) {
+      Acc |= uint64_t{*Next++} << Avail;
+      Avail += 32;
+    }
+    const uint64_t value = Acc & (~uint64_t{0} >> (64 - bits));
+    Acc >>= bits;
+    Avail -= bits;
+    return value;
+  }
+
+private:
+  const uint32_t* Next;
+  uint64_t Acc = 0;
+  int32_t Avail = 0;
+};
+
+// Fields ORed one after the other into a packed run from bit `at` on; only the storage elements
+// that take their bits are written.
+class TFieldWriter {
+public:
+  TFieldWriter(uint32_t* run, int64_t at) : Out(run + (at >> 5)), Fill(static_cast<int32_t>(at & 31)) {}
+  // value: zero above its first `bits` bits (1 … 32).
+  void Put(uint64_t value, int32_t bits) {
+    Acc |= value << Fill;
+    Fill += bits;
+    if (Fill >= 32) {
+      *Out++ |= static_cast<uint32_t>(Acc);
+      Acc >>= 32;
+      Fill -= 32;
+    }
+  }
+  void Finish() {
+    if (Fill > 0) *Out |= static_cast<uint32_t>(Acc);
+  }
+
+private:
+  uint32_t* Out;
+  uint64_t Acc = 0;
+  int32_t Fill;
+};
+
+// A tall matrix of at most L columns whose rows follow each other in the source (the inner words
+// of a code word): the rows are read in turn, and a full tile's rows land in lanes by fixed
+// indices, so the tile stays in registers.
+template <int L>
+void TransposeTallRows(const uint32_t* source, int64_t from, int32_t rows, int32_t columns, uint32_t* target,
+                       int64_t at, int64_t targetStride) {
+  TFieldReader in(source, from);
+  for (int32_t r0 = 0; r0 < rows; r0 += 64) {
+    const int32_t rowCount = std::min(64, rows - r0);
+    uint64_t a[L] = {};
+    if (rowCount == 64) {
+      for (int q = 0; q < 64 / L; ++q)
+        for (int r = 0; r < L; ++r) a[r] |= in.Get(columns) << (q * L);
+    } else {
+      for (int32_t i = 0; i < rowCount; ++i) a[i % L] |= in.Get(columns) << (i / L * L);
+    }
+    TransposeLanes<L>(a);
+    for (int32_t c = 0; c < columns; ++c) OrBits(target, at + c * targetStride + r0, a[c], rowCount);
+  }
+}
+
+// The reverse shape: a wide matrix of at most L rows whose target rows follow each other (the
+// inner words taken out of a code word), written in turn.
+template <int L>
+void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                       uint32_t* target, int64_t at) {
+  constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
+  TFieldWriter out(target, at);
+  for (int32_t c0 = 0; c0 < columns; c0 += 64) {
+    const int32_t columnCount = std::min(64, columns - c0);
+    uint64_t a[L] = {};
+    for (int32_t r = 0; r < rows; ++r) a[r] = ReadBits(source, from + r * sourceStride + c0, columnCount);
+    TransposeLanes<L>(a);
+    if (columnCount == 64) {
+      for (int q = 0; q < 64 / L; ++q)
+        for (int c = 0; c < L; ++c) out.Put((a[c] >> (q * L)) & LaneMask, rows);
+    } else {
+      for (int32_t c = 0; c < columnCount; ++c) out.Put((a[c % L] >> (c / L * L)) & LaneMask, rows);
+    }
+  }
+  out.Finish();
+}
+
 // A tall matrix (more rows than columns) in tiles of 64 rows × L columns: row r0 + q·L + r of the
 // tile goes into lane q of word r, so after the lane transpose word c holds 64 bits of target
 // row c0 + c, written at once. Rows that follow each other in the source (the inner words of a
@@ -158,6 +256,16 @@ void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, i
       for (int32_t r = 0; r < rows; ++r, s += sourceStride, ++t)
         target[t >> 5] |= ((source[s >> 5] >> (s & 31)) & 1u) << (t & 31);
     }
+  } else if (rows >= columns && sourceStride == columns && columns <= 32) {
+    if (columns <= 16)
+      TransposeTallRows<16>(source, from, rows, columns, target, at, targetStride);
+    else
+      TransposeTallRows<32>(source, from, rows, columns, target, at, targetStride);
+  } else if (rows < columns && targetStride == rows && rows <= 32) {
+    if (rows <= 16)
+      TransposeWideRows<16>(source, from, sourceStride, rows, columns, target, at);
+    else
+      TransposeWideRows<32>(source, from, sourceStride, rows, columns, target, at);
   } else if (rows >= columns) {
     if (columns <= 16)
       TransposeTall<16>(source, from, sourceStride, rows, columns, target, at, targetStride);
@@ -322,10 +430,15 @@ void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWord
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t words = std::min(chunk, count - first);
-    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
     FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
-    GetBits(information, first * k, FRunInfo.data(), static_cast<int32_t>(words * k));
-    FInner->EncodeRun(FRunInfo.data(), FRunCode.data(), words * FDepth);
+    // Information that starts on a storage element is read where it lies.
+    const uint32_t* info = information + first * k / 32;
+    if (first * k % 32 != 0) {
+      FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
+      GetBits(information, first * k, FRunInfo.data(), static_cast<int32_t>(words * k));
+      info = FRunInfo.data();
+    }
+    FInner->EncodeRun(info, FRunCode.data(), words * FDepth);
     Interleave(FRunCode.data(), words, FDepth, FInnerN, codeWords, first * n);
   }
 }
@@ -338,10 +451,16 @@ void TInterleavedCode::DecodeRun(const uint32_t* received, uint32_t* information
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t words = std::min(chunk, count - first);
-    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
     FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
     std::fill_n(FRunCode.data(), StorageWords(words * n), 0u);
     Deinterleave(received, first * n, words, FDepth, FInnerN, FRunCode.data());
+    // With whole storage elements per word the inner information goes straight to its place: the
+    // chunks then start and end on element bounds.
+    if (k % 32 == 0) {
+      FInner->DecodeRun(FRunCode.data(), information + first * k / 32, words * FDepth);
+      continue;
+    }
+    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
     FInner->DecodeRun(FRunCode.data(), FRunInfo.data(), words * FDepth);
     PutBits(FRunInfo.data(), static_cast<int32_t>(words * k), information, first * k);
   }
