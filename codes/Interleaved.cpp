@@ -446,7 +446,9 @@ void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWord
 void TInterleavedCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
   SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
-  std::fill_n(information, StorageWords(count * k), 0u);
+  // Information words of whole storage elements are written whole by the inner runs below; other
+  // pieces are ORed in.
+  if (k % 32 != 0) std::fill_n(information, StorageWords(count * k), 0u);
   FInner->DecodeStats = {};
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {

@@ -220,6 +220,9 @@ TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
   // 33 × RM(1,3): 264-bit words, 7943 of them to a piece of 2^21 bits.
   SCOPED_TRACE("8000 words of 33 x RM(1,3)");
   CheckRunsAgainstWords(*MakeInterleaved(33, MakeRMCode(3, 1)), 8000, random);
+  // 64 × RM(1,3): information words of whole storage elements, 4096 code words to a piece.
+  SCOPED_TRACE("5000 words of 64 x RM(1,3)");
+  CheckRunsAgainstWords(*MakeInterleaved(64, MakeRMCode(3, 1)), 5000, random);
 }
 
 // The interleaved code counts what its inner code counted, in inner words, and leaves the inner
