@@ -88,23 +88,26 @@ private:
   int32_t Avail = 0;
 };
 
-// Fields ORed one after the other into a packed run from bit `at` on; only the storage elements
-// that take their bits are written.
+// Fields ORed one after the other into a packed run from bit `at` on, 64 bits stored at a time;
+// only the storage elements that take their bits are written.
 class TFieldWriter {
 public:
   TFieldWriter(uint32_t* run, int64_t at) : Out(run + (at >> 5)), Fill(static_cast<int32_t>(at & 31)) {}
-  // value: zero above its first `bits` bits (1 … 32).
+  // value: zero above its first `bits` bits (1 … 64).
   void Put(uint64_t value, int32_t bits) {
     Acc |= value << Fill;
-    Fill += bits;
-    if (Fill >= 32) {
-      *Out++ |= static_cast<uint32_t>(Acc);
-      Acc >>= 32;
-      Fill -= 32;
+    const int32_t end = Fill + bits;
+    if (end >= 64) {
+      Out[0] |= static_cast<uint32_t>(Acc);
+      Out[1] |= static_cast<uint32_t>(Acc >> 32);
+      Out += 2;
+      Acc = Fill == 0 ? 0 : value >> (64 - Fill);
     }
+    Fill = end >= 64 ? end - 64 : end;
   }
   void Finish() {
-    if (Fill > 0) *Out |= static_cast<uint32_t>(Acc);
+    if (Fill > 0) Out[0] |= static_cast<uint32_t>(Acc);
+    if (Fill > 32) Out[1] |= static_cast<uint32_t>(Acc >> 32);
   }
 
 private:
@@ -141,14 +144,30 @@ void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStrid
                        uint32_t* target, int64_t at) {
   constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
   TFieldWriter out(target, at);
+  const bool aligned = ((from | sourceStride) & 31) == 0;
+  const int32_t group = 64 / rows;
   for (int32_t c0 = 0; c0 < columns; c0 += 64) {
     const int32_t columnCount = std::min(64, columns - c0);
     uint64_t a[L] = {};
-    for (int32_t r = 0; r < rows; ++r) a[r] = ReadBits(source, from + r * sourceStride + c0, columnCount);
+    if (aligned && columnCount == 64) {
+      for (int32_t r = 0; r < rows; ++r) {
+        const uint32_t* s = source + (from + r * sourceStride + c0) / 32;
+        a[r] = uint64_t{s[1]} << 32 | s[0];
+      }
+    } else {
+      for (int32_t r = 0; r < rows; ++r) a[r] = ReadBits(source, from + r * sourceStride + c0, columnCount);
+    }
     TransposeLanes<L>(a);
     if (columnCount == 64) {
+      // Neighbouring columns lie in the same lane of neighbouring words: as many as fill 64 bits
+      // go out at once.
       for (int q = 0; q < 64 / L; ++q)
-        for (int c = 0; c < L; ++c) out.Put((a[c] >> (q * L)) & LaneMask, rows);
+        for (int32_t c = 0; c < L; c += group) {
+          const int32_t g = std::min(group, L - c);
+          uint64_t x = 0;
+          for (int32_t i = 0; i < g; ++i) x |= ((a[c + i] >> (q * L)) & LaneMask) << (i * rows);
+          out.Put(x, g * rows);
+        }
     } else {
       for (int32_t c = 0; c < columnCount; ++c) out.Put((a[c % L] >> (c / L * L)) & LaneMask, rows);
     }
@@ -426,10 +445,13 @@ void TInterleavedCode::Decode(const TWord& received, TWord& information) {
 void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
   SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
-  std::fill_n(codeWords, StorageWords(count * n), 0u);
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t words = std::min(chunk, count - first);
+    // Each piece's output zeroed just before it is interleaved, while still in the cache; an
+    // element shared with the piece before was zeroed by that one.
+    const size_t zeroFrom = StorageWords(first * n);
+    std::fill(codeWords + zeroFrom, codeWords + StorageWords((first + words) * n), 0u);
     FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
     // Information that starts on a storage element is read where it lies.
     const uint32_t* info = information + first * k / 32;

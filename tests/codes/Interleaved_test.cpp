@@ -159,7 +159,8 @@ TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
   const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300};
   for (const int32_t rows : sides)
     for (const int32_t columns : sides) {
-      const int64_t from = random() % 97, at = random() % 97;
+      // Every fourth source on a storage element, as the rows of a code word often are.
+      const int64_t from = random() % 4 == 0 ? 32 * (random() % 3) : random() % 97, at = random() % 97;
       const int64_t sourceStride = columns + (random() % 3 == 0 ? random() % 40 : 0);
       const int64_t targetStride = rows + (random() % 3 == 0 ? random() % 40 : 0);
       SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
