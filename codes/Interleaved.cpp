@@ -118,22 +118,32 @@ private:
 
 // A tall matrix of at most L columns whose rows follow each other in the source (the inner words
 // of a code word): the rows are read in turn, and a full tile's rows land in lanes by fixed
-// indices, so the tile stays in registers.
+// indices, so the tile stays in registers. Eight tiles are transposed before any is written, so
+// each target row takes a whole cache line at once: rows a power of two apart share cache sets,
+// and written a word at a time they evict each other.
 template <int L>
 void TransposeTallRows(const uint32_t* source, int64_t from, int32_t rows, int32_t columns, uint32_t* target,
                        int64_t at, int64_t targetStride) {
+  constexpr int32_t Tiles = 8;
   TFieldReader in(source, from);
-  for (int32_t r0 = 0; r0 < rows; r0 += 64) {
-    const int32_t rowCount = std::min(64, rows - r0);
-    uint64_t a[L] = {};
-    if (rowCount == 64) {
-      for (int q = 0; q < 64 / L; ++q)
-        for (int r = 0; r < L; ++r) a[r] |= in.Get(columns) << (q * L);
-    } else {
-      for (int32_t i = 0; i < rowCount; ++i) a[i % L] |= in.Get(columns) << (i / L * L);
+  uint64_t block[L][Tiles];
+  for (int32_t b0 = 0; b0 < rows; b0 += 64 * Tiles) {
+    const int32_t tiles = std::min<int32_t>(Tiles, (rows - b0 + 63) / 64);
+    for (int32_t t = 0; t < tiles; ++t) {
+      const int32_t rowCount = std::min(64, rows - b0 - 64 * t);
+      uint64_t a[L] = {};
+      if (rowCount == 64) {
+        for (int q = 0; q < 64 / L; ++q)
+          for (int r = 0; r < L; ++r) a[r] |= in.Get(columns) << (q * L);
+      } else {
+        for (int32_t i = 0; i < rowCount; ++i) a[i % L] |= in.Get(columns) << (i / L * L);
+      }
+      TransposeLanes<L>(a);
+      for (int32_t c = 0; c < columns; ++c) block[c][t] = a[c];
     }
-    TransposeLanes<L>(a);
-    for (int32_t c = 0; c < columns; ++c) OrBits(target, at + c * targetStride + r0, a[c], rowCount);
+    for (int32_t c = 0; c < columns; ++c)
+      for (int32_t t = 0; t < tiles; ++t)
+        OrBits(target, at + c * targetStride + b0 + 64 * t, block[c][t], std::min(64, rows - b0 - 64 * t));
   }
 }
 
