@@ -148,38 +148,48 @@ void TransposeTallRows(const uint32_t* source, int64_t from, int32_t rows, int32
 }
 
 // The reverse shape: a wide matrix of at most L rows whose target rows follow each other (the
-// inner words taken out of a code word), written in turn.
+// inner words taken out of a code word), written in turn. Each source row gives eight tiles'
+// words, a cache line, before the tiles are transposed, for the reason the tall form writes so.
 template <int L>
 void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                        uint32_t* target, int64_t at) {
   constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
+  constexpr int32_t Tiles = 8;
   TFieldWriter out(target, at);
   const bool aligned = ((from | sourceStride) & 31) == 0;
   const int32_t group = 64 / rows;
-  for (int32_t c0 = 0; c0 < columns; c0 += 64) {
-    const int32_t columnCount = std::min(64, columns - c0);
-    uint64_t a[L] = {};
-    if (aligned && columnCount == 64) {
-      for (int32_t r = 0; r < rows; ++r) {
-        const uint32_t* s = source + (from + r * sourceStride + c0) / 32;
-        a[r] = uint64_t{s[1]} << 32 | s[0];
-      }
-    } else {
-      for (int32_t r = 0; r < rows; ++r) a[r] = ReadBits(source, from + r * sourceStride + c0, columnCount);
-    }
-    TransposeLanes<L>(a);
-    if (columnCount == 64) {
-      // Neighbouring columns lie in the same lane of neighbouring words: as many as fill 64 bits
-      // go out at once.
-      for (int q = 0; q < 64 / L; ++q)
-        for (int32_t c = 0; c < L; c += group) {
-          const int32_t g = std::min(group, L - c);
-          uint64_t x = 0;
-          for (int32_t i = 0; i < g; ++i) x |= ((a[c + i] >> (q * L)) & LaneMask) << (i * rows);
-          out.Put(x, g * rows);
+  uint64_t block[L][Tiles];
+  for (int32_t b0 = 0; b0 < columns; b0 += 64 * Tiles) {
+    const int32_t tiles = std::min<int32_t>(Tiles, (columns - b0 + 63) / 64);
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t t = 0; t < tiles; ++t) {
+        const int32_t columnCount = std::min(64, columns - b0 - 64 * t);
+        const int64_t bit = from + r * sourceStride + b0 + 64 * t;
+        if (aligned && columnCount == 64) {
+          const uint32_t* s = source + bit / 32;
+          block[r][t] = uint64_t{s[1]} << 32 | s[0];
+        } else {
+          block[r][t] = ReadBits(source, bit, columnCount);
         }
-    } else {
-      for (int32_t c = 0; c < columnCount; ++c) out.Put((a[c % L] >> (c / L * L)) & LaneMask, rows);
+      }
+    for (int32_t t = 0; t < tiles; ++t) {
+      const int32_t columnCount = std::min(64, columns - b0 - 64 * t);
+      uint64_t a[L] = {};
+      for (int32_t r = 0; r < rows; ++r) a[r] = block[r][t];
+      TransposeLanes<L>(a);
+      if (columnCount == 64) {
+        // Neighbouring columns lie in the same lane of neighbouring words: as many as fill 64
+        // bits go out at once.
+        for (int q = 0; q < 64 / L; ++q)
+          for (int32_t c = 0; c < L; c += group) {
+            const int32_t g = std::min(group, L - c);
+            uint64_t x = 0;
+            for (int32_t i = 0; i < g; ++i) x |= ((a[c + i] >> (q * L)) & LaneMask) << (i * rows);
+            out.Put(x, g * rows);
+          }
+      } else {
+        for (int32_t c = 0; c < columnCount; ++c) out.Put((a[c % L] >> (c / L * L)) & LaneMask, rows);
+      }
     }
   }
   out.Finish();
