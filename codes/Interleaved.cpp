@@ -287,6 +287,8 @@ size_t StorageWords(int64_t bits) { return static_cast<size_t>((bits + 31) / 32)
 // Tiles of 16-bit lanes when the short side is that short (n = 15 …), else of 32-bit lanes: the
 // lane transposes cost less per bit than one 64 × 64 transpose, and a short side fills its lanes.
 // A matrix of a few bits (a small depth of a short code) is cheaper bit by bit than in a tile.
+// The shapes of interleaving, with the long side's rows packed one after another, are read or
+// written as consecutive fields instead of row by row.
 void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
   if (int64_t{rows} * columns <= 32) {

@@ -151,12 +151,12 @@ void NaiveTranspose(const std::vector<uint32_t>& source, int64_t from, int64_t s
 
 }  // namespace
 
-// Shapes on both sides of the tiles' edges (16, 32, 64 bits), tall and wide, at odd offsets and
-// strides, rows wider than the matrix in both arrays: the target bits outside the matrix keep
-// their values, and the source ends where the matrix ends.
+// Shapes on both sides of the tiles' edges (16, 32, 64 bits, and 512 for the blocks of tiles),
+// tall and wide, at odd offsets and strides, rows wider than the matrix in both arrays: the
+// target bits outside the matrix keep their values, and the source ends where the matrix ends.
 TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
   std::mt19937 random(64);
-  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300};
+  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300, 600};
   for (const int32_t rows : sides)
     for (const int32_t columns : sides) {
       // Every fourth source on a storage element, as the rows of a code word often are.
