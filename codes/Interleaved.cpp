@@ -58,6 +58,143 @@ inline void TransposeLanes(uint64_t* a) {
   if constexpr (J > 1) TransposeLanes<L, J / 2>(a);
 }
 
+// Fields taken one after the other from a packed run, from bit `from` on; a storage element is
+// read only once a field needs its bits.
+class TFieldReader {
+public:
+  // The element holding bit `from` is the first one read: there must be a field to take.
+  TFieldReader(const uint32_t* run, int64_t from) : Next(run + (from >> 5)) {
+    const auto shift = static_cast<int32_t>(from & 31);
+    if (shift != 0) {
+      Acc = *Next++ >> shift;
+      Avail = 32 - shift;
+    }
+  }
+  // The next `bits` bits (1 … 32), zero above them.
+  uint64_t Get(int32_t bits) {
+    if (Avail < bits) {
+      Acc |= uint64_t{*Next++} << Avail;
+      Avail += 32;
+    }
+    const uint64_t value = Acc & (~uint64_t{0} >> (64 - bits));
+    Acc >>= bits;
+    Avail -= bits;
+    return value;
+  }
+
+private:
+  const uint32_t* Next;
+  uint64_t Acc = 0;
+  int32_t Avail = 0;
+};
+
+// Fields ORed one after the other into a packed run from bit `at` on, 64 bits stored at a time;
+// only the storage elements that take their bits are written.
+class TFieldWriter {
+public:
+  TFieldWriter(uint32_t* run, int64_t at) : Out(run + (at >> 5)), Fill(static_cast<int32_t>(at & 31)) {}
+  // value: zero above its first `bits` bits (1 … 64).
+  void Put(uint64_t value, int32_t bits) {
+    Acc |= value << Fill;
+    const int32_t end = Fill + bits;
+    if (end >= 64) {
+      Out[0] |= static_cast<uint32_t>(Acc);
+      Out[1] |= static_cast<uint32_t>(Acc >> 32);
+      Out += 2;
+      Acc = Fill == 0 ? 0 : value >> (64 - Fill);
+    }
+    Fill = end >= 64 ? end - 64 : end;
+  }
+  void Finish() {
+    if (Fill > 0) Out[0] |= static_cast<uint32_t>(Acc);
+    if (Fill > 32) Out[1] |= static_cast<uint32_t>(Acc >> 32);
+  }
+
+private:
+  uint32_t* Out;
+  uint64_t Acc = 0;
+  int32_t Fill;
+};
+
+// A tall matrix of at most L columns whose rows follow each other in the source (the inner words
+// of a code word): the rows are read in turn, and a full tile's rows land in lanes by fixed
+// indices, so the tile stays in registers. Eight tiles are transposed before any is written, so
+// each target row takes a whole cache line at once: rows a power of two apart share cache sets,
+// and written a word at a time they evict each other.
+template <int L>
+void TransposeTallRows(const uint32_t* source, int64_t from, int32_t rows, int32_t columns, uint32_t* target,
+                       int64_t at, int64_t targetStride) {
+  constexpr int32_t Tiles = 8;
+  TFieldReader in(source, from);
+  uint64_t block[L][Tiles];
+  for (int32_t b0 = 0; b0 < rows; b0 += 64 * Tiles) {
+    const int32_t tiles = std::min<int32_t>(Tiles, (rows - b0 + 63) / 64);
+    for (int32_t t = 0; t < tiles; ++t) {
+      const int32_t rowCount = std::min(64, rows - b0 - 64 * t);
+      uint64_t a[L] = {};
+      if (rowCount == 64) {
+        for (int q = 0; q < 64 / L; ++q)
+          for (int r = 0; r < L; ++r) a[r] |= in.Get(columns) << (q * L);
+      } else {
+        for (int32_t i = 0; i < rowCount; ++i) a[i % L] |= in.Get(columns) << (i / L * L);
+      }
+      TransposeLanes<L>(a);
+      for (int32_t c = 0; c < columns; ++c) block[c][t] = a[c];
+    }
+    for (int32_t c = 0; c < columns; ++c)
+      for (int32_t t = 0; t < tiles; ++t)
+        OrBits(target, at + c * targetStride + b0 + 64 * t, block[c][t], std::min(64, rows - b0 - 64 * t));
+  }
+}
+
+// The reverse shape: a wide matrix of at most L rows whose target rows follow each other (the
+// inner words taken out of a code word), written in turn. Each source row gives eight tiles'
+// words, a cache line, before the tiles are transposed, for the reason the tall form writes so.
+template <int L>
+void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                       uint32_t* target, int64_t at) {
+  constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
+  constexpr int32_t Tiles = 8;
+  TFieldWriter out(target, at);
+  const bool aligned = ((from | sourceStride) & 31) == 0;
+  const int32_t group = 64 / rows;
+  uint64_t block[L][Tiles];
+  for (int32_t b0 = 0; b0 < columns; b0 += 64 * Tiles) {
+    const int32_t tiles = std::min<int32_t>(Tiles, (columns - b0 + 63) / 64);
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t t = 0; t < tiles; ++t) {
+        const int32_t columnCount = std::min(64, columns - b0 - 64 * t);
+        const int64_t bit = from + r * sourceStride + b0 + 64 * t;
+        if (aligned && columnCount == 64) {
+          const uint32_t* s = source + bit / 32;
+          block[r][t] = uint64_t{s[1]} << 32 | s[0];
+        } else {
+          block[r][t] = ReadBits(source, bit, columnCount);
+        }
+      }
+    for (int32_t t = 0; t < tiles; ++t) {
+      const int32_t columnCount = std::min(64, columns - b0 - 64 * t);
+      uint64_t a[L] = {};
+      for (int32_t r = 0; r < rows; ++r) a[r] = block[r][t];
+      TransposeLanes<L>(a);
+      if (columnCount == 64) {
+        // Neighbouring columns lie in the same lane of neighbouring words: as many as fill 64
+        // bits go out at once.
+        for (int q = 0; q < 64 / L; ++q)
+          for (int32_t c = 0; c < L; c += group) {
+            const int32_t g = std::min(group, L - c);
+            uint64_t x = 0;
+            for (int32_t i = 0; i < g; ++i) x |= ((a[c + i] >> (q * L)) & LaneMask) << (i * rows);
+            out.Put(x, g * rows);
+          }
+      } else {
+        for (int32_t c = 0; c < columnCount; ++c) out.Put((a[c % L] >> (c / L * L)) & LaneMask, rows);
+      }
+    }
+  }
+  out.Finish();
+}
+
 // A tall matrix (more rows than columns) in tiles of 64 rows × L columns: row r0 + q·L + r of the
 // tile goes into lane q of word r, so after the lane transpose word c holds 64 bits of target
 // row c0 + c, written at once. Rows that follow each other in the source (the inner words of a
@@ -150,6 +287,8 @@ size_t StorageWords(int64_t bits) { return static_cast<size_t>((bits + 31) / 32)
 // Tiles of 16-bit lanes when the short side is that short (n = 15 …), else of 32-bit lanes: the
 // lane transposes cost less per bit than one 64 × 64 transpose, and a short side fills its lanes.
 // A matrix of a few bits (a small depth of a short code) is cheaper bit by bit than in a tile.
+// The shapes of interleaving, with the long side's rows packed one after another, are read or
+// written as consecutive fields instead of row by row.
 void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
   if (int64_t{rows} * columns <= 32) {
@@ -158,6 +297,16 @@ void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, i
       for (int32_t r = 0; r < rows; ++r, s += sourceStride, ++t)
         target[t >> 5] |= ((source[s >> 5] >> (s & 31)) & 1u) << (t & 31);
     }
+  } else if (rows >= columns && sourceStride == columns && columns <= 32) {
+    if (columns <= 16)
+      TransposeTallRows<16>(source, from, rows, columns, target, at, targetStride);
+    else
+      TransposeTallRows<32>(source, from, rows, columns, target, at, targetStride);
+  } else if (rows < columns && targetStride == rows && rows <= 32) {
+    if (rows <= 16)
+      TransposeWideRows<16>(source, from, sourceStride, rows, columns, target, at);
+    else
+      TransposeWideRows<32>(source, from, sourceStride, rows, columns, target, at);
   } else if (rows >= columns) {
     if (columns <= 16)
       TransposeTall<16>(source, from, sourceStride, rows, columns, target, at, targetStride);
@@ -318,14 +467,22 @@ void TInterleavedCode::Decode(const TWord& received, TWord& information) {
 void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {
   SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
-  std::fill_n(codeWords, StorageWords(count * n), 0u);
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t words = std::min(chunk, count - first);
-    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
+    // Each piece's output zeroed just before it is interleaved, while still in the cache; an
+    // element shared with the piece before was zeroed by that one.
+    const size_t zeroFrom = StorageWords(first * n);
+    std::fill(codeWords + zeroFrom, codeWords + StorageWords((first + words) * n), 0u);
     FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
-    GetBits(information, first * k, FRunInfo.data(), static_cast<int32_t>(words * k));
-    FInner->EncodeRun(FRunInfo.data(), FRunCode.data(), words * FDepth);
+    // Information that starts on a storage element is read where it lies.
+    const uint32_t* info = information + first * k / 32;
+    if (first * k % 32 != 0) {
+      FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
+      GetBits(information, first * k, FRunInfo.data(), static_cast<int32_t>(words * k));
+      info = FRunInfo.data();
+    }
+    FInner->EncodeRun(info, FRunCode.data(), words * FDepth);
     Interleave(FRunCode.data(), words, FDepth, FInnerN, codeWords, first * n);
   }
 }
@@ -333,15 +490,23 @@ void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWord
 void TInterleavedCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) {
   SyncInner();
   const int64_t k = GetInfoLength(), n = GetCodeLength();
-  std::fill_n(information, StorageWords(count * k), 0u);
+  // Information words of whole storage elements are written whole by the inner runs below; other
+  // pieces are ORed in.
+  if (k % 32 != 0) std::fill_n(information, StorageWords(count * k), 0u);
   FInner->DecodeStats = {};
   const auto chunk = static_cast<int32_t>(std::max<int64_t>(1, ChunkBits / n));
   for (int32_t first = 0; first < count; first += chunk) {
     const int32_t words = std::min(chunk, count - first);
-    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
     FRunCode.resize(std::max(FRunCode.size(), StorageWords(words * n)));
     std::fill_n(FRunCode.data(), StorageWords(words * n), 0u);
     Deinterleave(received, first * n, words, FDepth, FInnerN, FRunCode.data());
+    // With whole storage elements per word the inner information goes straight to its place: the
+    // chunks then start and end on element bounds.
+    if (k % 32 == 0) {
+      FInner->DecodeRun(FRunCode.data(), information + first * k / 32, words * FDepth);
+      continue;
+    }
+    FRunInfo.resize(std::max(FRunInfo.size(), StorageWords(words * k)));
     FInner->DecodeRun(FRunCode.data(), FRunInfo.data(), words * FDepth);
     PutBits(FRunInfo.data(), static_cast<int32_t>(words * k), information, first * k);
   }

@@ -151,15 +151,16 @@ void NaiveTranspose(const std::vector<uint32_t>& source, int64_t from, int64_t s
 
 }  // namespace
 
-// Shapes on both sides of the tiles' edges (16, 32, 64 bits), tall and wide, at odd offsets and
-// strides, rows wider than the matrix in both arrays: the target bits outside the matrix keep
-// their values, and the source ends where the matrix ends.
+// Shapes on both sides of the tiles' edges (16, 32, 64 bits, and 512 for the blocks of tiles),
+// tall and wide, at odd offsets and strides, rows wider than the matrix in both arrays: the
+// target bits outside the matrix keep their values, and the source ends where the matrix ends.
 TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
   std::mt19937 random(64);
-  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300};
+  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300, 600};
   for (const int32_t rows : sides)
     for (const int32_t columns : sides) {
-      const int64_t from = random() % 97, at = random() % 97;
+      // Every fourth source on a storage element, as the rows of a code word often are.
+      const int64_t from = random() % 4 == 0 ? 32 * (random() % 3) : random() % 97, at = random() % 97;
       const int64_t sourceStride = columns + (random() % 3 == 0 ? random() % 40 : 0);
       const int64_t targetStride = rows + (random() % 3 == 0 ? random() % 40 : 0);
       SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
@@ -220,6 +221,9 @@ TEST_F(InterleavedCodeTest, RunsEqualTheWordsOneByOneForEveryDepth) {
   // 33 × RM(1,3): 264-bit words, 7943 of them to a piece of 2^21 bits.
   SCOPED_TRACE("8000 words of 33 x RM(1,3)");
   CheckRunsAgainstWords(*MakeInterleaved(33, MakeRMCode(3, 1)), 8000, random);
+  // 64 × RM(1,3): information words of whole storage elements, 4096 code words to a piece.
+  SCOPED_TRACE("5000 words of 64 x RM(1,3)");
+  CheckRunsAgainstWords(*MakeInterleaved(64, MakeRMCode(3, 1)), 5000, random);
 }
 
 // The interleaved code counts what its inner code counted, in inner words, and leaves the inner
