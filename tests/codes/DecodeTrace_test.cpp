@@ -84,14 +84,18 @@ TEST_F(DecodeTraceTest, EndsInTheWordAndVerdictOfDecode) {
         EXPECT_EQ(trace.ReceivedBits, BitsOf(received));
         EXPECT_EQ(trace.Information, BitsOf(decoded));
         EXPECT_EQ(trace.IsBeyond(), plain->DecodeStats.BeyondWords > 0);
-        if (!trace.IsBeyond()) EXPECT_EQ(trace.Outcome, plain->DecodeStats.CorrectedBits);
+        if (!trace.IsBeyond()) {
+          EXPECT_EQ(trace.Outcome, plain->DecodeStats.CorrectedBits);
+        }
         if (errors > family.T) continue;
         EXPECT_EQ(trace.Information, BitsOf(info));
         EXPECT_EQ(trace.Outcome, errors);
         std::vector<int32_t> made;
         for (int32_t i = 0; i < n; ++i)
           if (sent.GetBit(i) != received.GetBit(i)) made.push_back(i);
-        if (!trace.Corrected.empty()) EXPECT_EQ(trace.Corrected, BitsOf(sent));
+        if (!trace.Corrected.empty()) {
+          EXPECT_EQ(trace.Corrected, BitsOf(sent));
+        }
         if (trace.FieldDegree > 0) {
           std::vector<int32_t> found;
           for (const TRoot& root : trace.Roots) found.push_back(root.Position);
@@ -168,15 +172,29 @@ TEST_F(DecodeTraceTest, WorkedExampleOfBch15_7) {
   EXPECT_EQ(OnesOf(trace.Corrected), std::vector<int32_t>{});
 }
 
-// A locator of degree 3 > t from three errors: the trace says beyond correction as the counts do.
-TEST_F(DecodeTraceTest, LocatorAboveTIsBeyondCorrection) {
+// The verdict on the locator, for three errors of BCH(15, 7): a degree above t, fewer roots than
+// the degree, or a degree-2 locator with two roots, which flips two wrong bits and is not seen.
+TEST_F(DecodeTraceTest, VerdictOnTheLocatorBeyondT) {
+  struct TCase {
+    std::vector<int32_t> Errors;
+    int32_t Degree, Roots;
+    bool Beyond;
+  };
   const auto code = MakeBCHExCode(4, 2);
-  TWord received(15);
-  for (const int32_t p : {0, 1, 2}) received.SetBit(p, true);
-  TDecodeTrace trace;
-  TraceDecode(*code, received, trace);
-  EXPECT_TRUE(trace.IsBeyond());
-  EXPECT_TRUE(trace.LocatorDegree > 2 || trace.RootCount != trace.LocatorDegree);
+  for (const TCase& c : std::vector<TCase>{{{0, 5, 10}, 3, 3, true}, {{0, 1, 3}, 2, 0, true}, {{0, 1, 2}, 2, 2, false}}) {
+    SCOPED_TRACE(c.Errors[2]);
+    TWord received(15);
+    for (const int32_t p : c.Errors) received.SetBit(p, true);
+    TDecodeTrace trace;
+    TraceDecode(*code, received, trace);
+    EXPECT_EQ(trace.LocatorDegree, c.Degree);
+    EXPECT_EQ(trace.RootCount, c.Roots);
+    EXPECT_EQ(trace.IsBeyond(), c.Beyond);
+    // a code word at distance 2
+    if (!c.Beyond) {
+      EXPECT_EQ(OnesOf(trace.Corrected).size(), 5u);
+    }
+  }
 }
 
 // BCH(15, 5): the syndrome is r(x) mod g(x), shared by the received word and its coset leader.
