@@ -61,6 +61,7 @@ struct TFileDialog {
 };
 
 class TCodeWordWnd;
+class TDecodeStepsWnd;
 
 class TMainWnd : public QMainWindow {
   Q_OBJECT
@@ -80,6 +81,8 @@ public:
   void ImageDemoActionExecute();
   void CodeAnalisExecute();
   void ErrorCurvesActionExecute();
+  // Shows the step-by-step window (created on first use) with a copy of the current code.
+  void DecodeStepsActionExecute();
   void HelpActionExecute();
   void ExitActionExecute();
   void Button1Click();
@@ -93,6 +96,7 @@ public:
   TCode* CurrentCode = nullptr;  // owned through Components
   TCodeListViewer* Viewer = nullptr;
   TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until shown from the menu
+  TDecodeStepsWnd* DecodeStepsWnd = nullptr;  // owned as a child window, made on first use
   TFileDialog OpenSourceFile, SaveEncodeFile, OpenEncodedFile, DecodedFileSaveDialog, OpenPictureDialog;
 
 protected:
