@@ -76,6 +76,30 @@ void CountWord(TDecodeStats& stats, bool tied, int64_t flipped) {
   }
 }
 
+// The check sums of a row equal to 1, each an inner product of a check-sum word with the word s;
+// Listing also writes each sum into listed.
+template <bool Listing>
+int32_t CheckSumOnes(const uint32_t* __restrict cs, const uint32_t* __restrict s, size_t words, int32_t sums,
+                     uint8_t* listed) {
+  int32_t ones = 0;
+  if (words == 1) {
+    const uint32_t s0 = s[0];
+    for (int32_t j = 0; j < sums; ++j) {
+      const int sum = std::popcount(cs[j] & s0) & 1;
+      ones += sum;
+      if constexpr (Listing) listed[j] = static_cast<uint8_t>(sum);
+    }
+  } else {
+    for (int32_t j = 0; j < sums; ++j, cs += words) {
+      uint32_t parity = 0;
+      for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
+      ones += std::popcount(parity) & 1;
+      if constexpr (Listing) listed[j] = static_cast<uint8_t>(std::popcount(parity) & 1);
+    }
+  }
+  return ones;
+}
+
 void RaiseParam(const char* name, int32_t value) { throw ERMCode(Format(SRMInvalidParam, name, value)); }
 
 void AdvancePosition(std::vector<int32_t>& a, int32_t m, int32_t p) {
@@ -463,23 +487,8 @@ bool TRMCode::DecodeByTables(TWord& information) {
       // Each check sum for an observer that lists them; empty (and never allocated) otherwise.
       std::vector<uint8_t> listed;
       if (DecodeObserver != nullptr && DecodeObserver->WantsCheckSums(sums)) listed.resize(static_cast<size_t>(sums));
-      // ones = the check sums equal to 1, each an inner product with the word.
-      int32_t ones = 0;
-      if (words == 1) {
-        const uint32_t s0 = s[0];
-        for (int32_t j = 0; j < sums; ++j) {
-          const int sum = std::popcount(cs[j] & s0) & 1;
-          ones += sum;
-          if (!listed.empty()) listed[static_cast<size_t>(j)] = static_cast<uint8_t>(sum);
-        }
-      } else {
-        for (int32_t j = 0; j < sums; ++j, cs += words) {
-          uint32_t parity = 0;
-          for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
-          ones += std::popcount(parity) & 1;
-          if (!listed.empty()) listed[static_cast<size_t>(j)] = static_cast<uint8_t>(std::popcount(parity) & 1);
-        }
-      }
+      const int32_t ones = listed.empty() ? CheckSumOnes<false>(cs, s, words, sums, nullptr)
+                                          : CheckSumOnes<true>(cs, s, words, sums, listed.data());
       // At least as many ones as zeros: a tie goes to 1.
       PutBit(u, i, 2 * ones >= sums);
       tied |= 2 * ones == sums;
