@@ -8,6 +8,8 @@
 #include "cli/CliSupport.h"
 #include "cli/ErrorRateJob.h"
 #include "cli/FileJobs.h"
+#include "cli/Structure.h"
+#include "cli/Trace.h"
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
 #include "coding/Code.h"
@@ -51,6 +53,12 @@ int main(int argc, char** argv) {
   auto* describe = app.add_subcommand("describe", "Print a code's full name and description");
   describe->add_option("CODE", codeName, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(describe, params);
+  bool structure = false;
+  std::string matrixFile;
+  describe->add_flag("--structure", structure,
+                     "also the code's structure: field table, cyclotomic cosets and minimal polynomials (BCH), "
+                     "coset leaders (bch15), rows as monomials (rm), generator and check matrices (n <= 255)");
+  describe->add_option("--matrices", matrixFile, "save the generator and check matrices to FILE (CSV when it ends in .csv)");
   auto* encode = app.add_subcommand("encode", "Encode INPUT into the encoded file OUTPUT");
   encode->add_option("CODE", codeName, "class name or alias (bch15, rm, bch, il)")->required();
   AddParamOptions(encode, params);
@@ -77,6 +85,8 @@ int main(int argc, char** argv) {
   auto* channel = AddChannelCommand(app, noiseOptions);
   TBerOptions berOptions;
   auto* ber = AddBerCommand(app, berOptions);
+  TTraceArgs traceArgs;
+  auto* trace = AddTraceCommand(app, traceArgs);
 
   try {
     app.parse(argc, argv);
@@ -91,7 +101,10 @@ int main(int argc, char** argv) {
     if (codes->parsed()) {
       ListCodes();
     } else if (describe->parsed()) {
-      DescribeCode(*CreateCode(codeName, params));
+      const std::unique_ptr<TCode> code = CreateCode(codeName, params);
+      DescribeCode(*code);
+      if (structure) PrintStructure(std::cout, *code);
+      if (!matrixFile.empty()) SaveMatrices(*code, matrixFile);
     } else if (encode->parsed()) {
       auto code = CreateCode(codeName, params);
       status = RunFileJob(true, code.get(), input, output, {.Checksum = checksum});
@@ -107,6 +120,8 @@ int main(int argc, char** argv) {
       status = RunChannelCommand(noiseOptions);
     } else if (ber->parsed()) {
       status = RunBerCommand(berOptions);
+    } else if (trace->parsed()) {
+      status = RunTrace(traceArgs);
     }
   } catch (const std::exception& e) {
     std::cerr << "tessarin-cli: " << e.what() << std::endl;

@@ -1,5 +1,7 @@
 #include "codes/BCH.h"
 
+#include "coding/DecodeTrace.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -64,10 +66,26 @@ void CountWord(TDecodeStats& stats, uint32_t leaderWeight) {
 }
 }  // namespace
 
+// The table skips the syndrome; the observer and the code's structure are shown it.
+uint32_t TBCHCode::Syndrome(uint32_t r) {
+  constexpr uint32_t g = 0x537;  // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
+  for (int bit = 14; bit >= 10; --bit)
+    if ((r >> bit) & 1) r ^= g << (bit - 10);
+  return r;
+}
+
 void TBCHCode::Decode(const TWord& received, TWord& information) {
   const uint32_t r = received.Data()[0] & 0x7FFFu;
   information.Data()[0] = DecodeTable[r];
   CountWord(DecodeStats, DecodeEntries[r] >> 5);
+  if (DecodeObserver != nullptr) {
+    const int32_t weight = DecodeEntries[r] >> 5;
+    TWord corrected(CodeLength);
+    corrected.Data()[0] = CodeWords[DecodeTable[r]];
+    DecodeObserver->Received(received);
+    DecodeObserver->CosetLeader(Syndrome(r), 10, r ^ corrected.Data()[0], weight);
+    DecodeObserver->Decoded(&corrected, information, weight <= 3 ? weight : BeyondCorrection);
+  }
 }
 
 void TBCHCode::Encode(const TWord& information, TWord& codeWord) {

@@ -34,6 +34,9 @@ public:
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
 
+  // r(x) mod g(x) of a 15-bit word: the syndrome that a word shares with its coset leader.
+  static uint32_t Syndrome(uint32_t word);
+
   // Rows x^r·g(x), r = 0 … 4; column j is the coefficient of x^j.
   static const uint8_t GeneratorMatrix[5][15];
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "coding/DecodeTrace.h"
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
 #include "platform/ScopeExit.h"
@@ -173,27 +174,13 @@ void TBCHExCode::Construct(const TBinaryPolynom& prime, int32_t m, int32_t t) {
   TGF2Item alpha;
   FindPrimitiveElement(prime, powers, alpha);
 
-  // g: the product of the distinct minimal polynomials of alpha^1 … alpha^(2t), each the product
-  // of (x + alpha^j) over the cyclotomic coset {i, 2i, 4i, …} mod n of its smallest exponent i.
+  // g: the product of the distinct minimal polynomials of alpha^1 … alpha^(2t).
   std::vector<uint8_t> used(static_cast<size_t>(n) + 1, 0);
   TBinaryPolynom g, minimal;
   g.SetOne();
-  TGF2MPolynom product(&powers.Modulus()), factor(&powers.Modulus());
   for (int32_t i = 1; i <= 2 * t; ++i) {
     if (used[static_cast<size_t>(i)]) continue;
-    product.SetOne();
-    int64_t j = i;
-    int s = 0;
-    do {
-      used[static_cast<size_t>(j)] = 1;
-      factor.SetDegree(1);
-      factor.Coefficient(0).Assign(powers.Items(static_cast<int32_t>(j) - 1));
-      factor.Coefficient(1).SetOne();
-      product.MultiplyPolynom(factor);
-      ++s;
-      j = (int64_t{i} << s) % n;
-    } while (j != i);
-    product.ToBinary(minimal);
+    for (const int32_t j : MinimalPolynomial(powers, 1, i, minimal)) used[static_cast<size_t>(j)] = 1;
     g.MultiplyPolynom(minimal);
   }
 
@@ -201,6 +188,26 @@ void TBCHExCode::Construct(const TBinaryPolynom& prime, int32_t m, int32_t t) {
   Alpha.CopyValue(alpha);
   GeneratorPoly.CopyValue(g);
   SetParams(m, t);
+}
+
+// The product of (x + alpha^j) over the cyclotomic coset {i, 2i, 4i, …} mod n.
+std::vector<int32_t> TBCHExCode::MinimalPolynomial(const TGF2ItemTable& powers, int32_t first, int32_t i,
+                                                   TBinaryPolynom& minimal) {
+  const int32_t n = (int32_t{1} << powers.Modulus().Degree()) - 1;
+  TGF2MPolynom product(&powers.Modulus()), factor(&powers.Modulus());
+  product.SetOne();
+  std::vector<int32_t> coset;
+  int64_t j = i % n;
+  do {
+    coset.push_back(static_cast<int32_t>(j));
+    factor.SetDegree(1);
+    factor.Coefficient(0).Assign(powers.Items(static_cast<int32_t>(j) - first + (j < first ? n : 0)));
+    factor.Coefficient(1).SetOne();
+    product.MultiplyPolynom(factor);
+    j = 2 * j % n;
+  } while (j != i % n);
+  product.ToBinary(minimal);
+  return coset;
 }
 
 void TBCHExCode::FindPrimitiveElement(const TBinaryPolynom& prime, TGF2ItemTable& powers, TGF2Item& alpha) {
@@ -367,6 +374,7 @@ void TBCHExCode::FindLocator() {
   for (int32_t i = 1; i <= t2; ++i) {
     PollStop();
     WordPoly.EvaluateAt(PowerTable->Items(i), Syndromes.Coefficient(i));
+    if (DecodeObserver != nullptr) DecodeObserver->Syndrome(i, Syndromes.Coefficient(i));
   }
 
   // Berlekamp–Massey: sigma = Locator, B = Correction, T = TermPoly, Delta = Discrepancy.
@@ -387,8 +395,11 @@ void TBCHExCode::FindLocator() {
     }
     if (Discrepancy.IsZero()) {
       Correction.MultiplyPolynom(XPoly);
+      if (DecodeObserver != nullptr) DecodeObserver->LocatorStep(j, Discrepancy, Locator, L, Correction);
       continue;
     }
+    // The step below inverts Delta in place; the observer is told the Delta of the step.
+    if (DecodeObserver != nullptr) ProductItem.Assign(Discrepancy);
     // T := Delta·x·B + sigma
     TermPoly.SetDegree(1);
     TermPoly.Coefficient(0).SetZero();
@@ -407,6 +418,7 @@ void TBCHExCode::FindLocator() {
       Locator.Assign(TermPoly);
       L = j - L;
     }
+    if (DecodeObserver != nullptr) DecodeObserver->LocatorStep(j, ProductItem, Locator, L, Correction);
   }
 }
 
@@ -414,7 +426,12 @@ void TBCHExCode::DecodeLiteral(const TWord& received, TWord& information) {
   const int32_t n = GetCodeLength();
   if (received.BitCount() != n) throw EBCHExCode(SBCHExInvalidWordLength);
   WordPoly.FromWord(received);
+  if (DecodeObserver != nullptr) {
+    DecodeObserver->Received(received);
+    DecodeObserver->Field(*PowerTable, PrimePoly);
+  }
   FindLocator();
+  int32_t outcome = 0;
   if (Locator.Degree() > 0) {
     // The root alpha^i names the position p with alpha^p = alpha^(-i).
     ErrorPoly.SetZero();
@@ -425,15 +442,23 @@ void TBCHExCode::DecodeLiteral(const TWord& received, TWord& information) {
       if (Discrepancy.IsZero()) {
         ++roots;
         ErrorPoly.SetCoefficient(static_cast<uint32_t>(i == 0 ? 0 : n - i), true);
+        if (DecodeObserver != nullptr) DecodeObserver->LocatorRoot(i, i == 0 ? 0 : n - i);
       }
       if (roots == Locator.Degree()) break;
     }
     WordPoly.AddPolynom(ErrorPoly);
-    CountOutcome(DecodeStats, WordOutcome(Locator.Degree(), roots, ParamT));
+    outcome = WordOutcome(Locator.Degree(), roots, ParamT);
+    CountOutcome(DecodeStats, outcome);
+    if (DecodeObserver != nullptr) DecodeObserver->LocatorVerdict(Locator.Degree(), roots);
   }
   information.Clear();
   for (int32_t i = n - InfoLength; i < n; ++i)
     if (WordPoly.GetCoefficient(static_cast<uint32_t>(i))) information.SetBit(i - (n - InfoLength), true);
+  if (DecodeObserver != nullptr) {
+    TWord corrected(n);
+    WordPoly.ToWord(corrected);
+    DecodeObserver->Decoded(&corrected, information, outcome);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -444,7 +469,8 @@ void TBCHExCode::Encode(const TWord& information, TWord& codeWord) { Fast->Encod
 void TBCHExCode::Decode(const TWord& received, TWord& information) {
   if (received.BitCount() != GetCodeLength()) throw EBCHExCode(SBCHExInvalidWordLength);
   // The literal form also raises the bit word's error for an information word below k bits.
-  if (!Fast->CanDecode() || information.BitCount() < InfoLength)
+  // An observer watches the reference form.
+  if (!Fast->CanDecode() || information.BitCount() < InfoLength || DecodeObserver != nullptr)
     DecodeLiteral(received, information);
   else
     Fast->Decode(received, information, DecodeStats);

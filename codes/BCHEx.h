@@ -121,6 +121,11 @@ public:
   // powers a^1 … a^n run through the field, each power taking 1 only at a^n. The table (n items
   // of f's field) then holds a^1 … a^n. EBCHExCode when no nonzero element qualifies, which
   // happens only for a reducible f.
+  // The minimal polynomial of alpha^i, the product of (x + alpha^j) over the cyclotomic coset
+  // {i, 2i, 4i, …} mod n, and that coset in its order; powers.Items(j - first) is alpha^j.
+  static std::vector<int32_t> MinimalPolynomial(const TGF2ItemTable& powers, int32_t first, int32_t i,
+                                                TBinaryPolynom& minimal);
+
   static void FindPrimitiveElement(const TBinaryPolynom& prime, TGF2ItemTable& powers, TGF2Item& alpha);
 
   int32_t ParamMValue() const { return ParamM; }

@@ -4,6 +4,8 @@
 #include <bit>
 
 #include "codes/BCH.h"
+#include "coding/DecodeTrace.h"
+#include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 
@@ -454,14 +456,40 @@ void TInterleavedCode::Decode(const TWord& received, TWord& information) {
   // Counts a failed call left behind are not this word's.
   FInner->DecodeStats = {};
   information.Clear();
+  if (DecodeObserver != nullptr) {
+    DecodeObserver->Received(received);
+    DecodeObserver->Interleaving(FDepth, FInnerN);
+  }
   for (int32_t j = 0; j < FDepth; ++j) {
     FInnerCode->Clear();
     for (int32_t i = 0; i < FInnerN; ++i)
       if (received.GetBit(i * FDepth + j)) FInnerCode->SetBit(i, true);
-    FInner->Decode(*FInnerCode, *FInnerInfo);
+    if (DecodeObserver == nullptr) {
+      FInner->Decode(*FInnerCode, *FInnerInfo);
+    } else {
+      DecodeInnerObserved(j);
+    }
     PutBits(FInnerInfo->Data(), FInnerK, information.Data(), int64_t{j} * FInnerK);
   }
+  const TDecodeStats inner = FInner->DecodeStats;
   TakeInnerStats();
+  if (DecodeObserver != nullptr)
+    DecodeObserver->Decoded(nullptr, information,
+                            inner.BeyondWords > 0 ? BeyondCorrection : static_cast<int32_t>(inner.CorrectedBits));
+}
+
+// Inner word j with its own observer, if the outer one names one, and its outcome from the inner
+// code's counts of that word.
+void TInterleavedCode::DecodeInnerObserved(int32_t j) {
+  const TDecodeStats before = FInner->DecodeStats;
+  FInner->DecodeObserver = DecodeObserver->InnerObserver(j);
+  const TScopeExit detach([this] { FInner->DecodeObserver = nullptr; });
+  FInner->Decode(*FInnerCode, *FInnerInfo);
+  const TDecodeStats& after = FInner->DecodeStats;
+  const int32_t outcome = after.BeyondWords > before.BeyondWords
+                              ? BeyondCorrection
+                              : static_cast<int32_t>(after.CorrectedBits - before.CorrectedBits);
+  DecodeObserver->InnerDecoded(j, *FInnerCode, *FInnerInfo, outcome);
 }
 
 void TInterleavedCode::EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) {

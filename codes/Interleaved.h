@@ -103,6 +103,7 @@ private:
   static void CheckParts(int32_t depth, TCode* inner);
   // Brings the inner code's decode counts into this code's.
   void TakeInnerStats();
+  void DecodeInnerObserved(int32_t j);
   // Takes the inner code's present lengths before coding: its words anew when they changed.
   void SyncInner();
 

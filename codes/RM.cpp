@@ -1,5 +1,7 @@
 #include "codes/RM.h"
 
+#include "coding/DecodeTrace.h"
+
 #include <algorithm>
 #include <bit>
 #include <new>
@@ -72,6 +74,30 @@ void CountWord(TDecodeStats& stats, bool tied, int64_t flipped) {
     ++stats.CorrectedWords;
     stats.CorrectedBits += flipped;
   }
+}
+
+// The check sums of a row equal to 1, each an inner product of a check-sum word with the word s;
+// Listing also writes each sum into listed.
+template <bool Listing>
+int32_t CheckSumOnes(const uint32_t* __restrict cs, const uint32_t* __restrict s, size_t words, int32_t sums,
+                     uint8_t* listed) {
+  int32_t ones = 0;
+  if (words == 1) {
+    const uint32_t s0 = s[0];
+    for (int32_t j = 0; j < sums; ++j) {
+      const int sum = std::popcount(cs[j] & s0) & 1;
+      ones += sum;
+      if constexpr (Listing) listed[j] = static_cast<uint8_t>(sum);
+    }
+  } else {
+    for (int32_t j = 0; j < sums; ++j, cs += words) {
+      uint32_t parity = 0;
+      for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
+      ones += std::popcount(parity) & 1;
+      if constexpr (Listing) listed[j] = static_cast<uint8_t>(std::popcount(parity) & 1);
+    }
+  }
+  return ones;
 }
 
 void RaiseParam(const char* name, int32_t value) { throw ERMCode(Format(SRMInvalidParam, name, value)); }
@@ -432,6 +458,7 @@ void TRMCode::Decode(const TWord& received, TWord& information) {
   if (received.BitCount() != CodeLength) throw EWord(SWordSizeMismatch);
   if (information.BitCount() < InfoLength) throw EBits(Format(SBitIndexOutOfRange, InfoLength - 1));
   Scratch->Assign(received);
+  if (DecodeObserver != nullptr) DecodeObserver->Received(received);
   const bool tied = HasTables() ? DecodeByTables(information) : DecodeByFolds(information);
   // Level 0: the constant is 1 when at least half of the remaining positions are 1. What then
   // remains of the word, the received word minus the decoded code word, is the error pattern.
@@ -439,6 +466,11 @@ void TRMCode::Decode(const TWord& received, TWord& information) {
   const bool one = 2 * weight >= CodeLength;
   PutBit(information.Data(), 0, one);
   CountWord(DecodeStats, tied || 2 * weight == CodeLength, one ? CodeLength - weight : weight);
+  if (DecodeObserver != nullptr) {
+    DecodeObserver->ConstantVote(weight, CodeLength, one);
+    DecodeObserver->Decoded(nullptr, information,
+                            tied || 2 * weight == CodeLength ? BeyondCorrection : one ? CodeLength - weight : weight);
+  }
 }
 
 bool TRMCode::DecodeByTables(TWord& information) {
@@ -452,21 +484,15 @@ bool TRMCode::DecodeByTables(TWord& information) {
     const int32_t sums = int32_t{1} << (ActiveM - l);
     for (int32_t q = 0; q < LevelSizes[static_cast<size_t>(l)]; ++q, --i) {
       const uint32_t* __restrict cs = SumWords.data() + SumStart[static_cast<size_t>(i)];
-      // ones = the check sums equal to 1, each an inner product with the word.
-      int32_t ones = 0;
-      if (words == 1) {
-        const uint32_t s0 = s[0];
-        for (int32_t j = 0; j < sums; ++j) ones += std::popcount(cs[j] & s0) & 1;
-      } else {
-        for (int32_t j = 0; j < sums; ++j, cs += words) {
-          uint32_t parity = 0;
-          for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
-          ones += std::popcount(parity) & 1;
-        }
-      }
+      // Each check sum for an observer that lists them; empty (and never allocated) otherwise.
+      std::vector<uint8_t> listed;
+      if (DecodeObserver != nullptr && DecodeObserver->WantsCheckSums(sums)) listed.resize(static_cast<size_t>(sums));
+      const int32_t ones = listed.empty() ? CheckSumOnes<false>(cs, s, words, sums, nullptr)
+                                          : CheckSumOnes<true>(cs, s, words, sums, listed.data());
       // At least as many ones as zeros: a tie goes to 1.
       PutBit(u, i, 2 * ones >= sums);
       tied |= 2 * ones == sums;
+      if (DecodeObserver != nullptr) DecodeObserver->Vote(l, i, listed, sums, ones, 2 * ones >= sums);
     }
     // The level's rows leave the word only after the whole level has voted.
     for (int32_t j = top; j > i; --j)
@@ -474,6 +500,7 @@ bool TRMCode::DecodeByTables(TWord& information) {
         const uint32_t* __restrict row = RowWords.data() + static_cast<size_t>(j) * words;
         for (size_t w = 0; w < words; ++w) s[w] ^= row[w];
       }
+    if (DecodeObserver != nullptr) DecodeObserver->LevelDone(l, *Scratch);
   }
   return tied;
 }
@@ -1138,6 +1165,7 @@ bool TRMCode::DecodeByFolds(TWord& information) {
     SubsetSumTransform(LevelSum.data(), words, m);
     uint32_t* s = Scratch->Data();
     for (int32_t w = 0; w < words; ++w) s[w] ^= LevelSum[static_cast<size_t>(w)];
+    if (DecodeObserver != nullptr) DecodeObserver->LevelDone(l, *Scratch);
   }
   return tied;
 }
@@ -1169,11 +1197,24 @@ void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t 
       // Ones at least as many as zeros among the 2^(m-l) check sums: a tie goes to 1.
       PutBit(information.Data(), row, 2 * ones >= (1 << (m - level)));
       tied |= 2 * ones == (1 << (m - level));
+      if (DecodeObserver != nullptr) ReportFoldedVote(level, row, dst, outWords, outMask, ones);
       ++row;
     } else {
       VoteFolds(level, depth + 1, v + 1, outWords, outMask, row, information, tied);
     }
   }
+}
+
+// The check sums of a folded vote are the bits of the remaining words at the positions in mask.
+void TRMCode::ReportFoldedVote(int level, int32_t row, const uint32_t* sums, int words, uint32_t mask,
+                               int ones) const {
+  const int32_t count = int32_t{1} << (ActiveM - level);
+  std::vector<uint8_t> listed;
+  if (DecodeObserver->WantsCheckSums(count))
+    for (int w = 0; w < words; ++w)
+      for (int b = 0; b < 32; ++b)
+        if ((mask >> b) & 1) listed.push_back(static_cast<uint8_t>((sums[w] >> b) & 1));
+  DecodeObserver->Vote(level, row, listed, count, ones, 2 * ones >= count);
 }
 
 // Coding works only in the code's own tables and scratch words.

@@ -116,6 +116,7 @@ private:
   void DecodeRunByWordFolds(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;
   void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
                 TWord& information, bool& tied);
+  void ReportFoldedVote(int level, int32_t row, const uint32_t* sums, int words, uint32_t mask, int ones) const;
 
   int64_t TableBudget = RMDefaultTableBudget;
   // Row i is the product of the variables whose position bits are set in RowMasks[i]

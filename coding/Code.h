@@ -60,6 +60,7 @@ int ScalarProduct(const TWord& a, const TWord& b);
 using TWindowHandle = void*;
 
 class TCode;
+class TDecodeObserver;
 
 // What a code's decoding has seen since its counts were last cleared. Counting never changes a
 // decoded bit. A word is either corrected, beyond correction, or neither (received as sent).
@@ -123,6 +124,8 @@ public:
   // Counted by Decode and DecodeRun of the codes that know what they corrected; the block loops
   // add the counts of their parallel copy into the code they were given.
   TDecodeStats DecodeStats;
+  // Told the steps of Decode when set (coding/DecodeTrace.h); the run paths never report.
+  TDecodeObserver* DecodeObserver = nullptr;
 };
 
 // Builds the class reference of a concrete code class with a constructor taking the owner.

@@ -13,6 +13,7 @@
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/CodecFrm.h"
+#include "ui/DecodeStepsFrm.h"
 #include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/InterleaveConfigFrm.h"
@@ -125,6 +126,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   Bind(ui.DecodeAction, &TMainWnd::DecodeActionExecute);
   Bind(ui.ImageDemoAction, &TMainWnd::ImageDemoActionExecute);
   Bind(ui.ErrorCurvesAction, &TMainWnd::ErrorCurvesActionExecute);
+  Bind(ui.DecodeStepsAction, &TMainWnd::DecodeStepsActionExecute);
   Bind(ui.HelpAction, &TMainWnd::HelpActionExecute);
   Bind(ui.CodeWordAction, &TMainWnd::CodeWordActionExecute);
   connect(ui.CodeComboBox, &QComboBox::activated, this, [this] { Guarded([this] { CodeComboBoxSelect(); }); });
@@ -315,6 +317,15 @@ void TMainWnd::CodeAnalisExecute() {
 
 void TMainWnd::ErrorCurvesActionExecute() {
   if (CurrentCode != nullptr) TErrorCurvesWnd::Execute(this, CurrentCode);
+}
+
+void TMainWnd::DecodeStepsActionExecute() {
+  if (CurrentCode == nullptr) return;
+  if (DecodeStepsWnd == nullptr) DecodeStepsWnd = new TDecodeStepsWnd(this);
+  DecodeStepsWnd->SetCode(CurrentCode);
+  DecodeStepsWnd->show();
+  DecodeStepsWnd->raise();
+  DecodeStepsWnd->activateWindow();
 }
 
 void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }

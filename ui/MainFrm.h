@@ -69,6 +69,7 @@ struct TFileDialog {
 };
 
 class TCodeWordWnd;
+class TDecodeStepsWnd;
 
 class TMainWnd : public QMainWindow {
   Q_OBJECT
@@ -88,6 +89,8 @@ public:
   void ImageDemoActionExecute();
   void CodeAnalisExecute();
   void ErrorCurvesActionExecute();
+  // Shows the step-by-step window (created on first use) with a copy of the current code.
+  void DecodeStepsActionExecute();
   void HelpActionExecute();
   void ExitActionExecute();
   void Button1Click();
@@ -101,6 +104,7 @@ public:
   TCode* CurrentCode = nullptr;  // owned through Components
   TCodeListViewer* Viewer = nullptr;
   TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until shown from the menu
+  TDecodeStepsWnd* DecodeStepsWnd = nullptr;  // owned as a child window, made on first use
   TFileDialog OpenSourceFile, SaveEncodeFile, OpenEncodedFile, DecodedFileSaveDialog, OpenPictureDialog;
 
 protected:

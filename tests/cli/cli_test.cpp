@@ -188,6 +188,11 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
       {"decode " + File("garbage.enc") + " " + File("out.bin"), "Неизвестная версия кодека"},
       {"decode " + File("missing.enc") + " " + File("out.bin"), "Cannot open file"},
       {"encode bch15 " + File("source") + " " + File("source"), "Cannot create file"},
+      {"trace bch15 --info 101 --errors 1", "--info must be k = 5 binary digits"},
+      {"trace bch15 --info 10112 --errors 1", "--info must be k = 5 binary digits"},
+      {"trace bch15 --info 10110 --errors 15", "error position 15 is outside 0 ... 14"},
+      {"trace bch15 --info 10110 --errors 2,2", "error position 2 is given twice"},
+      {"trace bch15 --info 10110 --random-errors 16", "--random-errors 16: must be 0 ... n = 15"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -196,6 +201,33 @@ TEST_F(CliTest, RefusesBadInputWithAMessageAndAStatus) {
     EXPECT_NE(result.Err.find(c.message), std::string::npos) << result.Err;
   }
   EXPECT_EQ(fs::file_size(File("source")), 100u);  // never emptied by being chosen as the output
+}
+
+// The worked example of BCH(15, 7) over x^4 + x + 1 with errors at 3 and 10, step by step; a random
+// pattern is the same for the same seed; JSON for scripts; the structure and the saved matrices.
+TEST_F(CliTest, TracesAWordStepByStep) {
+  const auto text = Run("trace bch --m 4 --t 2 --prime-poly 10011 --info 0000000 --errors 3,10");
+  ASSERT_EQ(text.Status, 0) << text.Err;
+  for (const char* line : {"S1 = a^12 (1111)\n", "S3 = a^7 (1011)\n", "  3: a^10; 1 + a^12 x + a^13 x^2; 2; a^5 + a^2 x\n",
+                           "root: sigma(a^5) = 0, error at position 10\n", "locator degree 2, 2 distinct roots\n",
+                           "verdict: corrected, 2 bits flipped\n"})
+    EXPECT_NE(text.Out.find(line), std::string::npos) << line << text.Out;
+
+  const std::string random = "trace rm --m 5 --r 2 --info 1011001110001111 --random-errors 6 --seed 7 --json";
+  const auto json = Run(random);
+  ASSERT_EQ(json.Status, 0) << json.Err;
+  EXPECT_EQ(json.Out, Run(random).Out);
+  EXPECT_EQ(json.Out.front(), '{');
+  EXPECT_NE(json.Out.find("\"votes\":[{\"level\":2,\"bit\":15,\"check_sums\":\""), std::string::npos) << json.Out;
+  EXPECT_NE(json.Out.find("\"beyond_correction\":"), std::string::npos);
+
+  const auto structure = Run("describe bch --m 4 --t 2 --prime-poly 10011 --structure --matrices " + File("m.csv"));
+  ASSERT_EQ(structure.Status, 0) << structure.Err;
+  EXPECT_NE(structure.Out.find("  {3, 6, 12, 9}: 11111\n"), std::string::npos) << structure.Out;
+  EXPECT_NE(structure.Out.find("check matrix H (8 x 15)"), std::string::npos);
+  const std::string csv = ReadText(File("m.csv"));
+  EXPECT_EQ(csv.rfind("c0,c1,c2,", 0), 0u);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1 + 7 + 1 + 1 + 8);
 }
 
 // --interleave wraps the code: describe shows the nested code, an encoded file keeps it, and a

@@ -327,7 +327,7 @@ private slots:
     TMainWnd wnd;
     const QList<QAction*> items = wnd.ui.CodeMenu->actions();
     QCOMPARE(items, (QList<QAction*>{wnd.ui.ImageDemoAction, wnd.ui.CodeAnalis, wnd.ui.CodeWordAction,
-                                     wnd.ui.ErrorCurvesAction}));
+                                     wnd.ui.ErrorCurvesAction, wnd.ui.DecodeStepsAction}));
     QCOMPARE(wnd.ui.CodeWordAction->text(), QStringLiteral("Кодовое &слово"));
     QVERIFY(wnd.ui.CodeWordAction->isCheckable());
     QVERIFY(!wnd.ui.CodeWordAction->isChecked());

@@ -218,7 +218,7 @@ private slots:
     TMainWnd main;
     const QList<QAction*> actions = main.ui.CodeMenu->actions();
     QVERIFY(actions.contains(main.ui.ErrorCurvesAction));
-    QCOMPARE(actions.indexOf(main.ui.ErrorCurvesAction), actions.size() - 1);
+    QCOMPARE(actions.indexOf(main.ui.ErrorCurvesAction), actions.indexOf(main.ui.DecodeStepsAction) - 1);
     QCOMPARE(main.ui.ErrorCurvesAction->text(), QStringLiteral("&Кривые ошибок..."));
     QVERIFY(main.ui.ErrorCurvesAction->isEnabled());
     // Access keys are unique within the menu.

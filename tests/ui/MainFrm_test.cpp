@@ -109,7 +109,7 @@ private slots:
     QCOMPARE(form.FileMenu->actions()[3], form.ExitAction);
     QCOMPARE(form.CodeMenu->title(), QStringLiteral("&Код"));
     QCOMPARE(form.CodeMenu->actions(), (QList<QAction*>{form.ImageDemoAction, form.CodeAnalis, form.CodeWordAction,
-                                                         form.ErrorCurvesAction}));
+                                                         form.ErrorCurvesAction, form.DecodeStepsAction}));
     QCOMPARE(form.HelpMenu->title(), QStringLiteral("Справка"));
     QCOMPARE(form.HelpMenu->actions(), QList<QAction*>{form.HelpAction});
   }
