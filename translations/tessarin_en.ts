@@ -40,7 +40,7 @@
     <name>BCHConfigForm</name>
     <message>
         <source>Настройка параметров БЧХ-кода...</source>
-        <translation>BCH code parameters...</translation>
+        <translation>BCH parameters</translation>
     </message>
     <message>
         <source>m =</source>
