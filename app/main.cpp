@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "codes/Startup.h"
@@ -35,8 +36,13 @@ int main(int argc, char* argv[]) {
                     QStringLiteral(TESSARIN_DATA_DIR));
     application.setFont(FormFont());
     application.setStyleSheet(FormStyleSheet());
-    SetHelpFile(FindHelpFile(HelpFileNameFor(InstalledLanguage()), QCoreApplication::applicationDirPath(),
-                             QStringLiteral(TESSARIN_DATA_DIR)));
+    // The guide of the language; the Russian one when that is missing.
+    const auto guide = [](TLanguage language) {
+      return FindHelpFile(HelpFileNameFor(language), QCoreApplication::applicationDirPath(),
+                          QStringLiteral(TESSARIN_DATA_DIR));
+    };
+    const QString guideFile = guide(InstalledLanguage());
+    SetHelpFile(QFileInfo::exists(guideFile) ? guideFile : guide(TLanguage::Russian));
 
     auto mainWnd = std::make_unique<TMainWnd>();
     mainWnd->show();
