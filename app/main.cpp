@@ -3,13 +3,13 @@
 #include <memory>
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
+#include <QFileInfo>
+#include <QSettings>
 
 #include "codes/Startup.h"
 #include "demos/ImageDemoFrm.h"
 #include "ui/HelpFrm.h"
+#include "ui/Language.h"
 #include "ui/MainFrm.h"
 #include "ui/MiscUtils.h"
 
@@ -30,15 +30,19 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     BindThreadsToEventLoop();
     KeepActivationWithOpeners();
-    // The toolkit's own dialogs speak the program's language.
-    QTranslator toolkitTexts;
-    if (toolkitTexts.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-      QApplication::installTranslator(&toolkitTexts);
+    // The windows, the core's texts and the toolkit's own dialogs speak the chosen language.
+    const QSettings settings(QStringLiteral("Tessarin"), QStringLiteral("Tessarin"));
+    InstallLanguage(StartupLanguage(settings), QCoreApplication::applicationDirPath(),
+                    QStringLiteral(TESSARIN_DATA_DIR));
     application.setFont(FormFont());
     application.setStyleSheet(FormStyleSheet());
-    SetHelpFile(FindHelpFile(QStringLiteral("Tessarin.chm"), QCoreApplication::applicationDirPath(),
-                             QStringLiteral(TESSARIN_DATA_DIR)));
+    // The guide of the language; the Russian one when that is missing.
+    const auto guide = [](TLanguage language) {
+      return FindHelpFile(HelpFileNameFor(language), QCoreApplication::applicationDirPath(),
+                          QStringLiteral(TESSARIN_DATA_DIR));
+    };
+    const QString guideFile = guide(InstalledLanguage());
+    SetHelpFile(QFileInfo::exists(guideFile) ? guideFile : guide(TLanguage::Russian));
 
     auto mainWnd = std::make_unique<TMainWnd>();
     mainWnd->show();

@@ -37,10 +37,10 @@ int TBCHCode::GetInfoLength() { return InfoLength; }
 int TBCHCode::GetCodeLength() { return CodeLength; }
 
 std::string TBCHCode::GetFullName() {
-  return Format(SBCHFullName, GetInfoLength(), GetCodeLength());
+  return Format(TranslateText(CodeTextContext, SBCHFullName).c_str(), GetInfoLength(), GetCodeLength());
 }
 
-std::string TBCHCode::GetName() { return SBCHName; }
+std::string TBCHCode::GetName() { return TranslateText(CodeTextContext, SBCHName); }
 
 namespace {
 // A word whose coset leader weighs 1 … 3 is corrected (that many bits flipped); one whose leader

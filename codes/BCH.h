@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "coding/Code.h"
+#include "platform/Translation.h"
 
-inline constexpr const char* SBCHName = "БЧХ";
-inline constexpr const char* SBCHFullName = "БЧХ(%d, %d)";
+inline constexpr const char* SBCHName = TRANSLATABLE_TEXT("Codes", "БЧХ");
+inline constexpr const char* SBCHFullName = TRANSLATABLE_TEXT("Codes", "БЧХ(%d, %d)");
 
 class TBCHCode : public TCode {
 public:

@@ -122,14 +122,15 @@ bool TBCHExCode::IsConfigurable() { return true; }
 int TBCHExCode::GetMinDistance() { return 0; }
 
 std::string TBCHExCode::GetDescription() {
-  return Format(SBCHExDescription, GetCodeLength(), GetInfoLength(), ParamT, GeneratorPoly.ToString().c_str(),
+  const std::string format = TranslateText(CodeTextContext, SBCHExDescription);
+  return Format(format.c_str(), GetCodeLength(), GetInfoLength(), ParamT, GeneratorPoly.ToString().c_str(),
                 PrimePoly.ToString().c_str(), Alpha.ToString().c_str());
 }
 
 int TBCHExCode::GetInfoLength() { return InfoLength; }
 int TBCHExCode::GetCodeLength() { return CodeLengthFor(ParamM); }
-std::string TBCHExCode::GetFullName() { return SBCHExFullName; }
-std::string TBCHExCode::GetName() { return SBCHExName; }
+std::string TBCHExCode::GetFullName() { return TranslateText(CodeTextContext, SBCHExFullName); }
+std::string TBCHExCode::GetName() { return TranslateText(CodeTextContext, SBCHExName); }
 bool TBCHExCode::Configure(TWindowHandle parent) { return ShowConfigDialog(*this, parent); }
 
 void TBCHExCode::DefineExtraProperties(TFiler& filer) {

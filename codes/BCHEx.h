@@ -22,15 +22,16 @@
 #include "algebra/Polynom.h"
 #include "codes/BCHExFastCoder.h"
 #include "coding/Code.h"
+#include "platform/Translation.h"
 
 class TReader;
 class TWriter;
 
-inline constexpr const char* SBCHExName = "Примитивный двоичный БЧХ-код";
-inline constexpr const char* SBCHExFullName = "Примитивный двоичный БЧХ-код с параметрами (m, t)";
+inline constexpr const char* SBCHExName = TRANSLATABLE_TEXT("Codes", "Примитивный двоичный БЧХ-код");
+inline constexpr const char* SBCHExFullName = TRANSLATABLE_TEXT("Codes", "Примитивный двоичный БЧХ-код с параметрами (m, t)");
 inline constexpr const char* SBCHExDescription =
-    "n = %d\r\nk = %d\r\nt = %d\r\nПорождающий многочлен = %s\r\nНеприводимый многочлен = %s\r\n"
-    "Примитивный элемент = %s";
+    TRANSLATABLE_TEXT("Codes", "n = %d\r\nk = %d\r\nt = %d\r\nПорождающий многочлен = %s\r\nНеприводимый многочлен = %s\r\n"
+    "Примитивный элемент = %s");
 inline constexpr const char* SBCHExInvalidM = "Неверное значение параметра m = ";
 inline constexpr const char* SBCHExInvalidT = "Неверное значение параметра t = ";
 inline constexpr const char* SBCHExInvalidWordLength = "Неверная длина слова";

@@ -406,8 +406,9 @@ int TInterleavedCode::GetMinDistance() { return FInner->GetMinDistance(); }
 std::string TInterleavedCode::GetDescription() {
   const int32_t t = CorrectableErrors(*FInner);
   const int64_t burst = int64_t{FDepth} * t;
+  const std::string format = TranslateText(CodeTextContext, SInterleavedDescription);
   std::string description =
-      Format(SInterleavedDescription, static_cast<long long>(GetCodeLength()), static_cast<long long>(GetInfoLength()),
+      Format(format.c_str(), static_cast<long long>(GetCodeLength()), static_cast<long long>(GetInfoLength()),
              t, FDepth, static_cast<long long>(burst), static_cast<long long>(burst / 8),
              FInner->GetFullName().c_str());
   // The inner code's own lines below, indented.
@@ -425,10 +426,10 @@ int TInterleavedCode::GetInfoLength() { return FDepth * FInner->GetInfoLength();
 int TInterleavedCode::GetCodeLength() { return FDepth * FInner->GetCodeLength(); }
 
 std::string TInterleavedCode::GetFullName() {
-  return Format(SInterleavedFullName, FDepth, FInner->GetFullName().c_str());
+  return Format(TranslateText(CodeTextContext, SInterleavedFullName).c_str(), FDepth, FInner->GetFullName().c_str());
 }
 
-std::string TInterleavedCode::GetName() { return SInterleavedName; }
+std::string TInterleavedCode::GetName() { return TranslateText(CodeTextContext, SInterleavedName); }
 bool TInterleavedCode::Configure(TWindowHandle parent) { return ShowConfigDialog(*this, parent); }
 
 void TInterleavedCode::TakeInnerStats() {

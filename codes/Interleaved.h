@@ -16,15 +16,16 @@
 #include <vector>
 
 #include "coding/Code.h"
+#include "platform/Translation.h"
 
 class TReader;
 class TWriter;
 
-inline constexpr const char* SInterleavedName = "Перемежение";
-inline constexpr const char* SInterleavedFullName = "Перемежение %d × %s";  // depth, inner full name
+inline constexpr const char* SInterleavedName = TRANSLATABLE_TEXT("Codes", "Перемежение");
+inline constexpr const char* SInterleavedFullName = TRANSLATABLE_TEXT("Codes", "Перемежение %d × %s");  // depth, inner full name
 inline constexpr const char* SInterleavedDescription =
-    "n = %lld\r\nk = %lld\r\nt = %d\r\nГлубина перемежения = %d\r\n"
-    "Исправляемый пакет ошибок = %lld бит (%lld байт)\r\nВнутренний код: %s";
+    TRANSLATABLE_TEXT("Codes", "n = %lld\r\nk = %lld\r\nt = %d\r\nГлубина перемежения = %d\r\n"
+    "Исправляемый пакет ошибок = %lld бит (%lld байт)\r\nВнутренний код: %s");
 inline constexpr const char* SInterleavedBadDepth =
     "Неверная глубина перемежения %d: допустимо от 1 до %d";
 inline constexpr const char* SInterleavedTooLong =

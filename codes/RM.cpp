@@ -139,13 +139,15 @@ bool TRMCode::IsConfigurable() { return true; }
 
 std::string TRMCode::GetDescription() {
   const int32_t t = ((int32_t{1} << (ActiveM - ActiveR)) - 1) / 2;
-  return Format(SRMDescription, GetCodeLength(), GetInfoLength(), t, ActiveM, ActiveR);
+  return Format(TranslateText(CodeTextContext, SRMDescription).c_str(), GetCodeLength(), GetInfoLength(), t, ActiveM, ActiveR);
 }
 
 int TRMCode::GetInfoLength() { return InfoLength; }
 int TRMCode::GetCodeLength() { return CodeLength; }
-std::string TRMCode::GetFullName() { return Format(SRMFullName, ActiveR, ActiveM); }
-std::string TRMCode::GetName() { return SRMName; }
+std::string TRMCode::GetFullName() {
+  return Format(TranslateText(CodeTextContext, SRMFullName).c_str(), ActiveR, ActiveM);
+}
+std::string TRMCode::GetName() { return TranslateText(CodeTextContext, SRMName); }
 bool TRMCode::Configure(TWindowHandle parent) { return ShowConfigDialog(*this, parent); }
 
 // --- Parameters -------------------------------------------------------------------------

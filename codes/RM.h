@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "coding/Code.h"
+#include "platform/Translation.h"
 
-inline constexpr const char* SRMName = "Код Рида-Маллера";
-inline constexpr const char* SRMFullName = "Код Рида-Маллера (%d, %d)";
-inline constexpr const char* SRMDescription = "n = %d\r\nk = %d\r\nt = %d\r\nm = %d\r\nr = %d";
+inline constexpr const char* SRMName = TRANSLATABLE_TEXT("Codes", "Код Рида-Маллера");
+inline constexpr const char* SRMFullName = TRANSLATABLE_TEXT("Codes", "Код Рида-Маллера (%d, %d)");
+inline constexpr const char* SRMDescription = TRANSLATABLE_TEXT("Codes", "n = %d\r\nk = %d\r\nt = %d\r\nm = %d\r\nr = %d");
 inline constexpr const char* SRMInvalidParam = "Неверное значение параметра %s = %d";
 
 // Largest m accepted: n = 2^m must stay a bit count, and the dialog offers no more.

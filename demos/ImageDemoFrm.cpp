@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QLabel>
@@ -204,8 +205,8 @@ TImageDemoWnd::TImageDemoWnd(QWidget* owner) : QDialog(owner) {
   }
 
   SavePictureDialog.Kind = TFileDialog::Save;
-  SavePictureDialog.Title = QString::fromUtf8(SSavePictureTitle);
-  SavePictureDialog.Filter = QString::fromUtf8(SSavePictureFilter);
+  SavePictureDialog.Title = tr(SSavePictureTitle);
+  SavePictureDialog.Filter = tr(SSavePictureFilter);
   SavePictureDialog.DefaultExt = QString::fromUtf8(SSavePictureExt);
   SavePictureDialog.OverwritePrompt = true;
 
@@ -333,11 +334,11 @@ QString Percentage(int64_t part, int64_t whole) {
 
 void TImageDemoWnd::NoiseThreadProgress(TNoiseThread& sender, uint8_t percent) {
   TWorkerCall call(InWorkerCall);
-  StatusPanel->setText(QString::fromStdString(Format(SNoiseProgress, percent)));
+  StatusPanel->setText(QString::fromStdString(Format(tr(SNoiseProgress).toUtf8().constData(), percent)));
   if (percent == 100) StatusPanel->setText(QString::fromUtf8(SNoiseDone));
   if (sender.ComparedBits > 0)
     BitErrorPanel->setText(QString::fromStdString(
-        Format(SBitErrors, Percentage(sender.NoisyBitErrors, sender.ComparedBits).toUtf8().constData(),
+        Format(tr(SBitErrors).toUtf8().constData(), Percentage(sender.NoisyBitErrors, sender.ComparedBits).toUtf8().constData(),
                Percentage(sender.DecodedBitErrors, sender.ComparedBits).toUtf8().constData())));
   else
     BitErrorPanel->clear();
@@ -346,7 +347,7 @@ void TImageDemoWnd::NoiseThreadProgress(TNoiseThread& sender, uint8_t percent) {
 
 void TImageDemoWnd::NoiseThreadError(TNoiseThread&, const Exception& error) {
   TWorkerCall call(InWorkerCall);
-  MessageBox(nullptr, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+  MessageBox(nullptr, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError),
              QString::fromStdString(error.Message()));
 }
 
@@ -399,9 +400,9 @@ void TImageDemoWnd::SavePicture(TBitmapCriticalSection& lock) {
     }
   }
   if (!reason.isEmpty())
-    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+    MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError),
                QString::fromStdString(
-                   Format(SSavePictureError, fileName.toUtf8().constData(), reason.toUtf8().constData())));
+                   Format(tr(SSavePictureError).toUtf8().constData(), fileName.toUtf8().constData(), reason.toUtf8().constData())));
 }
 
 void TImageDemoWnd::StopNoiseThread() {
@@ -444,7 +445,7 @@ bool TImageDemoWnd::eventFilter(QObject* watched, QEvent* event) {
       return false;
     case QEvent::ContextMenu: {
       QMenu menu(this);
-      QAction* save = menu.addAction(QString::fromUtf8(SSavePicture));
+      QAction* save = menu.addAction(tr(SSavePicture));
       if (menu.exec(static_cast<QContextMenuEvent*>(event)->globalPos()) == save) SavePicture(*lock);
       return true;
     }

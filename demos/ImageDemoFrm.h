@@ -23,14 +23,14 @@ class QLabel;
 class QTimer;
 
 // Localisable texts of the module.
-inline constexpr const char* SNoiseProgress = "Наложение шумов завершено на %d%%";
+inline constexpr const char* SNoiseProgress = QT_TRANSLATE_NOOP("TImageDemoWnd", "Наложение шумов завершено на %d%%");
 inline constexpr const char* SNoiseDone = "Ok";
-inline constexpr const char* SBitErrors = "Ошибки в битах: без кода %s %%, с кодом %s %%";
-inline constexpr const char* SSavePicture = "&Сохранить изображение...";
-inline constexpr const char* SSavePictureTitle = "Сохранить изображение";
-inline constexpr const char* SSavePictureFilter = "Изображения PNG (*.png)|*.png";
+inline constexpr const char* SBitErrors = QT_TRANSLATE_NOOP("TImageDemoWnd", "Ошибки в битах: без кода %s %%, с кодом %s %%");
+inline constexpr const char* SSavePicture = QT_TRANSLATE_NOOP("TImageDemoWnd", "&Сохранить изображение...");
+inline constexpr const char* SSavePictureTitle = QT_TRANSLATE_NOOP("TImageDemoWnd", "Сохранить изображение");
+inline constexpr const char* SSavePictureFilter = QT_TRANSLATE_NOOP("TImageDemoWnd", "Изображения PNG (*.png)|*.png");
 inline constexpr const char* SSavePictureExt = "png";
-inline constexpr const char* SSavePictureError = "Не удалось сохранить изображение в файл \"%s\": %s";
+inline constexpr const char* SSavePictureError = QT_TRANSLATE_NOOP("TImageDemoWnd", "Не удалось сохранить изображение в файл \"%s\": %s");
 
 // ---- Locks and worker ----
 

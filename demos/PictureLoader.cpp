@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -27,8 +28,11 @@ std::vector<TPictureFormat>& PictureFormats() {
 
 const QString JpegDescription = QStringLiteral("JPEG Image File");
 
+// A message of the module in the chosen language.
+QByteArray Translated(const char* text) { return QCoreApplication::translate("PictureLoader", text).toUtf8(); }
+
 [[noreturn]] void PictureError(const char* text, const QString& fileName) {
-  throw EInvalidGraphic(Format(text, fileName.toUtf8().constData()));
+  throw EInvalidGraphic(Format(Translated(text).constData(), fileName.toUtf8().constData()));
 }
 
 // A JPEG stream ends with the end-of-image marker after its last scan; a file cut short in its
@@ -116,7 +120,7 @@ struct TCheckedPicture {
 
   EInvalidGraphic Damaged(const QString& fileName) const {
     const QByteArray kind = Format->Format.toUpper();
-    return EInvalidGraphic(::Format(SPictureDamaged, fileName.toUtf8().constData(), kind.constData()));
+    return EInvalidGraphic(::Format(Translated(SPictureDamaged).constData(), fileName.toUtf8().constData(), kind.constData()));
   }
   // A reader of the extension's format alone: content of another format is refused.
   std::unique_ptr<QImageReader> Reader() const {
@@ -136,21 +140,21 @@ TCheckedPicture CheckPictureFile(const QString& fileName) {
   const auto format = std::find_if(formats.begin(), formats.end(),
                                    [&](const TPictureFormat& f) { return f.Extension == extension; });
   if (format == formats.end())
-    throw EInvalidGraphic(Format(SPictureExtension, fileName.toUtf8().constData(),
+    throw EInvalidGraphic(Format(Translated(SPictureExtension).constData(), fileName.toUtf8().constData(),
                                  ("." + extension).toUtf8().constData()));
 
   TCheckedPicture picture{std::make_unique<QFile>(fileName), &*format, QSize()};
   QFile& file = *picture.File;
   if (!file.open(QIODevice::ReadOnly))
     throw EInvalidGraphic(
-        Format(SPictureOpen, fileName.toUtf8().constData(), file.errorString().toUtf8().constData()));
+        Format(Translated(SPictureOpen).constData(), fileName.toUtf8().constData(), file.errorString().toUtf8().constData()));
   if (file.size() == 0) PictureError(SPictureEmpty, fileName);
 
   const QSize size = picture.Reader()->size();
   if (!size.isValid()) throw picture.Damaged(fileName);
   if (size.isEmpty()) PictureError(SPictureNoPixels, fileName);
   if (int64_t{size.width()} * size.height() > int64_t{MaxPictureMegapixels} * 1'000'000)
-    throw EInvalidGraphic(Format(SPictureTooLarge, fileName.toUtf8().constData(), size.width(),
+    throw EInvalidGraphic(Format(Translated(SPictureTooLarge).constData(), fileName.toUtf8().constData(), size.width(),
                                  size.height(), MaxPictureMegapixels));
   const bool whole = format->Format == "jpeg" ? JpegHasEnd(file)
                      : format->Format == "png" ? PngHasEnd(file)

@@ -11,15 +11,15 @@
 
 // Localisable texts of the module.
 inline constexpr const char* SPictureNoExtension =
-    "Не удаётся открыть изображение \"%s\": у файла нет расширения (нужен JPEG, PNG или BMP)";
+    QT_TRANSLATE_NOOP("PictureLoader", "Не удаётся открыть изображение \"%s\": у файла нет расширения (нужен JPEG, PNG или BMP)");
 inline constexpr const char* SPictureExtension =
-    "Не удаётся открыть изображение \"%s\": файлы с расширением \"%s\" не поддерживаются (нужен JPEG, PNG или BMP)";
-inline constexpr const char* SPictureOpen = "Не удаётся открыть изображение \"%s\": %s";
-inline constexpr const char* SPictureEmpty = "Файл изображения \"%s\" пуст";
-inline constexpr const char* SPictureDamaged = "Файл \"%s\" повреждён или не является изображением %s";
-inline constexpr const char* SPictureNoPixels = "Изображение в файле \"%s\" не содержит ни одной точки";
+    QT_TRANSLATE_NOOP("PictureLoader", "Не удаётся открыть изображение \"%s\": файлы с расширением \"%s\" не поддерживаются (нужен JPEG, PNG или BMP)");
+inline constexpr const char* SPictureOpen = QT_TRANSLATE_NOOP("PictureLoader", "Не удаётся открыть изображение \"%s\": %s");
+inline constexpr const char* SPictureEmpty = QT_TRANSLATE_NOOP("PictureLoader", "Файл изображения \"%s\" пуст");
+inline constexpr const char* SPictureDamaged = QT_TRANSLATE_NOOP("PictureLoader", "Файл \"%s\" повреждён или не является изображением %s");
+inline constexpr const char* SPictureNoPixels = QT_TRANSLATE_NOOP("PictureLoader", "Изображение в файле \"%s\" не содержит ни одной точки");
 inline constexpr const char* SPictureTooLarge =
-    "Изображение в файле \"%s\" слишком велико (%d × %d точек); допускается не более %d млн точек";
+    QT_TRANSLATE_NOOP("PictureLoader", "Изображение в файле \"%s\" слишком велико (%d × %d точек); допускается не более %d млн точек");
 
 TESSARIN_EXCEPTION(EInvalidGraphic, Exception);
 

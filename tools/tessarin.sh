@@ -11,14 +11,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsimpleini-dev libcli11-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
+  qt6-l10n-tools
   fonts-dejavu-core fonts-dejavu-extra
   help2man dpkg-dev ccache
 )
 # CI also fuzzes (libFuzzer comes with clang's runtime libraries) and runs sanitised builds;
 # llvm puts llvm-symbolizer on the path, so the sanitizers' reports name the functions.
 if [ "$mode" = test ]; then packages+=(clang libclang-rt-14-dev llvm); fi
-# The help compiler pulls a large source package when recommends are allowed.
-norecommends=(fp-utils-3.2.2)
+# The help compiler pulls a large source package when recommends are allowed; so do Qt's tools,
+# whose package holds the CMake files of the translation tools.
+norecommends=(fp-utils-3.2.2 qt6-tools-dev)
 if [ "$mode" = run ]; then packages+=(xauth); fi
 
 missing() {

@@ -53,7 +53,7 @@ void TCodeWordWnd::FitEdit(QLineEdit* edit, int digits) {
   const bool shown = digits <= CodeWordMaxDigits;
   edit->setEnabled(shown);
   edit->setInputMask(shown ? DigitMask(digits) : QString());
-  edit->setPlaceholderText(shown ? QString() : QString::fromStdString(Format(SCodeWordTooLong, CodeWordMaxDigits)));
+  edit->setPlaceholderText(shown ? QString() : QString::fromStdString(Format(tr(SCodeWordTooLong).toUtf8().constData(), CodeWordMaxDigits)));
   // The digits in the form's font plus one pixel, as the text area of the edit; a frameless edit
   // keeps a margin of 2 pixels on each side of that area. A field wider than half the screen
   // scrolls its digits instead, so that the window, placed below the main window, stays on the

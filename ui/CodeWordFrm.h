@@ -17,7 +17,7 @@
 // The longest word the fields show: those of the longest other codes (RM(7, 15), BCH(15, 3)). An
 // input mask of millions of digits would freeze the window for seconds and take gigabytes.
 inline constexpr int CodeWordMaxDigits = 32768;
-inline constexpr const char* SCodeWordTooLong = "Слово длиннее %d бит не показывается";
+inline constexpr const char* SCodeWordTooLong = QT_TRANSLATE_NOOP("TCodeWordWnd", "Слово длиннее %d бит не показывается");
 // Rows of a long code word shown at once; more scroll.
 inline constexpr int CodeWordViewRows = 8;
 

@@ -380,7 +380,7 @@ void THelpWnd::SetContents(THelpContents contents) {
   Ui->Browser->clearHistory();
   Contents = std::move(contents);
   Ui->Browser->SetFile(Contents.File.get());
-  setWindowTitle(Contents.Title.isEmpty() ? QString::fromUtf8(SHelpCaption) : Contents.Title);
+  setWindowTitle(Contents.Title.isEmpty() ? tr(SHelpCaption) : Contents.Title);
   FillTree();
   ShowStartPage();
 }

@@ -19,7 +19,7 @@ class HelpWnd;
 }
 
 // Localisable texts of the module.
-inline constexpr const char* SHelpCaption = "Справка";  // for a help file without a title
+inline constexpr const char* SHelpCaption = QT_TRANSLATE_NOOP("THelpWnd", "Справка");  // for a help file without a title
 
 // A compiled HTML help file, open for reading.
 class TChmFile {

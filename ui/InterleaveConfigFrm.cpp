@@ -4,6 +4,7 @@
 #include <exception>
 #include <initializer_list>
 
+#include <QCoreApplication>
 #include <QIntValidator>
 
 #include "codes/Interleaved.h"
@@ -13,23 +14,37 @@
 
 namespace {
 
+constexpr const char* Context = "TInterleaveConfigForm";
+
 // The noun after "до": genitive singular after 1, 21, 31, … (but not 11), genitive plural otherwise.
-const char* Genitive(int64_t count, const char* singular, const char* plural) {
-  return count % 10 == 1 && count % 100 != 11 ? singular : plural;
+// Another language picks its own form by the count: both Russian forms are plural entries of the
+// catalogue.
+QByteArray Genitive(int64_t count, const char* singular, const char* plural) {
+  const char* noun = count % 10 == 1 && count % 100 != 11 ? singular : plural;
+  return QCoreApplication::translate(Context, noun, nullptr, static_cast<int>(std::min<int64_t>(count, 1000000)))
+      .toUtf8();
 }
+const char* const NounForms[] = {QT_TRANSLATE_N_NOOP("TInterleaveConfigForm", "бита"),
+                                 QT_TRANSLATE_N_NOOP("TInterleaveConfigForm", "бит"),
+                                 QT_TRANSLATE_N_NOOP("TInterleaveConfigForm", "байта"),
+                                 QT_TRANSLATE_N_NOOP("TInterleaveConfigForm", "байт")};
+
+// A format of the module in the chosen language.
+QByteArray Translated(const char* format) { return QCoreApplication::translate(Context, format).toUtf8(); }
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
 QString BurstToText(int64_t bits) {
-  if (bits <= 0) return QString::fromUtf8(SInterleaveNoBurst);
-  const char* bitNoun = Genitive(bits, "бита", "бит");
+  if (bits <= 0) return QCoreApplication::translate(Context, SInterleaveNoBurst);
+  const QByteArray bitNoun = Genitive(bits, NounForms[0], NounForms[1]);
   // A burst of whole bytes is corrected wherever it starts once its bits are within reach.
   const int64_t bytes = bits / 8;
-  if (bytes == 0) return Text(Format(SInterleaveShortBurst, static_cast<long long>(bits), bitNoun));
-  return Text(Format(SInterleaveBurst, static_cast<long long>(bits), bitNoun, static_cast<long long>(bytes),
-                     Genitive(bytes, "байта", "байт")));
+  if (bytes == 0)
+    return Text(Format(Translated(SInterleaveShortBurst).constData(), static_cast<long long>(bits), bitNoun.constData()));
+  return Text(Format(Translated(SInterleaveBurst).constData(), static_cast<long long>(bits), bitNoun.constData(),
+                     static_cast<long long>(bytes), Genitive(bytes, NounForms[2], NounForms[3]).constData()));
 }
 
 int32_t MaxDepthFor(int64_t innerLength) {
@@ -103,7 +118,7 @@ void TInterleaveConfigForm::PlaceControls() {
   const int valueWidth = metrics.horizontalAdvance(Text(Format(SInterleaveProduct, 16777216LL, 65536, 65536))) + 4;
   for (QLabel* value : {ui.NLabel, ui.KLabel, ui.TLabel}) value->setGeometry(left, value->y(), valueWidth, value->height());
   const int burstWidth = std::max(metrics.horizontalAdvance(BurstToText((int64_t{1} << 23) - 1)),
-                                  metrics.horizontalAdvance(Text(Format(SInterleaveBadDepth, InterleaveMaxDepth)))) + 4;
+                                  metrics.horizontalAdvance(Text(Format(Translated(SInterleaveBadDepth).constData(), InterleaveMaxDepth)))) + 4;
   ui.BurstLabel->resize(std::max(ui.BurstLabel->width(), burstWidth), ui.BurstLabel->height());
 
   // The box reaches as far as its contents or the top row's button, whichever is further right; the
@@ -114,7 +129,7 @@ void TInterleaveConfigForm::PlaceControls() {
   ui.GroupBox1->resize(right + 1 - ui.GroupBox1->x(), ui.GroupBox1->height());
   const int width = right + 1 + ui.GroupBox1->x();
   ui.CancelButton->move(width - ui.GroupBox1->x() - ui.CancelButton->width(), ui.CancelButton->y());
-  ui.DepthRangeLabel->resize(metrics.horizontalAdvance(Text(Format(SInterleaveDepthRange, InterleaveMaxDepth))) + 4,
+  ui.DepthRangeLabel->resize(metrics.horizontalAdvance(Text(Format(Translated(SInterleaveDepthRange).constData(), InterleaveMaxDepth))) + 4,
                              ui.DepthRangeLabel->height());
   setFixedSize(width, height());
 }
@@ -147,7 +162,7 @@ void TInterleaveConfigForm::ShowWorking() {
   const int32_t maxDepth = MaxDepthFor(FWorking->GetInner().GetCodeLength());
   ui.DepthUpDown->SetMax(maxDepth);
   FDepthValidator->setTop(maxDepth);
-  ui.DepthRangeLabel->setText(Text(Format(SInterleaveDepthRange, maxDepth)));
+  ui.DepthRangeLabel->setText(Text(Format(Translated(SInterleaveDepthRange).constData(), maxDepth)));
   ui.InnerParamsButton->setEnabled(FWorking->GetInner().IsConfigurable());
   ui.DepthUpDown->SetPosition(FWorking->GetDepth());
   // A text typed into the edit that the arrows did not take goes too.
@@ -171,7 +186,7 @@ void TInterleaveConfigForm::UpdateInfo() {
 
 void TInterleaveConfigForm::ShowBadDepth() {
   for (QLabel* value : {ui.NLabel, ui.KLabel, ui.TLabel}) value->setText(QStringLiteral("?"));
-  ui.BurstLabel->setText(Text(Format(SInterleaveBadDepth, ui.DepthUpDown->Max())));
+  ui.BurstLabel->setText(Text(Format(Translated(SInterleaveBadDepth).constData(), ui.DepthUpDown->Max())));
 }
 
 bool TInterleaveConfigForm::ShownDepth(int32_t& depth) const {
@@ -248,7 +263,7 @@ void TInterleaveConfigForm::DepthEditEdited() {
 void TInterleaveConfigForm::OkButtonClick() {
   int32_t depth = 0;
   if (!ShownDepth(depth)) {
-    ShowError(Text(Format(SInterleaveBadDepth, ui.DepthUpDown->Max())));
+    ShowError(Text(Format(Translated(SInterleaveBadDepth).constData(), ui.DepthUpDown->Max())));
     ui.DepthEdit->setFocus();
     return;
   }

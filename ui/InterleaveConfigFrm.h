@@ -19,12 +19,12 @@ class QIntValidator;
 class TInterleavedCode;
 
 // Localisable texts of the module.
-inline constexpr const char* SInterleaveDepthRange = "от 1 до %d";
-inline constexpr const char* SInterleaveBadDepth = "Глубина перемежения должна быть целым числом от 1 до %d";
+inline constexpr const char* SInterleaveDepthRange = QT_TRANSLATE_NOOP("TInterleaveConfigForm", "от 1 до %d");
+inline constexpr const char* SInterleaveBadDepth = QT_TRANSLATE_NOOP("TInterleaveConfigForm", "Глубина перемежения должна быть целым числом от 1 до %d");
 inline constexpr const char* SInterleaveProduct = "%lld = %d × %d";
-inline constexpr const char* SInterleaveBurst = "Исправляет любой пакет ошибок до %lld %s (до %lld %s)";
-inline constexpr const char* SInterleaveShortBurst = "Исправляет любой пакет ошибок до %lld %s (меньше байта)";
-inline constexpr const char* SInterleaveNoBurst = "Не исправляет ошибок: у внутреннего кода t = 0";
+inline constexpr const char* SInterleaveBurst = QT_TRANSLATE_NOOP("TInterleaveConfigForm", "Исправляет любой пакет ошибок до %lld %s (до %lld %s)");
+inline constexpr const char* SInterleaveShortBurst = QT_TRANSLATE_NOOP("TInterleaveConfigForm", "Исправляет любой пакет ошибок до %lld %s (меньше байта)");
+inline constexpr const char* SInterleaveNoBurst = QT_TRANSLATE_NOOP("TInterleaveConfigForm", "Не исправляет ошибок: у внутреннего кода t = 0");
 
 // The burst line for a burst of `bits` bits and the whole bytes it holds, the nouns in the form
 // that "до" asks of each number.

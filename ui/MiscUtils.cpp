@@ -17,12 +17,12 @@
 #include "platform/Threads.h"
 
 QString SpeedToText(double speed) {
-  return QString::number(static_cast<int64_t>(std::trunc(speed))) + QString::fromUtf8(SBytesPerSec);
+  return QString::number(static_cast<int64_t>(std::trunc(speed))) + QCoreApplication::translate("MiscUtils", SBytesPerSec);
 }
 
 QString SecondsToText(int64_t seconds) { return QString::number(seconds); }
 
-QString SizeToText(int64_t size) { return QString::number(size) + QString::fromUtf8(SBytes); }
+QString SizeToText(int64_t size) { return QString::number(size) + QCoreApplication::translate("MiscUtils", SBytes); }
 
 namespace {
 const QString Slash = QStringLiteral("/");

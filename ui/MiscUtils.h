@@ -20,9 +20,9 @@ class QFontMetrics;
 class QWidget;
 
 // Localisable texts of the module.
-inline constexpr const char* SBytesPerSec = " bytes/sec";
-inline constexpr const char* SBytes = " bytes";
-inline constexpr const char* SApplicationError = "Application Error";
+inline constexpr const char* SBytesPerSec = QT_TRANSLATE_NOOP("MiscUtils", " bytes/sec");
+inline constexpr const char* SBytes = QT_TRANSLATE_NOOP("MiscUtils", " bytes");
+inline constexpr const char* SApplicationError = QT_TRANSLATE_NOOP("MiscUtils", "Application Error");
 
 // The number truncated toward zero, followed by " bytes/sec".
 QString SpeedToText(double speed);

@@ -8,8 +8,10 @@ endif()
 
 set(expected bin/tessarin-cli share/man/man1/tessarin-cli.1.gz share/doc/tessarin/README.md)
 if(GUI)
-  # The program finds its user guide at ../share/tessarin from its own folder.
-  list(APPEND expected bin/tessarin bin/../share/tessarin/Tessarin.chm
+  # The program finds its user guides and its English catalogue at ../share/tessarin from its own
+  # folder.
+  list(APPEND expected bin/tessarin bin/../share/tessarin/Tessarin.chm bin/../share/tessarin/Tessarin_en.chm
+    bin/../share/tessarin/tessarin_en.qm
     share/applications/tessarin.desktop share/icons/hicolor/scalable/apps/tessarin.svg)
   foreach(size 16 24 32 48 64 128 256)
     list(APPEND expected share/icons/hicolor/${size}x${size}/apps/tessarin.png)
