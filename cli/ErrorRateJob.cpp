@@ -354,6 +354,21 @@ void PrintGain(const TErrorRateCurve& curve, const TWeightTable* table, double t
   std::cout << text << Format(" (uncoded BPSK reaches it at %.2f dB)\n", *uncoded) << std::flush;
 }
 
+// The codes named, each checked against the bound on a point's channel bits.
+std::vector<std::unique_ptr<TCode>> CreateCodes(const TBerOptions& options) {
+  std::vector<std::unique_ptr<TCode>> codes;
+  for (const std::string& word : options.Codes) {
+    const TCodeArgument parsed = ParseCodeArgument(word);
+    codes.push_back(CreateCode(parsed.Name, parsed.Params));
+    // The point's counts of channel bits stay far from overflow.
+    const int64_t n = codes.back()->GetCodeLength();
+    if (options.Bits == 0 && options.Words > MaxChannelBits / n)
+      throw std::runtime_error(Format("--words %lld with %s (n = %lld) sends more than 10^18 channel bits per point",
+                                      static_cast<long long>(options.Words), word.c_str(), static_cast<long long>(n)));
+  }
+  return codes;
+}
+
 }  // namespace
 
 int RunBerCommand(const TBerOptions& options) {
@@ -370,16 +385,7 @@ int RunBerCommand(const TBerOptions& options) {
   std::unique_ptr<TReplacingFileStream> csvFile, plotFile;
   if (!options.Csv.empty()) csvFile = std::make_unique<TReplacingFileStream>(options.Csv);
   if (!options.Plot.empty()) plotFile = std::make_unique<TReplacingFileStream>(options.Plot);
-  std::vector<std::unique_ptr<TCode>> codes;
-  for (const std::string& word : options.Codes) {
-    const TCodeArgument parsed = ParseCodeArgument(word);
-    codes.push_back(CreateCode(parsed.Name, parsed.Params));
-    // The point's counts of channel bits stay far from overflow.
-    const int64_t n = codes.back()->GetCodeLength();
-    if (options.Bits == 0 && options.Words > MaxChannelBits / n)
-      throw std::runtime_error(Format("--words %lld with %s (n = %lld) sends more than 10^18 channel bits per point",
-                                      static_cast<long long>(options.Words), word.c_str(), static_cast<long long>(n)));
-  }
+  const std::vector<std::unique_ptr<TCode>> codes = CreateCodes(options);
   // The figures are the same for any thread count; too many threads only cost a copy of the code each.
   TBerOptions run = options;
   run.Threads = CapThreads(options.Threads, "--threads");
@@ -404,7 +410,7 @@ int RunBerCommand(const TBerOptions& options) {
   }
   if (stopped) {
     std::cerr << "tessarin-cli: stopped; no file written" << std::endl;
-    return 130;
+    return TInterruptGuard::ExitStatus();
   }
   if (csvFile) {
     std::ostringstream csv;
