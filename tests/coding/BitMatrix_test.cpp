@@ -55,9 +55,10 @@ void ExpectEchelon(const TBitMatrix& h) {
     int32_t last = h.Columns - 1;
     while (last >= 0 && !h.At(q, last)) --last;
     ASSERT_GT(last, previous) << "row " << q;
-    for (int32_t o = 0; o < h.Rows; ++o) {
-      if (o != q) ASSERT_FALSE(h.At(o, last)) << "row " << o << " at " << last;
-    }
+    for (int32_t o = 0; o < h.Rows; ++o)
+      if (o != q) {
+        ASSERT_FALSE(h.At(o, last)) << "row " << o << " at " << last;
+      }
     previous = last;
   }
 }
