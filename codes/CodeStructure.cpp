@@ -7,59 +7,7 @@
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
 
-TBitMatrix::TBitMatrix(int32_t rows, int32_t columns)
-    : Rows(rows),
-      Columns(columns),
-      RowWords((static_cast<size_t>(columns) + 63) / 64),
-      Words(static_cast<size_t>(rows) * RowWords, 0) {}
-
 int64_t MatrixBytes(int32_t n) { return (int64_t{n} + 63) / 64 * 8 * int64_t{n}; }
-
-TBitMatrix GeneratorMatrix(TCode& code) {
-  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
-  TBitMatrix g(k, n);
-  TWord info(k), word(n);
-  for (int32_t i = 0; i < k; ++i) {
-    info.Clear();
-    info.SetBit(i, true);
-    code.Encode(info, word);
-    const uint32_t* data = word.Data();
-    for (int32_t c = 0; c < n; ++c)
-      if ((data[c / 32] >> (c % 32)) & 1) g.Set(i, c);
-  }
-  return g;
-}
-
-TBitMatrix CheckMatrix(const TBitMatrix& generator) {
-  TBitMatrix g = generator;
-  const int32_t n = g.Columns;
-  std::vector<int32_t> pivots;  // pivots[r]: the pivot column of row r
-  std::vector<uint8_t> isPivot(static_cast<size_t>(n), 0);
-  int32_t rank = 0;
-  for (int32_t c = 0; c < n && rank < g.Rows; ++c) {
-    int32_t r = rank;
-    while (r < g.Rows && !g.At(r, c)) ++r;
-    if (r == g.Rows) continue;
-    if (r != rank) std::swap_ranges(g.Row(r), g.Row(r) + g.RowWords, g.Row(rank));
-    // Column c becomes a unit column: rows already zero there cost nothing (systematic codes).
-    for (int32_t other = 0; other < g.Rows; ++other)
-      if (other != rank && g.At(other, c))
-        for (size_t w = 0; w < g.RowWords; ++w) g.Row(other)[w] ^= g.Row(rank)[w];
-    pivots.push_back(c);
-    isPivot[static_cast<size_t>(c)] = 1;
-    ++rank;
-  }
-  TBitMatrix h(n - rank, n);
-  int32_t row = 0;
-  for (int32_t c = 0; c < n; ++c) {
-    if (isPivot[static_cast<size_t>(c)]) continue;
-    h.Set(row, c);
-    for (int32_t r = 0; r < rank; ++r)
-      if (g.At(r, c)) h.Set(row, pivots[static_cast<size_t>(r)]);
-    ++row;
-  }
-  return h;
-}
 
 void WriteMatrix(std::ostream& out, const TBitMatrix& matrix, bool csv) {
   const char separator = csv ? ',' : ' ';

@@ -9,38 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "coding/BitMatrix.h"
 #include "coding/Code.h"
 
 class TBCHCode;
 class TBCHExCode;
 class TRMCode;
 
-// Rows of packed bits: bit c of row r is bit c mod 64 of word r·RowWords + c div 64.
-struct TBitMatrix {
-  int32_t Rows = 0, Columns = 0;
-  size_t RowWords = 0;
-  std::vector<uint64_t> Words;
-
-  TBitMatrix() = default;
-  TBitMatrix(int32_t rows, int32_t columns);
-  bool At(int32_t r, int32_t c) const {
-    return (Words[static_cast<size_t>(r) * RowWords + static_cast<size_t>(c) / 64] >> (c % 64)) & 1;
-  }
-  void Set(int32_t r, int32_t c) {
-    Words[static_cast<size_t>(r) * RowWords + static_cast<size_t>(c) / 64] |= uint64_t{1} << (c % 64);
-  }
-  uint64_t* Row(int32_t r) { return Words.data() + static_cast<size_t>(r) * RowWords; }
-  const uint64_t* Row(int32_t r) const { return Words.data() + static_cast<size_t>(r) * RowWords; }
-};
-
 // Bytes the generator and check matrices of a code take together (k·n + (n − k)·n bits).
 int64_t MatrixBytes(int32_t n);
-// Row i: the code word of the information word with only bit i set.
-TBitMatrix GeneratorMatrix(TCode& code);
-// H with G·H^T = 0 and n − rank G rows, from G brought to reduced row echelon form: each
-// column c without a pivot gives the row with ones at c and at the pivot of every row holding c.
-TBitMatrix CheckMatrix(const TBitMatrix& generator);
-
 // Rows of 0 and 1 separated by spaces, or by commas for CSV (a header line "c0,c1,…" first).
 void WriteMatrix(std::ostream& out, const TBitMatrix& matrix, bool csv);
 

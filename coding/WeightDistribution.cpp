@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "coding/BitMatrix.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -143,37 +144,6 @@ private:
   bool FNegative = false;
 };
 
-// ---------------------------------------------------------------------------------------------
-// Rows of n bits as 64-bit limbs.
-
-struct TRows {
-  int32_t Bits = 0, Limbs = 0, Count = 0;
-  std::vector<uint64_t> Data;
-
-  TRows(int32_t count, int32_t bits)
-      : Bits(bits), Limbs((bits + 63) / 64), Count(count), Data(static_cast<size_t>(count) * static_cast<size_t>(Limbs)) {}
-  uint64_t* Row(int32_t i) { return Data.data() + static_cast<size_t>(i) * static_cast<size_t>(Limbs); }
-  const uint64_t* Row(int32_t i) const { return Data.data() + static_cast<size_t>(i) * static_cast<size_t>(Limbs); }
-  static bool Bit(const uint64_t* row, int32_t c) { return (row[c / 64] >> (c % 64)) & 1; }
-  static void SetBit(uint64_t* row, int32_t c) { row[c / 64] |= uint64_t{1} << (c % 64); }
-};
-
-// Row i: the code word of the i-th unit information word.
-TRows GeneratorRows(TCode& code) {
-  const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
-  TRows rows(k, n);
-  TWord information(k), codeWord(n);
-  for (int32_t i = 0; i < k; ++i) {
-    information.Clear();
-    information.SetBit(i, true);
-    code.Encode(information, codeWord);
-    uint64_t* row = rows.Row(i);
-    const uint32_t* data = codeWord.Data();
-    for (int32_t c = 0; c < (n + 31) / 32; ++c) row[c / 2] |= uint64_t{data[c]} << (32 * (c % 2));
-  }
-  return rows;
-}
-
 // Paces the hooks: Stopped every few thousand steps, Report at most once per interval.
 class TPacer {
 public:
@@ -197,15 +167,18 @@ private:
   std::chrono::steady_clock::time_point FLast;
 };
 
+// The limbs of one row, as the counting loops index them.
+int32_t Limbs(const TBitMatrix& rows) { return static_cast<int32_t>(rows.RowWords); }
+
 constexpr uint64_t PaceMask = (uint64_t{1} << 14) - 1;
 
 // counts[w] += the number of words of weight w among offset + the 2^count sums of the first count
 // rows, each visited once in Gray-code order (the next word differs from the last by one row).
 // step(i) is asked after every PaceMask-th word i; false ends the count early.
 template <int FixedLimbs, class TStep>
-[[gnu::always_inline]] inline bool CountCosetWeights(const TRows& rows, int32_t count, const uint64_t* offset,
+[[gnu::always_inline]] inline bool CountCosetWeights(const TBitMatrix& rows, int32_t count, const uint64_t* offset,
                                                      uint64_t* counts, TStep&& step) {
-  const int32_t limbs = FixedLimbs > 0 ? FixedLimbs : rows.Limbs;
+  const int32_t limbs = FixedLimbs > 0 ? FixedLimbs : Limbs(rows);
   std::vector<uint64_t> word(offset, offset + limbs);
   int32_t weight = 0;
   for (int32_t l = 0; l < limbs; ++l) weight += std::popcount(word[static_cast<size_t>(l)]);
@@ -225,10 +198,10 @@ template <int FixedLimbs, class TStep>
 }
 
 using TCosetStep = std::function<bool(uint64_t)>;
-using TCountCoset = bool (*)(const TRows&, int32_t, const uint64_t*, uint64_t*, const TCosetStep&);
+using TCountCoset = bool (*)(const TBitMatrix&, int32_t, const uint64_t*, uint64_t*, const TCosetStep&);
 
 template <int FixedLimbs>
-bool CountCosetPortable(const TRows& rows, int32_t count, const uint64_t* offset, uint64_t* counts,
+bool CountCosetPortable(const TBitMatrix& rows, int32_t count, const uint64_t* offset, uint64_t* counts,
                         const TCosetStep& step) {
   return CountCosetWeights<FixedLimbs>(rows, count, offset, counts, step);
 }
@@ -238,7 +211,7 @@ bool CountCosetPortable(const TRows& rows, int32_t count, const uint64_t* offset
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
 #define WEIGHTS_POPCNT_VERSION 1
 template <int FixedLimbs>
-__attribute__((target("popcnt"))) bool CountCosetPopcnt(const TRows& rows, int32_t count, const uint64_t* offset,
+__attribute__((target("popcnt"))) bool CountCosetPopcnt(const TBitMatrix& rows, int32_t count, const uint64_t* offset,
                                                         uint64_t* counts, const TCosetStep& step) {
   return CountCosetWeights<FixedLimbs>(rows, count, offset, counts, step);
 }
@@ -259,20 +232,20 @@ constexpr int32_t ParallelSpanRows = 20;
 
 // counts[w] := the number of words of weight w among the 2^Count sums of rows. Progress runs from
 // `from` to `to`; the hooks are asked on this thread alone.
-bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
-  const TCountCoset countCoset = ChooseCountCoset(rows.Limbs);
+bool CountSpanWeights(const TBitMatrix& rows, std::vector<uint64_t>& counts, TPacer& pacer, double from, double to) {
+  const TCountCoset countCoset = ChooseCountCoset(Limbs(rows));
   const auto processors = static_cast<int32_t>(
       std::clamp(WeightThreads > 0 ? static_cast<unsigned>(WeightThreads) : std::thread::hardware_concurrency(), 1u, 8u));
-  const int32_t s = rows.Count >= ParallelSpanRows ? std::bit_width(static_cast<uint32_t>(processors)) - 1 : 0;
-  const int32_t parts = 1 << s, low = rows.Count - s;
-  std::vector<std::vector<uint64_t>> partCounts(static_cast<size_t>(parts), std::vector<uint64_t>(rows.Bits + 1, 0));
+  const int32_t s = rows.Rows >= ParallelSpanRows ? std::bit_width(static_cast<uint32_t>(processors)) - 1 : 0;
+  const int32_t parts = 1 << s, low = rows.Rows - s;
+  std::vector<std::vector<uint64_t>> partCounts(static_cast<size_t>(parts), std::vector<uint64_t>(rows.Columns + 1, 0));
   std::atomic<bool> stop{false};
   std::atomic<int32_t> running{parts - 1};
   const auto countPart = [&](int32_t part, const TCosetStep& step) {
-    std::vector<uint64_t> offset(static_cast<size_t>(rows.Limbs), 0);
+    std::vector<uint64_t> offset(static_cast<size_t>(Limbs(rows)), 0);
     for (int32_t j = 0; j < s; ++j)
       if ((part >> j) & 1)
-        for (int32_t l = 0; l < rows.Limbs; ++l) offset[static_cast<size_t>(l)] ^= rows.Row(low + j)[l];
+        for (int32_t l = 0; l < Limbs(rows); ++l) offset[static_cast<size_t>(l)] ^= rows.Row(low + j)[l];
     return countCoset(rows, low, offset.data(), partCounts[static_cast<size_t>(part)].data(), step);
   };
   std::vector<std::thread> helpers;
@@ -298,7 +271,7 @@ bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& 
   if (!finished) stop = true;
   for (std::thread& helper : helpers) helper.join();
   if (!finished) return false;
-  counts.assign(static_cast<size_t>(rows.Bits) + 1, 0);
+  counts.assign(static_cast<size_t>(rows.Columns) + 1, 0);
   for (const auto& part : partCounts)
     for (size_t w = 0; w < counts.size(); ++w) counts[w] += part[w];
   return true;
@@ -306,67 +279,6 @@ bool CountSpanWeights(const TRows& rows, std::vector<uint64_t>& counts, TPacer& 
 
 [[noreturn]] void RefuseDependentRows() {
   throw ECode("Порождающие строки кода линейно зависимы: кодер не взаимно однозначен");
-}
-
-// Rows spanning the dual code of the rows' span (n - k of them). The rows are brought to reduced
-// echelon form: each gets a pivot column where every other row is 0. A column in which a row
-// alone has a 1 is its pivot at once (a systematic encoder gives one to every row, so the
-// elimination costs nothing); the other rows are eliminated as usual. Then for each non-pivot
-// column c the dual row is c itself plus the pivot of every row with a 1 in column c.
-std::optional<TRows> DualRows(TRows rows, TPacer& pacer) {
-  const int32_t n = rows.Bits, k = rows.Count;
-  std::vector<int32_t> ones(static_cast<size_t>(n), 0);
-  for (int32_t i = 0; i < k; ++i)
-    for (int32_t l = 0; l < rows.Limbs; ++l)
-      for (uint64_t bits = rows.Row(i)[l]; bits != 0; bits &= bits - 1)
-        ++ones[static_cast<size_t>(64 * l + std::countr_zero(bits))];
-
-  std::vector<int32_t> pivot(static_cast<size_t>(k), -1);
-  std::vector<uint8_t> isPivot(static_cast<size_t>(n), 0);
-  for (int32_t i = 0; i < k; ++i) {
-    const uint64_t* row = rows.Row(i);
-    for (int32_t l = rows.Limbs; l-- > 0 && pivot[static_cast<size_t>(i)] < 0;)
-      for (uint64_t bits = row[l]; bits != 0; bits &= bits - 1) {
-        const int32_t c = 64 * l + std::countr_zero(bits);
-        if (ones[static_cast<size_t>(c)] == 1) {
-          pivot[static_cast<size_t>(i)] = c;
-          isPivot[static_cast<size_t>(c)] = 1;
-          break;
-        }
-      }
-  }
-  // Rows without a column of their own: Gauss–Jordan. They are 0 in the pivots found above, and
-  // adding them keeps those columns 0 in every other row.
-  for (int32_t i = 0; i < k; ++i) {
-    if (pivot[static_cast<size_t>(i)] >= 0) continue;
-    if ((i & 63) == 0 && !pacer.Step(0.5 * i / k)) return std::nullopt;
-    uint64_t* row = rows.Row(i);
-    int32_t c = -1;
-    for (int32_t l = 0; l < rows.Limbs && c < 0; ++l)
-      if (row[l] != 0) c = 64 * l + std::countr_zero(row[l]);
-    if (c < 0) RefuseDependentRows();
-    pivot[static_cast<size_t>(i)] = c;
-    isPivot[static_cast<size_t>(c)] = 1;
-    for (int32_t j = 0; j < k; ++j) {
-      if (j == i) continue;
-      uint64_t* other = rows.Row(j);
-      if (!TRows::Bit(other, c)) continue;
-      for (int32_t l = 0; l < rows.Limbs; ++l) other[l] ^= row[l];
-    }
-  }
-
-  std::vector<int32_t> free;
-  for (int32_t c = 0; c < n; ++c)
-    if (!isPivot[static_cast<size_t>(c)]) free.push_back(c);
-  if (static_cast<int32_t>(free.size()) != n - k) RefuseDependentRows();
-  TRows dual(n - k, n);
-  for (size_t f = 0; f < free.size(); ++f) TRows::SetBit(dual.Row(static_cast<int32_t>(f)), free[f]);
-  for (int32_t i = 0; i < k; ++i) {
-    const uint64_t* row = rows.Row(i);
-    for (size_t f = 0; f < free.size(); ++f)
-      if (TRows::Bit(row, free[f])) TRows::SetBit(dual.Row(static_cast<int32_t>(f)), pivot[static_cast<size_t>(i)]);
-  }
-  return dual;
 }
 
 // A_w = 2^-(n-k) Σ_j B_j K_w(j) for w = 0 … n, the Krawtchouk values by their three-term
@@ -428,7 +340,7 @@ bool ComputeWeightDistribution(TCode& code, TWeightMethod method, TWeightDistrib
                                const TWeightHooks& hooks) {
   const int32_t n = code.GetCodeLength(), k = code.GetInfoLength();
   TPacer pacer(hooks);
-  TRows rows = GeneratorRows(code);
+  TBitMatrix rows = GeneratorMatrix(code);
   std::vector<std::string> counts;
   std::vector<uint64_t> plain;
   if (method == TWeightMethod::CodeWords) {
@@ -439,8 +351,15 @@ bool ComputeWeightDistribution(TCode& code, TWeightMethod method, TWeightDistrib
     if (plain[0] != 1) RefuseDependentRows();
   } else {
     if (n - k > WeightEnumerationLimit) throw std::invalid_argument("too many dual words to enumerate");
-    const std::optional<TRows> dual = DualRows(std::move(rows), pacer);
-    if (!dual || !CountSpanWeights(*dual, plain, pacer, 0.5, 0.75)) return false;
+    // Any pivots do: only the dual code's span is counted, and a systematic encoder's rows then
+    // need no elimination.
+    TDualOptions options;
+    options.Echelon = false;
+    options.Pace = [&](double done) { return pacer.Step(0.5 * done); };
+    const std::optional<TBitMatrix> dual = DualMatrix(std::move(rows), options);
+    if (!dual) return false;
+    if (dual->Rows != n - k) RefuseDependentRows();
+    if (!CountSpanWeights(*dual, plain, pacer, 0.5, 0.75)) return false;
     std::optional<std::vector<std::string>> fromDual = MacWilliams(plain, n, n - k, pacer);
     if (!fromDual) return false;
     counts = std::move(*fromDual);

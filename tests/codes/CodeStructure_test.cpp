@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,7 +10,6 @@
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
-#include "codes/Interleaved.h"
 #include "codes/RM.h"
 
 #include "FreshCachesTest.h"
@@ -21,57 +19,7 @@ namespace {
 
 class CodeStructureTest : public FreshCachesTest {};
 
-int32_t Rank(TBitMatrix m) {
-  int32_t rank = 0;
-  for (int32_t c = 0; c < m.Columns && rank < m.Rows; ++c) {
-    int32_t r = rank;
-    while (r < m.Rows && !m.At(r, c)) ++r;
-    if (r == m.Rows) continue;
-    std::swap_ranges(m.Row(r), m.Row(r) + m.RowWords, m.Row(rank));
-    for (int32_t o = rank + 1; o < m.Rows; ++o)
-      if (m.At(o, c))
-        for (size_t w = 0; w < m.RowWords; ++w) m.Row(o)[w] ^= m.Row(rank)[w];
-    ++rank;
-  }
-  return rank;
-}
-
 }  // namespace
-
-// G has rank k, H has n − k independent rows, every row of G is orthogonal to every row of H, and
-// the code's own decoder sees a word of the row space of G as received without errors.
-TEST_F(CodeStructureTest, CheckMatrixAnnihilatesTheGenerator) {
-  struct TCase {
-    std::string Name;
-    std::function<std::unique_ptr<TCode>()> Make;
-  };
-  const std::vector<TCase> cases = {{"BCH(15,5)", [] { return std::make_unique<TBCHCode>(nullptr); }},
-                                    {"BCH(4,2)", [] { return MakeBCHExCode(4, 2); }},
-                                    {"BCH(6,3)", [] { return MakeBCHExCode(6, 3); }},
-                                    {"RM(2,5)", [] { return MakeRMCode(5, 2); }},
-                                    {"RM(3,7)", [] { return MakeRMCode(7, 3); }},
-                                    {"4 x BCH(15,5)", [] {
-                                       auto code = std::make_unique<TInterleavedCode>(nullptr);
-                                       code->SetParts(4, std::make_unique<TBCHCode>(nullptr));
-                                       return std::unique_ptr<TCode>(std::move(code));
-                                     }}};
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    const std::unique_ptr<TCode> code = c.Make();
-    const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
-    const TBitMatrix g = GeneratorMatrix(*code), h = CheckMatrix(g);
-    ASSERT_EQ(g.Rows, k);
-    EXPECT_EQ(Rank(g), k);
-    ASSERT_EQ(h.Rows, n - k);
-    EXPECT_EQ(Rank(h), n - k);
-    for (int32_t r = 0; r < g.Rows; ++r)
-      for (int32_t q = 0; q < h.Rows; ++q) {
-        int parity = 0;
-        for (size_t w = 0; w < g.RowWords; ++w) parity ^= std::popcount(g.Row(r)[w] & h.Row(q)[w]) & 1;
-        ASSERT_EQ(parity, 0) << "row " << r << " of G, row " << q << " of H";
-      }
-  }
-}
 
 // BCH(15, 7) over x^4 + x + 1: cosets {1, 2, 4, 8} with x^4 + x + 1 and {3, 6, 12, 9} with
 // x^4 + x^3 + x^2 + x + 1, whose product is g = x^8 + x^7 + x^6 + x^4 + 1.
