@@ -97,6 +97,8 @@ void TSha256::Compress(const uint8_t* block) {
 }
 
 void TSha256::Update(const void* data, size_t size) {
+  // An empty buffer may come without storage (a null pointer), which memcpy must not be given.
+  if (size == 0) return;
   const auto* p = static_cast<const uint8_t*>(data);
   FLength += size;
   if (FBuffered > 0) {
