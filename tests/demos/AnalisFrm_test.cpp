@@ -140,8 +140,9 @@ private slots:
       if (wnd.Sampled) wnd.ModeButtonClick();
       wnd.show();
       std::vector<int64_t> corrected;
+      // 2^24 decodings of 2 × RM(1, 3): a sanitised build needs far longer than a plain one.
       if (!QTest::qWaitFor([&] { return wnd.windowTitle() == QStringLiteral("Анализ кода завершен — точный подсчёт"); },
-                           30000))
+                           180000))
         return corrected;
       for (const QString& text : Column(wnd, 1)) corrected.push_back(text.toLongLong());
       wnd.close();
