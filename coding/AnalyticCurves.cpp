@@ -129,8 +129,11 @@ std::optional<double> CrossingDb(const std::vector<std::pair<double, double>>& p
     const auto [x0, y0] = points[i - 1];
     const auto [x1, y1] = points[i];
     if (!(y0 >= target && y1 <= target) || y1 <= 0 || y0 <= 0 || y0 == y1) continue;
+    // Over BPSK log BER falls almost linearly in Eb/N0 itself (Q(x) ~ e^(-x²/2)), not in decibels:
+    // a chord in decibels cuts the bend of the curve and moves the crossing by a tenth of a dB.
+    const double g0 = std::pow(10.0, x0 / 10), g1 = std::pow(10.0, x1 / 10);
     const double l0 = std::log10(y0), l1 = std::log10(y1), lt = std::log10(target);
-    return x0 + (lt - l0) / (l1 - l0) * (x1 - x0);
+    return 10 * std::log10(g0 + (lt - l0) / (l1 - l0) * (g1 - g0));
   }
   return std::nullopt;
 }

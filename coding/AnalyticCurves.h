@@ -85,5 +85,6 @@ double BpskErrorProbability(double ebn0Db, double rate);
 std::optional<double> EbN0AtBer(const std::function<double(double)>& ber, double target, double low = -10,
                                 double high = 40);
 // The Eb/N0 at which measured (dB, BER) points, in increasing dB, fall through target: log BER
-// interpolated linearly between the two points around it; none when no two points straddle it.
+// interpolated linearly in Eb/N0 (as a ratio) between the two points around it; none when no two
+// points straddle it.
 std::optional<double> CrossingDb(const std::vector<std::pair<double, double>>& points, double target);

@@ -1199,9 +1199,9 @@ TEST_F(CliTest, BerAnalyticOnlyGivesTheClosedFormWithBounds) {
 TEST_F(CliTest, BerOverEbN0PrintsTheCodingGain) {
   std::vector<std::string> rows;
   const std::string out =
-      BerWithOneAndTwoThreads("bch15 --ebn0 7.5:9.5:0.5 --words 1000000 --errors 1000 --seed 2 --analytic --gain 1e-5", "", rows);
-  ASSERT_EQ(rows.size(), 5u);
-  EXPECT_NE(rows[0].find(",7.5,"), std::string::npos) << rows[0];
+      BerWithOneAndTwoThreads("bch15 --ebn0 8.5:9:0.5 --words 3000000 --errors 0 --seed 2 --analytic --gain 1e-5", "", rows);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows[0].find(",8.5,"), std::string::npos) << rows[0];
   const size_t at = out.find("coding gain at BER 1e-05: ");
   ASSERT_NE(at, std::string::npos) << out;
   double measured = 0, calculated = 0, uncoded = 0;
@@ -1210,8 +1210,9 @@ TEST_F(CliTest, BerOverEbN0PrintsTheCodingGain) {
             3)
       << out.substr(at);
   EXPECT_NEAR(uncoded, 9.59, 0.01);
-  // The points' sampling error and the straight line between them leave a little room.
-  EXPECT_NEAR(measured, calculated, 0.15);
+  // The two points around 10^-5 (8.8 dB) hold a few hundred bit errors each: a few hundredths of a
+  // dB of sampling error.
+  EXPECT_NEAR(measured, calculated, 0.1);
 }
 
 // --bits gives codes of every length the same channel bits: ⌈bits / n⌉ words each.

@@ -192,10 +192,17 @@ TEST(BpskMapping, QFunctionUncodedReferenceAndCrossings) {
   EXPECT_NEAR(BpskErrorProbability(7, 0.5), BpskErrorProbability(7 - 10 * std::log10(2.0), 1), 1e-15);
   EXPECT_FALSE(EbN0AtBer([](double) { return 0.1; }, 1e-5).has_value());
 
-  // Measured points: log BER linear between the two around the target; none when none straddle it.
+  // Measured points: log BER linear in Eb/N0 between the two around the target; none when none
+  // straddle it. Halfway in log BER between 5 and 6 dB is halfway between 3.162 and 3.981.
   const auto at = CrossingDb({{4, 1e-3}, {5, 1e-4}, {6, 1e-6}}, 1e-5);
   ASSERT_TRUE(at.has_value());
-  EXPECT_NEAR(*at, 5.5, 1e-12);
+  EXPECT_NEAR(*at, 10 * std::log10((std::pow(10, 0.5) + std::pow(10, 0.6)) / 2), 1e-12);
+  // On uncoded BPSK points a decibel apart the crossing lands within 0.02 dB of the exact 9.59 dB.
+  std::vector<std::pair<double, double>> bpsk;
+  for (double db = 6; db <= 12; db += 1) bpsk.emplace_back(db, BpskErrorProbability(db, 1));
+  const auto bpskAt = CrossingDb(bpsk, 1e-5);
+  ASSERT_TRUE(bpskAt.has_value());
+  EXPECT_NEAR(*bpskAt, *uncoded, 0.02);
   EXPECT_FALSE(CrossingDb({{4, 1e-3}, {5, 1e-4}}, 1e-5).has_value());
   EXPECT_FALSE(CrossingDb({{4, 1e-3}, {5, 0}}, 1e-5).has_value());
 }
