@@ -119,16 +119,8 @@ public:
     from += head;
     bits -= head;
     if (bits == 0) return;
-    const uint32_t* s = run + (from >> 5);
-    const int shift = static_cast<int>(from & 31);
     const int32_t whole = bits / 32;
-    uint32_t* __restrict out = Out;
-    if (shift == 0) {
-      std::copy_n(s, whole, out);
-    } else {
-      // Element i + 1 holds bits of element i's span: it is read only when needed.
-      for (int32_t i = 0; i < whole; ++i) out[i] = s[i] >> shift | s[i + 1] << (32 - shift);
-    }
+    GetBits(run, from, Out, 32 * whole);
     Out += whole;
     if (bits % 32 != 0) Put32(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{whole}, bits % 32)), bits % 32);
   }
@@ -610,9 +602,11 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       out.PutRun(word.data(), ParityBits, InfoLength);
       continue;
     }
-    GetBits(word.data(), ParityBits, InfoScratch.data(), InfoLength);
-    CorrectFromRegister(InfoScratch.data(), stats);
-    out.PutRun(InfoScratch.data(), 0, InfoLength);
+    // The errors are corrected where they lie in the copy, so the information is copied once.
+    RootsOfRemainder();
+    for (const int32_t p : RootPositions) word[static_cast<size_t>(p / 32)] ^= uint32_t{1} << (p % 32);
+    CountOutcome(stats, LocatorOutcome());
+    out.PutRun(word.data(), ParityBits, InfoLength);
   }
   out.Finish();
 }
