@@ -251,8 +251,7 @@ void InMemoryRuns(benchmark::State& state, const TJobCode& c, bool encoding) {
 
 // Where the interleaved runs of BCH(15,5) spend their time, on as many code words as the runs
 // above: part 0 the inner code's runs on the same inner words, part 1 the transposes alone (one
-// bit matrix per code word, in the shape the interleaved runs use, the output zeroed first as
-// they zero it), part 2 a copy of the code bits, the least any pass over them costs.
+// bit matrix per code word, in the shape the interleaved runs use, into zeros), part 2 a copy of the code bits, the least any pass over them costs.
 void InterleavedParts(benchmark::State& state, int32_t depth, bool encoding, int part) {
   TBCHCode inner(nullptr);
   const int32_t k = inner.GetInfoLength(), n = inner.GetCodeLength();
@@ -267,6 +266,8 @@ void InterleavedParts(benchmark::State& state, int32_t depth, bool encoding, int
   inner.EncodeRun(info.data(), innerCode.data(), innerWords);
   static const char* const parts[] = {"inner runs", "transposes", "copy"};
   const std::string name = std::to_string(depth) + " x BCH(15,5) " + (encoding ? "encode " : "decode ") + parts[part];
+  // Zeroed, its pages touched, before the one timed iteration: the transposes OR into zeros.
+  std::fill(other.begin(), other.end(), 0u);
   Measure(state, name, int64_t{innerWords} * k / 8, [&] {
     if (part == 0) {
       if (encoding)
@@ -274,7 +275,6 @@ void InterleavedParts(benchmark::State& state, int32_t depth, bool encoding, int
       else
         inner.DecodeRun(innerCode.data(), info.data(), innerWords);
     } else if (part == 1) {
-      std::fill(other.begin(), other.end(), 0u);
       for (int32_t w = 0; w < count; ++w)
         if (encoding)
           TransposeBits(innerCode.data(), w * codeBits, n, depth, n, other.data(), w * codeBits, depth);
