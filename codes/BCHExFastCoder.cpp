@@ -606,8 +606,9 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       DecodeShortRun(received, information, count, stats);
     return;
   }
-  // Each word is read where it lies and its information copied out as received, whole elements
-  // at one shift; the errors found are then flipped in the output: no word is copied twice.
+  // Each word's remainder is taken where the word lies, and its information copied out as
+  // received, whole elements at one shift; the errors found are then flipped in the output, so
+  // the received word itself is never copied.
   const int32_t receivedWords = (N + 31) / 32;
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
