@@ -1,6 +1,7 @@
 // Throughput of BCH(m, t) in information Mbit/s: encoding, decoding of error-free words and of
 // words with exactly t errors, beside the BCH class of IT++ on the same (n, t); a table of the
-// ratios ours / IT++ follows the benchmark lines.
+// ratios ours / IT++ follows the benchmark lines, with the pace of DecodeRun on the same words
+// against Decode word by word.
 //
 // IT++ runs in non-systematic mode: its systematic mode misbehaves on all-zero information words
 // and encodes in about n^2 steps per word. Both decoders get code words of random information
@@ -109,6 +110,29 @@ void OursDecode(benchmark::State& state, const TRow row, bool noisy) {
                                             benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same words as one packed run through DecodeRun, as the file jobs and the simulation
+// decode them: the run should keep at least the pace of the words one by one.
+void OursDecodeRun(benchmark::State& state, const TRow row, bool noisy) {
+  TOurs f = MakeOurs(row);
+  const int32_t n = f.Code->GetCodeLength(), k = f.Code->GetInfoLength();
+  const auto& words = noisy ? f.Noisy : f.Clean;
+  const auto count = static_cast<int32_t>(words.size());
+  std::vector<uint32_t> run(static_cast<size_t>((int64_t{count} * n + 31) / 32));
+  std::vector<uint32_t> out(static_cast<size_t>((int64_t{count} * k + 31) / 32));
+  for (int32_t j = 0; j < count; ++j) PutBits(words[static_cast<size_t>(j)]->Data(), n, run.data(), int64_t{j} * n);
+  for (auto _ : state) {
+    f.Code->DecodeRun(run.data(), out.data(), count);
+    benchmark::DoNotOptimize(out.data());
+  }
+  TWord decoded(k);
+  for (int32_t j = 0; j < count; ++j) {
+    decoded.Clear();
+    GetBits(out.data(), int64_t{j} * k, decoded.Data(), k);
+    if (!decoded.IsEqual(*f.Info[static_cast<size_t>(j)])) state.SkipWithError("a word of the run was not corrected");
+  }
+  state.counters[Rate] = benchmark::Counter(double(count) * k / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void ItppEncode(benchmark::State& state, const TRow row) {
   const int n = (1 << row.M) - 1;
   itpp::BCH bch(n, row.T, false);
@@ -196,6 +220,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(Name("ours_encode", row).c_str(), OursEncode, row)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("ours_decode_clean", row).c_str(), OursDecode, row, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("ours_decode_t", row).c_str(), OursDecode, row, true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("ours_run_clean", row).c_str(), OursDecodeRun, row, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name("ours_run_t", row).c_str(), OursDecodeRun, row, true)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("itpp_encode", row).c_str(), ItppEncode, row)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(Name("itpp_decode_t", row).c_str(), ItppDecode, row)->Unit(benchmark::kMillisecond);
   }
@@ -204,21 +230,24 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\ninformation Mbit/s; ± the coefficient of variation over --benchmark_repetitions\n");
-  std::printf("%2s %2s %6s %6s  %-16s %-16s %7s  %-16s %-16s %7s  %-16s\n", "m", "t", "n", "k", "encode ours",
-              "encode IT++", "ratio", "decode t, ours", "decode t, IT++", "ratio", "decode clean");
+  std::printf("%2s %2s %6s %6s  %-16s %-16s %7s  %-16s %-16s %7s  %-16s %9s %9s\n", "m", "t", "n", "k", "encode ours",
+              "encode IT++", "ratio", "decode t, ours", "decode t, IT++", "ratio", "decode clean", "run/word", "run/word");
+  std::printf("%101s %9s %9s\n", "", "clean", "t errors");
   for (const TRow& row : Rows) {
     TBCHExCode code(nullptr);
     code.Build(static_cast<uint32_t>(row.M), static_cast<uint32_t>(row.T));
     const std::string oe = Name("ours_encode", row), ie = Name("itpp_encode", row);
     const std::string od = Name("ours_decode_t", row), id = Name("itpp_decode_t", row);
     const std::string oc = Name("ours_decode_clean", row);
+    const std::string rc = Name("ours_run_clean", row), rt = Name("ours_run_t", row);
     auto ratio = [&](const std::string& a, const std::string& b) {
       return reporter.Get(b) > 0 ? reporter.Get(a) / reporter.Get(b) : 0.0;
     };
-    std::printf("%2d %2d %6d %6d  %-16s %-16s %7.0f  %-16s %-16s %7.1f  %-16s\n", row.M, row.T, code.GetCodeLength(),
-                code.GetInfoLength(), reporter.Text(oe, "%.1f").c_str(), reporter.Text(ie, "%.3f").c_str(), ratio(oe, ie),
-                reporter.Text(od, "%.1f").c_str(), reporter.Text(id, "%.2f").c_str(), ratio(od, id),
-                reporter.Text(oc, "%.1f").c_str());
+    std::printf("%2d %2d %6d %6d  %-16s %-16s %7.0f  %-16s %-16s %7.1f  %-16s %9.2f %9.2f\n", row.M, row.T,
+                code.GetCodeLength(), code.GetInfoLength(), reporter.Text(oe, "%.1f").c_str(),
+                reporter.Text(ie, "%.3f").c_str(), ratio(oe, ie), reporter.Text(od, "%.1f").c_str(),
+                reporter.Text(id, "%.2f").c_str(), ratio(od, id), reporter.Text(oc, "%.1f").c_str(), ratio(rc, oc),
+                ratio(rt, od));
   }
   benchmark::Shutdown();
   StopModules();

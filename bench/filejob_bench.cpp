@@ -6,7 +6,8 @@
 // gives MB/s of source by wall and by processor time, the ratios, the processor time over wall
 // time of each job and its peak memory, then the encodes against the flushed loop; a second
 // table sets the runs that the block loops code against the same words coded one by one, for
-// these codes and a few short BCH(m, t) codes that are timed in memory only.
+// these codes and a few short BCH(m, t) codes that are timed in memory only; a third sets the
+// interleaved runs of BCH(15,5) against their parts (inner runs, transposes, a plain copy).
 //
 //   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
 // --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
@@ -248,6 +249,45 @@ void InMemoryRuns(benchmark::State& state, const TJobCode& c, bool encoding) {
   });
 }
 
+// Where the interleaved runs of BCH(15,5) spend their time, on as many code words as the runs
+// above: part 0 the inner code's runs on the same inner words, part 1 the transposes alone (one
+// bit matrix per code word, in the shape the interleaved runs use, into zeros), part 2 a copy of the code bits, the least any pass over them costs.
+void InterleavedParts(benchmark::State& state, int32_t depth, bool encoding, int part) {
+  TBCHCode inner(nullptr);
+  const int32_t k = inner.GetInfoLength(), n = inner.GetCodeLength();
+  const int64_t codeBits = int64_t{depth} * n;
+  const auto count = static_cast<int32_t>((int64_t{8} << 23) / (int64_t{depth} * k));
+  const auto innerWords = static_cast<int32_t>(int64_t{count} * depth);
+  std::mt19937 random(4);
+  std::vector<uint32_t> info(static_cast<size_t>((int64_t{innerWords} * k + 31) / 32));
+  for (auto& w : info) w = random();
+  std::vector<uint32_t> innerCode(static_cast<size_t>((int64_t{innerWords} * n + 31) / 32));
+  std::vector<uint32_t> other(innerCode.size());
+  inner.EncodeRun(info.data(), innerCode.data(), innerWords);
+  static const char* const parts[] = {"inner runs", "transposes", "copy"};
+  const std::string name = std::to_string(depth) + " x BCH(15,5) " + (encoding ? "encode " : "decode ") + parts[part];
+  // Zeroed, its pages touched, before the one timed iteration: the transposes OR into zeros.
+  std::fill(other.begin(), other.end(), 0u);
+  Measure(state, name, int64_t{innerWords} * k / 8, [&] {
+    if (part == 0) {
+      if (encoding)
+        inner.EncodeRun(info.data(), innerCode.data(), innerWords);
+      else
+        inner.DecodeRun(innerCode.data(), info.data(), innerWords);
+    } else if (part == 1) {
+      for (int32_t w = 0; w < count; ++w)
+        if (encoding)
+          TransposeBits(innerCode.data(), w * codeBits, n, depth, n, other.data(), w * codeBits, depth);
+        else
+          TransposeBits(innerCode.data(), w * codeBits, depth, n, depth, other.data(), w * codeBits, n);
+    } else {
+      std::copy(innerCode.begin(), innerCode.end(), other.begin());
+    }
+    benchmark::DoNotOptimize(other.data());
+    benchmark::DoNotOptimize(info.data());
+  });
+}
+
 // The block loops on streams in memory, decoding BCH(15,5): a short input on one thread, an input
 // of more than four runs on two, with the run arrays of a long input. The processor time per
 // byte should stay alike; bytes per second of the process's time.
@@ -318,6 +358,12 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("runs/" + what).c_str(), InMemoryRuns, c, encoding)
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+  for (const bool encoding : {true, false})
+    for (int part = 0; part < 3; ++part)
+      benchmark::RegisterBenchmark(("parts/16384 x BCH(15,5)/" + std::string(encoding ? "encode/" : "decode/") +
+                                    std::to_string(part)).c_str(),
+                                   InterleavedParts, 16384, encoding, part)
+          ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("blocks/BCH(15,5)/decode", BM_DecodeBlocksInMemory)
       ->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
@@ -359,6 +405,15 @@ int main(int argc, char** argv) {
       std::printf("%-17s %-6s %8.1f %8.1f %11.2f\n", c.Name.c_str(), job, runs->second.CpuMBps, memory.CpuMBps,
                   ratio(runs->second.CpuMBps, memory.CpuMBps));
     }
+  std::printf("\nThe interleaved runs of 16384 x BCH(15,5) against their parts, MB/s of information per second\n"
+              "of processor time: the runs, the inner code's runs, the transposes alone, a copy of the code bits\n");
+  std::printf("%-6s %8s %8s %10s %8s\n", "job", "runs", "inner", "transposes", "copy");
+  for (const char* job : {"encode", "decode"}) {
+    const std::string base = std::string("16384 x BCH(15,5) ") + job;
+    std::printf("%-6s %8.1f %8.1f %10.1f %8.1f\n", job, Results[base + " runs"].CpuMBps,
+                Results[base + " inner runs"].CpuMBps, Results[base + " transposes"].CpuMBps,
+                Results[base + " copy"].CpuMBps);
+  }
   benchmark::Shutdown();
   StopModules();
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace {
 
@@ -72,15 +73,22 @@ public:
         Top((bits - 1) / 32),
         TopWord(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
   uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
-  uint32_t Whole(int32_t q) const { return static_cast<uint32_t>((uint64_t{Base[q + 1]} << 32 | Base[q]) >> Shift); }
+  uint32_t Whole(int32_t q) const { return static_cast<uint32_t>(Load64(q) >> Shift); }
   // Below the top, elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so
   // that Shift = 0 drops it.
   uint64_t Pair(int32_t q) const {
     if (q == Top) return uint64_t{TopWord} << 32 | Whole(q - 1);
-    return (uint64_t{Base[q]} << 32 | Base[q - 1]) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
+    return Load64(q - 1) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
   }
 
 private:
+  // Elements q and q + 1 as one 64-bit load: one read where the shifted pair would take two.
+  uint64_t Load64(int32_t q) const {
+    uint64_t pair;
+    std::memcpy(&pair, Base + q, sizeof pair);
+    return pair;
+  }
+
   const uint32_t* Base;
   int Shift;
   int32_t Top;
@@ -119,18 +127,19 @@ public:
     from += head;
     bits -= head;
     if (bits == 0) return;
-    const uint32_t* s = run + (from >> 5);
-    const int shift = static_cast<int>(from & 31);
     const int32_t whole = bits / 32;
-    uint32_t* __restrict out = Out;
-    if (shift == 0) {
-      std::copy_n(s, whole, out);
-    } else {
-      // Element i + 1 holds bits of element i's span: it is read only when needed.
-      for (int32_t i = 0; i < whole; ++i) out[i] = s[i] >> shift | s[i + 1] << (32 - shift);
-    }
+    GetBits(run, from, Out, 32 * whole);
     Out += whole;
     if (bits % 32 != 0) Put32(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{whole}, bits % 32)), bits % 32);
+  }
+  // Flips a bit already put: `back` bits below the last one (back = 0 flips the last one).
+  void FlipBack(int32_t back) {
+    if (back < Fill) {
+      Acc ^= uint64_t{1} << (Fill - 1 - back);
+      return;
+    }
+    const int32_t stored = back - Fill;  // 0: the top bit of the last element stored
+    Out[-1 - stored / 32] ^= uint32_t{1} << (31 - stored % 32);
   }
   // Stores the part element left, zero above the run's last bit.
   void Finish() {
@@ -597,22 +606,22 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       DecodeShortRun(received, information, count, stats);
     return;
   }
-  // Each word is copied out aligned, whole elements at one shift, and then decoded as Decode
-  // decodes it: the remainder's loads need no shifting.
+  // Each word's remainder is taken where the word lies, and its information copied out as
+  // received, whole elements at one shift; the errors found are then flipped in the output, so
+  // the received word itself is never copied.
   const int32_t receivedWords = (N + 31) / 32;
-  std::vector<uint32_t> word(static_cast<size_t>(receivedWords));
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
-    GetBits(received, int64_t{j} * N, word.data(), N);
-    RemainderOfWord(TAlignedWords{word.data()}, receivedWords);
-    // A code word, as most words of a file are: its information bits go out as they are.
-    if (RegisterIsZero()) {
-      out.PutRun(word.data(), ParityBits, InfoLength);
-      continue;
-    }
-    GetBits(word.data(), ParityBits, InfoScratch.data(), InfoLength);
-    CorrectFromRegister(InfoScratch.data(), stats);
-    out.PutRun(InfoScratch.data(), 0, InfoLength);
+    const int64_t from = int64_t{j} * N;
+    RemainderOfWord(TPackedWords(received, from, N), receivedWords);
+    out.PutRun(received, from + ParityBits, InfoLength);
+    // A code word, as most words of a file are: its information bits went out as they are.
+    if (RegisterIsZero()) continue;
+    RootsOfRemainder();
+    // Information bit p - r is the (n - 1 - p)-th bit below the last one put.
+    for (const int32_t p : RootPositions)
+      if (p >= ParityBits) out.FlipBack(N - 1 - p);
+    CountOutcome(stats, LocatorOutcome());
   }
   out.Finish();
 }

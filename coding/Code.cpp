@@ -33,7 +33,16 @@ void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t cou
   if (shift == 0) {
     std::copy_n(s, whole, target);
   } else {
-    for (int32_t i = 0; i < whole; ++i) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
+    // Two elements per step, 64 bits loaded and stored at once; the top bits come from the
+    // element above the pair, which is at most the last one read below.
+    int32_t i = 0;
+    for (; i + 2 <= whole; i += 2) {
+      uint64_t pair;
+      std::memcpy(&pair, s + i, sizeof pair);
+      pair = pair >> shift | uint64_t{s[i + 2]} << (64 - shift);
+      std::memcpy(target + i, &pair, sizeof pair);
+    }
+    if (i < whole) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
   }
   // The last element: the next source element is read only when bits of this one lie in it.
   const int32_t left = count - 32 * whole;

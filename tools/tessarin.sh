@@ -8,7 +8,7 @@ build="$root/build"
 
 packages=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libitpp-dev
   libsimpleini-dev libcli11-dev
   qt6-base-dev qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n libgl-dev libchm-dev
   qt6-l10n-tools
