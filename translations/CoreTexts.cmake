@@ -1,6 +1,7 @@
 # Writes the English texts of the core's contexts ("Codes", "CoreMessages") of the catalogue as a
 # C++ table, for tessarin-cli, which translates them without Qt.
 #   cmake -DCATALOGUE=tessarin_en.ts -DOUTPUT=CoreTexts_en.cpp -P CoreTexts.cmake
+cmake_minimum_required(VERSION 3.25)
 
 # XML text of the catalogue to a C string literal's body.
 function(to_literal text out)

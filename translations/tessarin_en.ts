@@ -288,7 +288,7 @@ r = %d</translation>
     </message>
     <message>
         <source>Неверный класс параметров метода</source>
-        <translation>Invalid class of the method's parameters</translation>
+        <translation>Invalid class of the method&apos;s parameters</translation>
     </message>
     <message>
         <source>Недопустимое значение размерности матрицы</source>
@@ -324,7 +324,7 @@ r = %d</translation>
     </message>
     <message>
         <source>Слишком длинная запись многочлена (%d символов)</source>
-        <translation>The polynomial's text is too long (%d characters)</translation>
+        <translation>The polynomial&apos;s text is too long (%d characters)</translation>
     </message>
     <message>
         <source>Примитивный элемент не найден: многочлен %s не является неприводимым</source>
@@ -484,7 +484,7 @@ r = %d</translation>
     </message>
     <message>
         <source>Порождающие строки кода линейно зависимы: кодер не взаимно однозначен</source>
-        <translation>The code's generator rows are linearly dependent: the encoder is not one-to-one</translation>
+        <translation>The code&apos;s generator rows are linearly dependent: the encoder is not one-to-one</translation>
     </message>
 </context>
 <context>
@@ -546,12 +546,12 @@ r = %d</translation>
         <translation>Save &amp;CSV...</translation>
     </message>
     <message>
-        <source>&amp;Справка</source>
-        <translation>&amp;Help</translation>
-    </message>
-    <message>
         <source>&amp;Закрыть</source>
         <translation>C&amp;lose</translation>
+    </message>
+    <message>
+        <source>Спр&amp;авка</source>
+        <translation>&amp;Help</translation>
     </message>
 </context>
 <context>
@@ -673,12 +673,47 @@ r = %d</translation>
         <translation>10</translation>
     </message>
     <message>
-        <source>ш&amp;аг, дБ:</source>
-        <translation>ste&amp;p, dB:</translation>
-    </message>
-    <message>
         <source>0,5</source>
         <translation>0.5</translation>
+    </message>
+    <message>
+        <source>ша&amp;г, дБ:</source>
+        <translation>ste&amp;p, dB:</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorPlot</name>
+    <message>
+        <source>Вероятность ошибки в канале p</source>
+        <translation>Channel error probability p</translation>
+    </message>
+    <message>
+        <source>Вероятность ошибки на бит после декодирования</source>
+        <translation>Bit error probability after decoding</translation>
+    </message>
+    <message>
+        <source>Без кодирования (BER = p)</source>
+        <translation>Uncoded (BER = p)</translation>
+    </message>
+    <message>
+        <source>Eb/N0, дБ</source>
+        <translation>Eb/N0, dB</translation>
+    </message>
+    <message>
+        <source>Без кодирования (BPSK)</source>
+        <translation>Uncoded (BPSK)</translation>
+    </message>
+    <message>
+        <source>Расчётная кривая (по таблице весов ошибок)</source>
+        <translation>Calculated curve (from the error weight table)</translation>
+    </message>
+    <message>
+        <source>Рисунок сохраняется только в файлы PNG и SVG: &quot;%s&quot;</source>
+        <translation>Plots are saved only as PNG and SVG files: &quot;%s&quot;</translation>
+    </message>
+    <message>
+        <source>Не удалось записать рисунок &quot;%s&quot;</source>
+        <translation>Could not write the plot &quot;%s&quot;</translation>
     </message>
 </context>
 <context>
@@ -1178,7 +1213,7 @@ r = %d</translation>
     </message>
     <message>
         <source>%1 бит (см. ячейки слова)</source>
-        <translation>%1 bits (see the word's cells)</translation>
+        <translation>%1 bits (see the word&apos;s cells)</translation>
     </message>
     <message>
         <source> + … (ещё членов: %1)</source>
@@ -1378,7 +1413,7 @@ r = %d</translation>
     </message>
     <message>
         <source>Сохранить матрицы кода</source>
-        <translation>Save the code's matrices</translation>
+        <translation>Save the code&apos;s matrices</translation>
     </message>
     <message>
         <source>Таблица CSV (*.csv)|*.csv</source>

@@ -39,7 +39,7 @@ TEST_F(MessagesTest, RaisedMessagesAreTranslatedWithTheirValues) {
   const TCase cases[] = {
       {"BCH m", [] { TBCHExCode(nullptr).Build(16, 1); }, "[Неверное значение параметра m = 16]"},
       {"BCH t", [] { TBCHExCode(nullptr).Build(4, 8); }, "[Неверное значение параметра t = 8 (2*t > 14)]"},
-      {"RM m", [] { TRMCode(nullptr).SetM(0); }, "[Неверное значение параметра m = 0]"},
+      {"RM m", [] { TRMCode(nullptr).SetM(0); }, "[Неверное значение параметра M = 0]"},
       {"depth", [] { TInterleavedCode(nullptr).SetDepth(0); },
        "[Неверная глубина перемежения 0: допустимо от 1 до 65536]"},
       {"division",

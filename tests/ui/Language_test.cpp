@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
@@ -123,7 +124,7 @@ QStringList MessageTexts() {
   report.Stats.BeyondWords = 2;
   QStringList texts{NotFullyRestoredText(report), StoppedDecodeText(report)};
   std::vector<TByteRange> ranges;
-  for (uint64_t i = 0; i < 10; ++i) ranges.push_back({i * 65536, i * 65536 + 65535});
+  for (int64_t i = 0; i < 10; ++i) ranges.push_back({i * 65536, i * 65536 + 65535});
   texts << DamagedBytesText(ranges);
   TMessageBoxRecorder boxes;
   MessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Application Error"),
@@ -187,8 +188,10 @@ QStringList WalkWindows(const QString& helpFile, QStringList* duplicateKeys = nu
     wnd.SetCode(&code);
     wnd.show();
     const QString done = QCoreApplication::translate("TAnalisWnd", SAnalisDone);
-    QTRY_VERIFY_WITH_TIMEOUT(wnd.windowTitle().startsWith(done), 60000);
-    add(wnd);
+    if (QTest::qWaitFor([&] { return wnd.windowTitle().startsWith(done); }, 60000))
+      add(wnd);
+    else
+      texts << QStringLiteral("the analysis did not end");
     wnd.close();
   }
   texts << MessageTexts();
@@ -230,7 +233,8 @@ QStringList WalkWindows(const QString& helpFile, QStringList* duplicateKeys = nu
   }
   if (ShowHelpFile(helpFile, nullptr) && HelpWindow() != nullptr) {
     collect(*HelpWindow());
-    HelpWindow()->close();
+    // The next walk, maybe in the other language, makes its own.
+    delete HelpWindow();
   } else {
     texts << QStringLiteral("the help window did not open ") + helpFile;
   }
@@ -344,8 +348,9 @@ private slots:
   void EnglishWindowsShowNoRussianLetter() {
     QVERIFY(InstallLanguage(TLanguage::English, CatalogueDir, CatalogueDir));
     QStringList texts = WalkWindows(HelpFile(TLanguage::English));
-    // The language menu names Russian in Russian.
+    // The language menu names Russian in Russian (its item and the item's tool tip).
     QVERIFY(texts.removeAll(QStringLiteral("TMainWnd: &Русский")) == 1);
+    QVERIFY(texts.removeAll(QStringLiteral("TMainWnd: Русский")) == 1);
     const QStringList left = texts.filter(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     QVERIFY(texts.contains(QStringLiteral("TInterleaveConfigForm: Interleaving &depth:")));
