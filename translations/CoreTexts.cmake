@@ -1,5 +1,6 @@
-# Writes the English texts of the core's contexts ("Codes", "CoreMessages") of the catalogue as a
-# C++ table, for tessarin-cli, which translates them without Qt.
+# Writes the English texts of the core's contexts ("Codes", "CoreMessages") and of the plot
+# ("ErrorPlot") of the catalogue as a C++ table, for tessarin-cli, which translates them without
+# Qt's catalogue.
 #   cmake -DCATALOGUE=tessarin_en.ts -DOUTPUT=CoreTexts_en.cpp -P CoreTexts.cmake
 cmake_minimum_required(VERSION 3.25)
 
@@ -47,7 +48,7 @@ while(TRUE)
   math(EXPR end "${end} + 10")
   string(SUBSTRING "${catalogue}" ${end} -1 catalogue)
   element("${context}" "name" "name" name)
-  if(NOT name STREQUAL "Codes" AND NOT name STREQUAL "CoreMessages")
+  if(NOT name STREQUAL "Codes" AND NOT name STREQUAL "CoreMessages" AND NOT name STREQUAL "ErrorPlot")
     continue()
   endif()
   while(TRUE)

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -17,10 +16,13 @@
 
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Translation.h"
 
 namespace {
 
-std::string TrPlot(const char* text) { return QCoreApplication::translate("ErrorPlot", text).toStdString(); }
+// Through the core's translator, which tessarin-cli fills without the toolkit's catalogue.
+std::string TrPlot(const char* text) { return TranslateText("ErrorPlot", text); }
+QString TrPlotText(const char* text) { return QString::fromStdString(TrPlot(text)); }
 
 // Decades shown at most below the top of the BER axis.
 constexpr int MaxDecades = 16;
@@ -250,8 +252,8 @@ bool HasAnalytic(const TErrorPlot& plot) {
 QStringList LegendLabels(const TErrorPlot& plot) {
   QStringList labels;
   for (const TErrorRateCurve& curve : plot.Curves) labels << QString::fromStdString(curve.Label);
-  labels << QCoreApplication::translate("ErrorPlot", plot.EbN0Axis ? SPlotUncodedBpsk : SPlotUncoded);
-  if (HasAnalytic(plot)) labels << QCoreApplication::translate("ErrorPlot", SPlotAnalytic);
+  labels << TrPlotText(plot.EbN0Axis ? SPlotUncodedBpsk : SPlotUncoded);
+  if (HasAnalytic(plot)) labels << TrPlotText(SPlotAnalytic);
   return labels;
 }
 
@@ -312,12 +314,12 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
 
   painter.setPen(Qt::black);
   painter.drawText(QRectF(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 2, axes.Frame.width(), fontPixels * 1.6),
-                   Qt::AlignCenter, QCoreApplication::translate("ErrorPlot", EbN0Axis ? SPlotAxisEbN0 : SPlotAxisP));
+                   Qt::AlignCenter, TrPlotText(EbN0Axis ? SPlotAxisEbN0 : SPlotAxisP));
   painter.save();
   painter.translate(area.left() + fontPixels * 1.2, axes.Frame.center().y());
   painter.rotate(-90);
   painter.drawText(QRectF(-axes.Frame.height() / 2, -fontPixels, axes.Frame.height(), fontPixels * 2), Qt::AlignCenter,
-                   QCoreApplication::translate("ErrorPlot", SPlotAxisBer));
+                   TrPlotText(SPlotAxisBer));
   painter.restore();
 
   painter.setClipRect(axes.Frame);
@@ -362,7 +364,7 @@ QByteArray RenderPlot(const TErrorPlot& plot, const QString& fileName, QSize siz
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(QCoreApplication::translate("ErrorPlot", SPlotAxisBer));
+    svg.setTitle(TrPlotText(SPlotAxisBer));
     QPainter painter;
     written = painter.begin(&svg);
     if (written) {
