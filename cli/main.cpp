@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
              "checksums found damaged); 130 or 143 stopped by Ctrl+C or SIGTERM. Without --checksum status 0 is "
              "no proof: a code that meets more errors than it can correct may decode to another code word without "
              "noticing; a checked file catches that.\n"
-             "Code names, descriptions and the codes' error messages follow TESSARIN_LANG (en, ru), else the "
+             "Code names, descriptions, the codes' error messages and --plot's labels follow TESSARIN_LANG (en, ru), else the "
              "language chosen in the windowed program, else the locale (LC_ALL, LC_MESSAGES, LANG: English for en_*, "
              "Russian otherwise); the tool's own messages and CSV headers are English.");
   std::string codeName, input, output;
