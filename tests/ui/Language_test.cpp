@@ -96,7 +96,8 @@ QStringList DuplicateAccessKeys(QWidget& window) {
       for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
   }
   QStringList keys, duplicates;
-  static const QRegularExpression accessKey(QStringLiteral("(?<!&)&([^&\\s])"));
+  // "&&" is a literal ampersand, "&nbsp;" an entity of a rich-text caption.
+  static const QRegularExpression accessKey(QStringLiteral("(?<!&)&(?![A-Za-z]+;)([^&\\s])"));
   for (const QString& caption : captions) {
     const QRegularExpressionMatch match = accessKey.match(caption);
     if (!match.hasMatch()) continue;
