@@ -369,7 +369,14 @@ private slots:
     QVERIFY(InstallLanguage(TLanguage::English, CatalogueDir, CatalogueDir));
     QVERIFY(WalkWindows(HelpFile(TLanguage::English)) != before);
     QVERIFY(InstallLanguage(TLanguage::Russian, CatalogueDir, CatalogueDir));
-    QCOMPARE(WalkWindows(HelpFile(TLanguage::Russian)), before);
+    const QStringList after = WalkWindows(HelpFile(TLanguage::Russian));
+    QStringList changed;
+    for (const QString& text : before)
+      if (!after.contains(text)) changed << QStringLiteral("gone: ") + text;
+    for (const QString& text : after)
+      if (!before.contains(text)) changed << QStringLiteral("new: ") + text;
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    QCOMPARE(after, before);
   }
 };
 
