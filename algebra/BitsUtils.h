@@ -7,9 +7,10 @@
 #include <string>
 
 #include "platform/SysUtils.h"
+#include "platform/Translation.h"
 
-inline constexpr const char* SInvalidBitCount = "Неверное количество бит (%d)";
-inline constexpr const char* SBitIndexOutOfRange = "Индекс %d выходит за допустимые пределы";
+inline constexpr const char* SInvalidBitCount = TRANSLATABLE_TEXT("CoreMessages", "Неверное количество бит (%d)");
+inline constexpr const char* SBitIndexOutOfRange = TRANSLATABLE_TEXT("CoreMessages", "Индекс %d выходит за допустимые пределы");
 
 TESSARIN_EXCEPTION(EBits, Exception);
 

@@ -20,15 +20,16 @@
 
 #include "algebra/BitsUtils.h"
 #include "algebra/Field.h"
+#include "platform/Translation.h"
 
 inline constexpr const char* SPolynomDivision = "Деление многочлена ";
 inline constexpr const char* SPolynomByZero = " на ноль";
-inline constexpr const char* SPolynomNoInverse = "Многочлен не имеет обратного";
-inline constexpr const char* SPolynomEmptyString = "Пустая строка";
-inline constexpr const char* SPolynomInvalidDegree = "Недопустимое значение степени полинома";
-inline constexpr const char* SMethodNotImplemented = "Метод не реализован";
-inline constexpr const char* SInvalidParameterClass = "Неверный класс параметров метода";
-inline constexpr const char* SInvalidMatrixSize = "Недопустимое значение размерности матрицы";
+inline constexpr const char* SPolynomNoInverse = TRANSLATABLE_TEXT("CoreMessages", "Многочлен не имеет обратного");
+inline constexpr const char* SPolynomEmptyString = TRANSLATABLE_TEXT("CoreMessages", "Пустая строка");
+inline constexpr const char* SPolynomInvalidDegree = TRANSLATABLE_TEXT("CoreMessages", "Недопустимое значение степени полинома");
+inline constexpr const char* SMethodNotImplemented = TRANSLATABLE_TEXT("CoreMessages", "Метод не реализован");
+inline constexpr const char* SInvalidParameterClass = TRANSLATABLE_TEXT("CoreMessages", "Неверный класс параметров метода");
+inline constexpr const char* SInvalidMatrixSize = TRANSLATABLE_TEXT("CoreMessages", "Недопустимое значение размерности матрицы");
 inline constexpr const char* SInvalidTableIndex = "Недопустимое значение индекса = ";
 // The platform's text for following an absent reference (an element without a field polynomial).
 inline constexpr const char* SAccessViolation = "Access violation";

@@ -8,11 +8,13 @@
 #include "cli/CliSupport.h"
 #include "cli/ErrorRateJob.h"
 #include "cli/FileJobs.h"
+#include "cli/Language.h"
 #include "cli/Structure.h"
 #include "cli/Trace.h"
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
 #include "coding/Code.h"
+#include "codes/Messages.h"
 #include "codes/Startup.h"
 
 namespace {
@@ -45,7 +47,10 @@ int main(int argc, char** argv) {
              "2 decoded but not fully restored (words beyond correction, the encoded file cut short, or bytes the "
              "checksums found damaged); 130 or 143 stopped by Ctrl+C or SIGTERM. Without --checksum status 0 is "
              "no proof: a code that meets more errors than it can correct may decode to another code word without "
-             "noticing; a checked file catches that.");
+             "noticing; a checked file catches that.\n"
+             "Code names, descriptions, the codes' error messages and --plot's labels follow TESSARIN_LANG (en, ru), else the "
+             "language chosen in the windowed program, else the locale (LC_ALL, LC_MESSAGES, LANG: English for en_*, "
+             "Russian otherwise); the tool's own messages and CSV headers are English.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -96,6 +101,8 @@ int main(int argc, char** argv) {
   }
 
   StartModules();
+  // Code names, descriptions and the core's messages in the user's language.
+  InstallCliLanguage();
   int status = 0;
   try {
     if (codes->parsed()) {
@@ -124,7 +131,7 @@ int main(int argc, char** argv) {
       status = RunTrace(traceArgs);
     }
   } catch (const std::exception& e) {
-    std::cerr << "tessarin-cli: " << e.what() << std::endl;
+    std::cerr << "tessarin-cli: " << TranslateCoreMessage(e.what()) << std::endl;
     status = 1;
   }
   StopModules();

@@ -34,22 +34,22 @@ inline constexpr const char* SBCHExDescription =
     "Примитивный элемент = %s");
 inline constexpr const char* SBCHExInvalidM = "Неверное значение параметра m = ";
 inline constexpr const char* SBCHExInvalidT = "Неверное значение параметра t = ";
-inline constexpr const char* SBCHExInvalidWordLength = "Неверная длина слова";
+inline constexpr const char* SBCHExInvalidWordLength = TRANSLATABLE_TEXT("CoreMessages", "Неверная длина слова");
 // Outside input (an encoded file's "Params") that no construction of the code can produce.
-inline constexpr const char* SBCHExBadFieldPoly = "Степень неприводимого многочлена (%d) не равна m = %d";
-inline constexpr const char* SBCHExBadAlpha = "Примитивный элемент должен быть ненулевым многочленом степени меньше m = %d";
-inline constexpr const char* SBCHExBadGeneratorDegree = "Степень порождающего многочлена (%d) должна быть меньше n = %d";
-inline constexpr const char* SBCHExBadGenerator = "Порождающий многочлен не делит x^n + 1 (n = %d)";
+inline constexpr const char* SBCHExBadFieldPoly = TRANSLATABLE_TEXT("CoreMessages", "Степень неприводимого многочлена (%d) не равна m = %d");
+inline constexpr const char* SBCHExBadAlpha = TRANSLATABLE_TEXT("CoreMessages", "Примитивный элемент должен быть ненулевым многочленом степени меньше m = %d");
+inline constexpr const char* SBCHExBadGeneratorDegree = TRANSLATABLE_TEXT("CoreMessages", "Степень порождающего многочлена (%d) должна быть меньше n = %d");
+inline constexpr const char* SBCHExBadGenerator = TRANSLATABLE_TEXT("CoreMessages", "Порождающий многочлен не делит x^n + 1 (n = %d)");
 inline constexpr const char* SBCHExNotGenerator =
-    "Многочлен G не обращается в нуль в α^%d: это не порождающий многочлен БЧХ-кода с m = %d, t = %d";
-inline constexpr const char* SBCHExAlphaNotPrimitive = "Элемент %s не является примитивным по модулю многочлена %s";
-inline constexpr const char* SBCHExTooLongText = "Слишком длинная запись многочлена (%d символов)";
+    TRANSLATABLE_TEXT("CoreMessages", "Многочлен G не обращается в нуль в α^%d: это не порождающий многочлен БЧХ-кода с m = %d, t = %d");
+inline constexpr const char* SBCHExAlphaNotPrimitive = TRANSLATABLE_TEXT("CoreMessages", "Элемент %s не является примитивным по модулю многочлена %s");
+inline constexpr const char* SBCHExTooLongText = TRANSLATABLE_TEXT("CoreMessages", "Слишком длинная запись многочлена (%d символов)");
 // A field polynomial in which no element generates all 2^m - 1 nonzero elements.
-inline constexpr const char* SBCHExNoPrimitiveElement = "Примитивный элемент не найден: многочлен %s не является неприводимым";
+inline constexpr const char* SBCHExNoPrimitiveElement = TRANSLATABLE_TEXT("CoreMessages", "Примитивный элемент не найден: многочлен %s не является неприводимым");
 
 // A field polynomial asked for by the user (BuildOnField).
-inline constexpr const char* SBCHExFieldPolyDegree = "Степень многочлена %s (%d) не равна m = %d";
-inline constexpr const char* SBCHExFieldPolyReducible = "Многочлен %s приводим: поле GF(2^m) на нём не строится";
+inline constexpr const char* SBCHExFieldPolyDegree = TRANSLATABLE_TEXT("CoreMessages", "Степень многочлена %s (%d) не равна m = %d");
+inline constexpr const char* SBCHExFieldPolyReducible = TRANSLATABLE_TEXT("CoreMessages", "Многочлен %s приводим: поле GF(2^m) на нём не строится");
 
 inline constexpr const char* SBCHExCacheName = "BCH.cache";
 inline constexpr const char* SBCHExCacheSection = "%d_%d";

@@ -27,14 +27,14 @@ inline constexpr const char* SInterleavedDescription =
     TRANSLATABLE_TEXT("Codes", "n = %lld\r\nk = %lld\r\nt = %d\r\nГлубина перемежения = %d\r\n"
     "Исправляемый пакет ошибок = %lld бит (%lld байт)\r\nВнутренний код: %s");
 inline constexpr const char* SInterleavedBadDepth =
-    "Неверная глубина перемежения %d: допустимо от 1 до %d";
+    TRANSLATABLE_TEXT("CoreMessages", "Неверная глубина перемежения %d: допустимо от 1 до %d");
 inline constexpr const char* SInterleavedTooLong =
-    "Слишком длинное слово: глубина %d × длина внутреннего кода %d = %lld бит, допустимо не больше %lld";
-inline constexpr const char* SInterleavedNested = "Код перемежения не может быть внутренним кодом перемежения";
-inline constexpr const char* SInterleavedNoInner = "Не указан внутренний код перемежения";
-inline constexpr const char* SInterleavedBadInner = "Неверный внутренний код перемежения (свойство Inner): %s";
+    TRANSLATABLE_TEXT("CoreMessages", "Слишком длинное слово: глубина %d × длина внутреннего кода %d = %lld бит, допустимо не больше %lld");
+inline constexpr const char* SInterleavedNested = TRANSLATABLE_TEXT("CoreMessages", "Код перемежения не может быть внутренним кодом перемежения");
+inline constexpr const char* SInterleavedNoInner = TRANSLATABLE_TEXT("CoreMessages", "Не указан внутренний код перемежения");
+inline constexpr const char* SInterleavedBadInner = TRANSLATABLE_TEXT("CoreMessages", "Неверный внутренний код перемежения (свойство Inner): %s");
 inline constexpr const char* SInterleavedInnerProperty = "Inner";
-inline constexpr const char* SInterleavedWordLength = "Неверная длина слова кода перемежения";
+inline constexpr const char* SInterleavedWordLength = TRANSLATABLE_TEXT("CoreMessages", "Неверная длина слова кода перемежения");
 
 inline constexpr int32_t InterleaveDefaultDepth = 1024;
 inline constexpr int32_t InterleaveMaxDepth = 65536;

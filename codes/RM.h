@@ -21,7 +21,7 @@
 inline constexpr const char* SRMName = TRANSLATABLE_TEXT("Codes", "Код Рида-Маллера");
 inline constexpr const char* SRMFullName = TRANSLATABLE_TEXT("Codes", "Код Рида-Маллера (%d, %d)");
 inline constexpr const char* SRMDescription = TRANSLATABLE_TEXT("Codes", "n = %d\r\nk = %d\r\nt = %d\r\nm = %d\r\nr = %d");
-inline constexpr const char* SRMInvalidParam = "Неверное значение параметра %s = %d";
+inline constexpr const char* SRMInvalidParam = TRANSLATABLE_TEXT("CoreMessages", "Неверное значение параметра %s = %d");
 
 // Largest m accepted: n = 2^m must stay a bit count, and the dialog offers no more.
 inline constexpr int32_t RMMaxM = 15;

@@ -20,15 +20,16 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/Translation.h"
 
-inline constexpr const char* SChannelBadProbability = "Вероятность ошибки %g вне отрезка [0, 1]";
-inline constexpr const char* SChannelBadLevel = "Неверный уровень шума %d";
-inline constexpr const char* SChannelBadMeanBurst = "Средняя длина пакета ошибок %g меньше 1 бита";
+inline constexpr const char* SChannelBadProbability = TRANSLATABLE_TEXT("CoreMessages", "Вероятность ошибки %g вне отрезка [0, 1]");
+inline constexpr const char* SChannelBadLevel = TRANSLATABLE_TEXT("CoreMessages", "Неверный уровень шума %d");
+inline constexpr const char* SChannelBadMeanBurst = TRANSLATABLE_TEXT("CoreMessages", "Средняя длина пакета ошибок %g меньше 1 бита");
 inline constexpr const char* SChannelBadErrorRate =
-    "Средняя вероятность ошибки %g недостижима: она должна быть больше %g и не больше %g";
+    TRANSLATABLE_TEXT("CoreMessages", "Средняя вероятность ошибки %g недостижима: она должна быть больше %g и не больше %g");
 inline constexpr const char* SChannelBadFlipOrder =
-    "Вероятность ошибки в пакете %g должна быть больше, чем вне пакетов (%g)";
-inline constexpr const char* SChannelBadBurst = "Пакет ошибок из %lld бит через каждые %lld бит невозможен";
+    TRANSLATABLE_TEXT("CoreMessages", "Вероятность ошибки в пакете %g должна быть больше, чем вне пакетов (%g)");
+inline constexpr const char* SChannelBadBurst = TRANSLATABLE_TEXT("CoreMessages", "Пакет ошибок из %lld бит через каждые %lld бит невозможен");
 
 TESSARIN_EXCEPTION(EChannel, Exception);
 
@@ -239,7 +240,7 @@ private:
 // 1/L. EChannel for a negative level.
 double LevelToProbability(int32_t level);
 
-inline constexpr const char* SChannelBadEbN0 = "Неверное отношение Eb/N0 %g дБ или скорость кода %g";
+inline constexpr const char* SChannelBadEbN0 = TRANSLATABLE_TEXT("CoreMessages", "Неверное отношение Eb/N0 %g дБ или скорость кода %g");
 
 // BPSK over a channel with additive white Gaussian noise, decided hard: bit 0 is sent as +1 and
 // bit 1 as −1, each symbol gets a normal noise sample of variance σ² = 1 / (2·R·Eb/N0) added, and

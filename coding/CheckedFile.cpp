@@ -47,10 +47,10 @@ TChecksumTrailer ReadChecksumTrailer(TStream& input, const CodecHeader& header, 
   const int64_t fileSize = input.Size();
   // The size is checked first, so what is read below is bounded by the header's DataSize.
   if (fileSize < trailerStart + expected)
-    BadTrailer(Format("файл обрезан (%lld байт, ожидалось %lld)", static_cast<long long>(fileSize),
+    BadTrailer(Format(STrailerCut, static_cast<long long>(fileSize),
                       static_cast<long long>(trailerStart + expected)));
   if (fileSize > trailerStart + expected)
-    BadTrailer(Format("после него ещё %lld байт", static_cast<long long>(fileSize - trailerStart - expected)));
+    BadTrailer(Format(STrailerExtra, static_cast<long long>(fileSize - trailerStart - expected)));
   std::vector<uint8_t> bytes(static_cast<size_t>(expected));
   input.SetPosition(trailerStart);
   input.ReadBuffer(bytes.data(), expected);
@@ -58,12 +58,12 @@ TChecksumTrailer ReadChecksumTrailer(TStream& input, const CodecHeader& header, 
 
   const uint8_t* p = bytes.data();
   if (LoadLE32(p + expected - 4) != Crc32c(p, static_cast<size_t>(expected - 4)))
-    BadTrailer("его контрольная сумма не сходится");
+    BadTrailer(STrailerBadCrc);
   TChecksumTrailer trailer;
   trailer.BlockSize = LoadLE32(p);
-  if (trailer.BlockSize != ChecksumBlockSize) BadTrailer(Format("размер блока %u", trailer.BlockSize));
+  if (trailer.BlockSize != ChecksumBlockSize) BadTrailer(Format(STrailerBlockSize, trailer.BlockSize));
   const uint32_t count = LoadLE32(p + 4);
-  if (count != ChecksumBlockCount(header.DataSize)) BadTrailer(Format("число блоков %u", count));
+  if (count != ChecksumBlockCount(header.DataSize)) BadTrailer(Format(STrailerBlockCount, count));
   trailer.BlockCrcs.resize(count);
   for (uint32_t i = 0; i < count; ++i) trailer.BlockCrcs[i] = LoadLE32(p + 8 + 4 * int64_t{i});
   std::copy_n(p + 8 + 4 * int64_t{count}, trailer.Sha256.size(), trailer.Sha256.begin());

@@ -21,9 +21,16 @@
 #include "coding/Checksum.h"
 #include "coding/Code.h"
 #include "platform/Streams.h"
+#include "platform/Translation.h"
 
 inline constexpr const char* SBadChecksumTrailer =
-    "Блок контрольных сумм закодированного файла повреждён или не на месте: %s";
+    TRANSLATABLE_TEXT("CoreMessages", "Блок контрольных сумм закодированного файла повреждён или не на месте: %s");
+// What is wrong with the block, the %s above.
+inline constexpr const char* STrailerCut = TRANSLATABLE_TEXT("CoreMessages", "файл обрезан (%lld байт, ожидалось %lld)");
+inline constexpr const char* STrailerExtra = TRANSLATABLE_TEXT("CoreMessages", "после него ещё %lld байт");
+inline constexpr const char* STrailerBadCrc = TRANSLATABLE_TEXT("CoreMessages", "его контрольная сумма не сходится");
+inline constexpr const char* STrailerBlockSize = TRANSLATABLE_TEXT("CoreMessages", "размер блока %u");
+inline constexpr const char* STrailerBlockCount = TRANSLATABLE_TEXT("CoreMessages", "число блоков %u");
 
 inline constexpr uint32_t ChecksumBlockSize = 65536;
 

@@ -11,9 +11,10 @@
 
 #include "algebra/BitsUtils.h"
 #include "platform/Classes.h"
+#include "platform/Translation.h"
 
 // Localisable texts of the module.
-inline constexpr const char* SWordSizeMismatch = "Не совпадает число бит в двух словах";
+inline constexpr const char* SWordSizeMismatch = TRANSLATABLE_TEXT("CoreMessages", "Не совпадает число бит в двух словах");
 inline constexpr const char* SEmptyDescription = "";
 inline constexpr const char* SCodeNameSample = "Code Name Sample";
 
@@ -188,23 +189,23 @@ void FinalizeCode();
 
 class TStream;
 
-inline constexpr const char* SNoCode = "Не указан код (ecc)";
-inline constexpr const char* SNoInputStream = "Не указан поток ввода";
-inline constexpr const char* SNoOutputStream = "Не указан поток вывода";
-inline constexpr const char* SInvalidBufferSize = "Неверный размер буфера (%d)";
+inline constexpr const char* SNoCode = TRANSLATABLE_TEXT("CoreMessages", "Не указан код (ecc)");
+inline constexpr const char* SNoInputStream = TRANSLATABLE_TEXT("CoreMessages", "Не указан поток ввода");
+inline constexpr const char* SNoOutputStream = TRANSLATABLE_TEXT("CoreMessages", "Не указан поток вывода");
+inline constexpr const char* SInvalidBufferSize = TRANSLATABLE_TEXT("CoreMessages", "Неверный размер буфера (%d)");
 inline constexpr const char* SUnknownCodecVersion =
-    "Неизвестная версия кодека (%d.%d) или поврежденный поток";
-inline constexpr const char* SNotACode = "Класс \"%s\" не является кодом";
+    TRANSLATABLE_TEXT("CoreMessages", "Неизвестная версия кодека (%d.%d) или поврежденный поток");
+inline constexpr const char* SNotACode = TRANSLATABLE_TEXT("CoreMessages", "Класс \"%s\" не является кодом");
 inline constexpr const char* SSourceTooLarge =
-    "Источник слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
+    TRANSLATABLE_TEXT("CoreMessages", "Источник слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)");
 inline constexpr const char* SSourceFileTooLarge =
-    "Файл \"%s\" слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)";
+    TRANSLATABLE_TEXT("CoreMessages", "Файл \"%s\" слишком велик: %lld байт; в закодированном файле помещается не больше 4294967295 байт (4 ГиБ без 1 байта)");
 inline constexpr const char* SSourceSizeUnknown =
-    "Файл \"%s\" нельзя закодировать: его размер становится известен только при чтении (/proc, /sys)";
+    TRANSLATABLE_TEXT("CoreMessages", "Файл \"%s\" нельзя закодировать: его размер становится известен только при чтении (/proc, /sys)");
 inline constexpr const char* SSourceChanged =
-    "Файл \"%s\" изменился во время чтения: в нём больше байт, чем было при открытии";
+    TRANSLATABLE_TEXT("CoreMessages", "Файл \"%s\" изменился во время чтения: в нём больше байт, чем было при открытии");
 inline constexpr const char* SEncodedFileCut = "It ends inside its header or code";
-inline constexpr const char* SCodingStopped = "Кодирование остановлено";
+inline constexpr const char* SCodingStopped = TRANSLATABLE_TEXT("CoreMessages", "Кодирование остановлено");
 
 // Buffer size, in 32-bit words, of every coding run (32,768 bytes).
 inline constexpr uint32_t CodecBufferSize = 8192;

@@ -278,7 +278,7 @@ bool CountSpanWeights(const TBitMatrix& rows, std::vector<uint64_t>& counts, TPa
 }
 
 [[noreturn]] void RefuseDependentRows() {
-  throw ECode("Порождающие строки кода линейно зависимы: кодер не взаимно однозначен");
+  throw ECode(SDependentRows);
 }
 
 // A_w = 2^-(n-k) Σ_j B_j K_w(j) for w = 0 … n, the Krawtchouk values by their three-term

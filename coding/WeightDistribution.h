@@ -13,7 +13,10 @@
 #include <vector>
 
 #include "coding/Code.h"
+#include "platform/Translation.h"
 
+inline constexpr const char* SDependentRows =
+    TRANSLATABLE_TEXT("CoreMessages", "Порождающие строки кода линейно зависимы: кодер не взаимно однозначен");
 // Neither k nor n - k above this: 2^32 words are the most either way enumerates.
 inline constexpr int32_t WeightEnumerationLimit = 32;
 

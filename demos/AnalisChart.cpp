@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "platform/SysUtils.h"
+#include "ui/MiscUtils.h"
 
 namespace {
 
@@ -87,16 +88,16 @@ int TAnalisChart::BarAt(const QPoint& point) const {
 QString TAnalisChart::BarHint(const TBar& bar) const {
   const std::string weights =
       bar.First == bar.Last ? std::to_string(bar.First) : std::to_string(bar.First) + "–" + std::to_string(bar.Last);
-  std::string text = Format(SChartBarHint, weights.c_str(), static_cast<long long>(bar.Counts.Corrected),
+  std::string text = Format(TrFormat("TAnalisChart", SChartBarHint).c_str(), weights.c_str(), static_cast<long long>(bar.Counts.Corrected),
                             static_cast<long long>(bar.Counts.Failed));
   if (!bar.Complete) {
-    text += SChartUnfinishedHint;
+    text += TrFormat("TAnalisChart", SChartUnfinishedHint);
   } else if (bar.Counts.Total() > 0) {
-    text += Format(SChartShareHint, 100.0 * static_cast<double>(bar.Counts.Corrected) /
+    text += Format(TrFormat("TAnalisChart", SChartShareHint).c_str(), 100.0 * static_cast<double>(bar.Counts.Corrected) /
                                         static_cast<double>(bar.Counts.Total()));
     if (FIntervals) {
       const TRateInterval rate = CorrectedRate(bar.Counts);
-      text += Format(SChartIntervalHint, 100 * rate.Low, 100 * rate.High);
+      text += Format(TrFormat("TAnalisChart", SChartIntervalHint).c_str(), 100 * rate.Low, 100 * rate.High);
     }
   }
   return QString::fromStdString(text);
@@ -175,7 +176,7 @@ void TAnalisChart::PaintLegend(QPainter& painter) const {
   for (const auto& [color, text] : items) {
     painter.fillRect(QRect(x, y + (metrics.height() - box) / 2, box, box), color);
     x += box + 4;
-    const QString caption = QString::fromUtf8(text);
+    const QString caption = tr(text);
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(QRect(x, y, metrics.horizontalAdvance(caption) + 2, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      caption);

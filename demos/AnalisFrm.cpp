@@ -11,6 +11,7 @@
 #include <QShowEvent>
 
 #include "ui/HelpFrm.h"
+#include "ui/Language.h"
 #include "ui/MiscUtils.h"
 
 TAnalisThread::TAnalisThread(TCode* code)
@@ -60,8 +61,6 @@ const char* const SeedKey = "AnalysisWindow/Seed";
 
 int32_t CoreCount() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
 
-QLocale Russian() { return QLocale(QLocale::Russian, QLocale::Russia); }
-
 // The number of patterns of weight w over all information words, 2^k·C(n, w).
 // Exact in a double for every code short enough to be counted exhaustively.
 double PatternsOfWeight(int32_t n, int32_t k, int32_t w) {
@@ -83,7 +82,7 @@ TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::WindowMaximizeButtonHint);
   setFont(FormFont());
-  setWindowTitle(QString::fromUtf8(SAnalisCaption));
+  setWindowTitle(tr(SAnalisCaption));
   QTableWidget* view = ui.ResultListView;
   view->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
   QHeaderView* header = view->horizontalHeader();
@@ -107,16 +106,16 @@ TAnalisWnd::TAnalisWnd(QWidget* owner) : QDialog(owner) {
 bool TAnalisWnd::ChooseSampled(int32_t n, int32_t k, double speed) { return !ExhaustiveFits(n, k, speed, 60); }
 
 QString TAnalisWnd::StatusTitle(const char* status) const {
-  return QString::fromUtf8(status) + QStringLiteral(" — ") + (Sampled ? tr("оценка") : tr("точный подсчёт"));
+  return tr(status) + QStringLiteral(" — ") + (Sampled ? tr("оценка") : tr("точный подсчёт"));
 }
 
 void TAnalisWnd::ShowMode() {
-  const QLocale russian = Russian();
+  const QLocale locale = WindowLocale();
   ui.ModeLabel->setText(Sampled ? tr("Оценка по %1 случайным словам на вес (зерно %2), доли с 95 % интервалом")
-                                      .arg(russian.toString(static_cast<qlonglong>(Samples)))
+                                      .arg(locale.toString(static_cast<qlonglong>(Samples)))
                                       .arg(Seed)
                                 : tr("Точный подсчёт: каждое информационное слово с каждой ошибкой, %1 декодирований")
-                                      .arg(DecodingsText(russian, ExhaustiveDecodings(CurrentCode->GetCodeLength(),
+                                      .arg(DecodingsText(locale, ExhaustiveDecodings(CurrentCode->GetCodeLength(),
                                                                                        CurrentCode->GetInfoLength()))));
   ui.ModeButton->setText(Sampled ? tr("&Точный подсчёт") : tr("&Оценка по выборке"));
   for (QWidget* field : std::initializer_list<QWidget*>{ui.SeedLabel, ui.SeedEdit, ui.SamplesLabel, ui.SamplesEdit})
@@ -225,7 +224,7 @@ bool TAnalisWnd::FormCloseQuery() {
 void TAnalisWnd::WorkerProgress(TAnalisThread&, TAnalisResults& results) {
   const std::vector<TAnalysisCounts> rows = results.Snapshot();
   QTableWidget* view = ui.ResultListView;
-  const QLocale russian = Russian();
+  const QLocale locale = WindowLocale();
   const int32_t n = CurrentCode->GetCodeLength(), k = CurrentCode->GetInfoLength();
   for (int i = 0; i < static_cast<int>(rows.size()) && i < view->rowCount(); ++i) {
     const TAnalysisCounts& row = rows[static_cast<size_t>(i)];
@@ -237,10 +236,10 @@ void TAnalisWnd::WorkerProgress(TAnalisThread&, TAnalisResults& results) {
     if (row.Total() > 0 && Sampled) {
       const TRateInterval rate = CorrectedRate(row);
       share = QStringLiteral("%1 (%2 … %3)")
-                  .arg(russian.toString(100 * rate.Rate, 'f', 2), russian.toString(100 * rate.Low, 'f', 2),
-                       russian.toString(100 * rate.High, 'f', 2));
+                  .arg(locale.toString(100 * rate.Rate, 'f', 2), locale.toString(100 * rate.Low, 'f', 2),
+                       locale.toString(100 * rate.High, 'f', 2));
     } else if (row.Total() > 0 && static_cast<double>(row.Total()) >= PatternsOfWeight(n, k, i + 1)) {
-      share = russian.toString(100.0 * static_cast<double>(row.Corrected) / static_cast<double>(row.Total()), 'f', 1);
+      share = locale.toString(100.0 * static_cast<double>(row.Corrected) / static_cast<double>(row.Total()), 'f', 1);
     }
     view->item(i, 4)->setText(share);
   }

@@ -19,9 +19,9 @@
 #include "ui_AnalisFrm.h"
 
 // Localisable texts of the module.
-inline constexpr const char* SAnalisCaption = "Анализ кода";
-inline constexpr const char* SAnalisRunning = "Анализ кода... пожалуйста, подождите";
-inline constexpr const char* SAnalisDone = "Анализ кода завершен";
+inline constexpr const char* SAnalisCaption = QT_TRANSLATE_NOOP("TAnalisWnd", "Анализ кода");
+inline constexpr const char* SAnalisRunning = QT_TRANSLATE_NOOP("TAnalisWnd", "Анализ кода... пожалуйста, подождите");
+inline constexpr const char* SAnalisDone = QT_TRANSLATE_NOOP("TAnalisWnd", "Анализ кода завершен");
 
 // One row of the results: the counters of one error weight.
 using TAnalisResultItem = TAnalysisCounts;

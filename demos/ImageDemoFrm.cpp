@@ -21,6 +21,7 @@
 
 #include "platform/Streams.h"
 #include "ui/HelpFrm.h"
+#include "ui/Language.h"
 #include "ui/MiscUtils.h"
 
 // ---- Worker ----
@@ -327,8 +328,7 @@ private:
 };
 
 QString Percentage(int64_t part, int64_t whole) {
-  return QString::number(100.0 * static_cast<double>(part) / static_cast<double>(whole), 'f', 2)
-      .replace(QLatin1Char('.'), QLatin1Char(','));
+  return WindowLocale().toString(100.0 * static_cast<double>(part) / static_cast<double>(whole), 'f', 2);
 }
 }  // namespace
 

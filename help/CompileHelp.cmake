@@ -1,5 +1,8 @@
 # Compiles a chmcmd project in a scratch folder and copies the result to OUTPUT.
-#   cmake -DCHMCMD=... -DPROJECT_FILE=.../X.hhp -DSCRATCH_DIR=... -DOUTPUT=.../X.chm -P CompileHelp.cmake
+#   cmake -DCHMCMD=... -DPROJECT_FILE=.../X.hhp -DSCRATCH_DIR=... -DOUTPUT=.../X.chm
+#         [-DSHARED_DIR=...] -P CompileHelp.cmake
+# A listed file missing beside the project is taken from SHARED_DIR when given (the translated
+# guide shares the Russian one's style sheet).
 #
 # chmcmd is not trusted to report failures: it exits 0 after "Error:" lines (missing project or
 # contents file), only warns about links to missing pages, and crashes with an empty output file
@@ -44,11 +47,20 @@ if(contents_file STREQUAL "")
 elseif(NOT EXISTS "${source_dir}/${contents_file}")
   list(APPEND problems "${project_name}: contents file ${contents_file} is missing")
 endif()
+# Where a listed file is found: beside the project, else in the shared folder.
+function(locate name out)
+  set(${out} "${source_dir}/${name}" PARENT_SCOPE)
+  if(NOT EXISTS "${source_dir}/${name}" AND DEFINED SHARED_DIR AND EXISTS "${SHARED_DIR}/${name}")
+    set(${out} "${SHARED_DIR}/${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(name IN LISTS listed_files)
+  locate("${name}" location)
   if(name MATCHES "[/\\\\]")
     # chmcmd reports false undefined anchors for pages in subfolders: keep the guide flat.
     list(APPEND problems "${project_name}: ${name} is in a subfolder")
-  elseif(NOT EXISTS "${source_dir}/${name}")
+  elseif(NOT EXISTS "${location}")
     list(APPEND problems "${project_name}: listed file ${name} is missing")
   endif()
 endforeach()
@@ -94,7 +106,8 @@ file(REMOVE_RECURSE "${SCRATCH_DIR}")
 file(MAKE_DIRECTORY "${SCRATCH_DIR}")
 file(COPY "${PROJECT_FILE}" "${source_dir}/${contents_file}" DESTINATION "${SCRATCH_DIR}")
 foreach(name IN LISTS listed_files)
-  file(COPY "${source_dir}/${name}" DESTINATION "${SCRATCH_DIR}")
+  locate("${name}" location)
+  file(COPY "${location}" DESTINATION "${SCRATCH_DIR}")
 endforeach()
 
 execute_process(COMMAND "${CHMCMD}" "${project_name}"

@@ -11,6 +11,7 @@
 #include <QLocale>
 
 #include "ui/HelpFrm.h"
+#include "ui/Language.h"
 
 namespace {
 std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }
@@ -21,22 +22,22 @@ void LookLikeLabel(QLineEdit* edit) {
 }
 }  // namespace
 
-QString GroupedNumber(int64_t value) { return QLocale(QLocale::Russian).toString(static_cast<qlonglong>(value)); }
+QString GroupedNumber(int64_t value) { return WindowLocale().toString(static_cast<qlonglong>(value)); }
 
 QString NotFullyRestoredText(const TDecodeReport& report) {
   const TDecodeStats& stats = report.Stats;
-  QString text = QString::fromUtf8(SNotFullyRestored) + QStringLiteral("\n\n") +
+  QString text = QCoreApplication::translate("TCodecWnd", SNotFullyRestored) + QStringLiteral("\n\n") +
                  QString::fromStdString(
-                     Format(SRestoredBytes, static_cast<long long>(report.RestoredBytes()), report.DataSize));
+                     Format(TrFormat("TCodecWnd", SRestoredBytes).c_str(), static_cast<long long>(report.RestoredBytes()), report.DataSize));
   const auto line = [&text](const QString& more) { text += QStringLiteral("\n") + more; };
-  if (report.Truncated()) line(QString::fromUtf8(STruncatedFile));
+  if (report.Truncated()) line(QCoreApplication::translate("TCodecWnd", STruncatedFile));
   if (report.CutWord)
     line(QCoreApplication::translate("TCodecWnd", "Байты последнего, обрезанного слова могут быть искажены."));
   if (stats.CorrectedWords > 0)
-    line(QString::fromStdString(Format(SCorrectedWords, static_cast<long long>(stats.CorrectedWords),
+    line(QString::fromStdString(Format(TrFormat("TCodecWnd", SCorrectedWords).c_str(), static_cast<long long>(stats.CorrectedWords),
                                        static_cast<long long>(stats.CorrectedBits))));
   if (stats.BeyondWords > 0)
-    line(QString::fromStdString(Format(SBeyondWords, static_cast<long long>(stats.BeyondWords))));
+    line(QString::fromStdString(Format(TrFormat("TCodecWnd", SBeyondWords).c_str(), static_cast<long long>(stats.BeyondWords))));
   if (report.Verification.Damage()) line(DamagedBytesText(report.Verification.Damaged));
   text += QStringLiteral("\n\n") + QCoreApplication::translate("TCodecWnd", "Под угрозой искажения: %1 байт из %2.")
                                         .arg(GroupedNumber(report.AtRiskBytes), GroupedNumber(report.DataSize));
@@ -124,7 +125,7 @@ void TCodecWnd::SetInputFile(const QString& fileName) {
     InputSize = static_cast<int32_t>(static_cast<uint32_t>(size));
     ui.InputFileSizeEdit->setText(SizeToText(InputSize));
   } else {
-    ui.InputFileSizeEdit->setText(QString::fromUtf8(SNoData));
+    ui.InputFileSizeEdit->setText(QCoreApplication::translate("TCodecWnd", SNoData));
   }
 }
 
@@ -147,8 +148,8 @@ void TCodecWnd::SetCode(TCode* code) {
 void TCodecWnd::ResetStatistics() {
   StartTime = Clock();
   ui.ProgressBar->setValue(0);
-  ui.SpeedLabel->setText(QString::fromUtf8(SNoData));
-  if (CurrentCode == nullptr) ui.CodeNameLabel->setText(QString::fromUtf8(SNoData));
+  ui.SpeedLabel->setText(QCoreApplication::translate("TCodecWnd", SNoData));
+  if (CurrentCode == nullptr) ui.CodeNameLabel->setText(QCoreApplication::translate("TCodecWnd", SNoData));
 }
 
 void TCodecWnd::FormShow() {
@@ -168,7 +169,7 @@ void TCodecWnd::ThreadTerminate(TThread& sender) {
   // A failed run is not judged: the user has seen its error.
   if (!thread.Encoding && Started && !Failed) {
     if (thread.Completed && thread.Report.NotFullyRestored())
-      MessageBox(this, QMessageBox::Warning, QString::fromUtf8(SWarningCaption), NotFullyRestoredText(thread.Report));
+      MessageBox(this, QMessageBox::Warning, QCoreApplication::translate("TCodecWnd", SWarningCaption), NotFullyRestoredText(thread.Report));
     else if (!thread.Completed && thread.Terminated())
       MessageBox(this, QMessageBox::Information, QCoreApplication::translate("TCodecWnd", "Восстановление остановлено"),
                  StoppedDecodeText(thread.Report));
@@ -178,7 +179,7 @@ void TCodecWnd::ThreadTerminate(TThread& sender) {
 
 void TCodecWnd::ThreadError(TCustomCodecThread&, const Exception& error) {
   Failed = true;
-  MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError),
+  MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError),
              QString::fromStdString(error.Message()));
 }
 

@@ -16,14 +16,14 @@
 #include "ui_CodecFrm.h"
 
 // Localisable texts of the module.
-inline constexpr const char* SNoData = "<нет данных>";
+inline constexpr const char* SNoData = QT_TRANSLATE_NOOP("TCodecWnd", "<нет данных>");
 // The warning after a decoding whose output may differ from what was encoded.
-inline constexpr const char* SWarningCaption = "Предупреждение";
-inline constexpr const char* SNotFullyRestored = "Файл восстановлен не полностью.";
-inline constexpr const char* SRestoredBytes = "Восстановлено байт: %lld из %u.";
-inline constexpr const char* STruncatedFile = "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.";
-inline constexpr const char* SCorrectedWords = "Исправлено слов: %lld (бит: %lld).";
-inline constexpr const char* SBeyondWords = "Слов с неисправимыми ошибками: %lld — данные в них могут быть искажены.";
+inline constexpr const char* SWarningCaption = QT_TRANSLATE_NOOP("TCodecWnd", "Предупреждение");
+inline constexpr const char* SNotFullyRestored = QT_TRANSLATE_NOOP("TCodecWnd", "Файл восстановлен не полностью.");
+inline constexpr const char* SRestoredBytes = QT_TRANSLATE_NOOP("TCodecWnd", "Восстановлено байт: %lld из %u.");
+inline constexpr const char* STruncatedFile = QT_TRANSLATE_NOOP("TCodecWnd", "Закодированный файл обрезан: недостающая часть записана нулевыми байтами.");
+inline constexpr const char* SCorrectedWords = QT_TRANSLATE_NOOP("TCodecWnd", "Исправлено слов: %lld (бит: %lld).");
+inline constexpr const char* SBeyondWords = QT_TRANSLATE_NOOP("TCodecWnd", "Слов с неисправимыми ошибками: %lld — данные в них могут быть искажены.");
 // A checked file whose checksums found bytes not restored: the ranges, then how many more.
 inline constexpr const char* SDamagedBytes =
     QT_TRANSLATE_NOOP("TCodecWnd", "Контрольные суммы не сошлись: повреждены байты %1.");

@@ -18,6 +18,7 @@
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
 #include "ui/HelpFrm.h"
+#include "ui/Language.h"
 #include "ui/MiscUtils.h"
 
 namespace {
@@ -29,10 +30,8 @@ constexpr double GainTarget = 1e-5;
 
 int32_t CoreCount() { return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())); }
 
-QLocale Russian() { return QLocale(QLocale::Russian, QLocale::Russia); }
-
-// Numbers in the window take the Russian decimal comma.
-QString NumberText(double value, int digits = 4) { return Russian().toString(value, 'g', digits); }
+// Numbers in the window take the decimal separator of the installed language.
+QString NumberText(double value, int digits = 4) { return WindowLocale().toString(value, 'g', digits); }
 
 }  // namespace
 
@@ -88,7 +87,8 @@ double ReadNumber(const QLineEdit* edit, const QLabel* label) {
   if (!ok || !std::isfinite(value)) {
     QString caption = label->text();
     caption.remove(QLatin1Char('&'));
-    throw ECode(Format(SCurvesBadNumber, caption.toUtf8().constData(), edit->text().toUtf8().constData()));
+    throw ECode(Format(TrFormat("TErrorCurvesWnd", SCurvesBadNumber).c_str(), caption.toUtf8().constData(),
+                       edit->text().toUtf8().constData()));
   }
   return value;
 }
@@ -98,7 +98,8 @@ int64_t ReadCount(const QLineEdit* edit, const QLabel* label, int64_t least) {
   if (value < static_cast<double>(least) || value > 1e15 || value != std::floor(value)) {
     QString caption = label->text();
     caption.remove(QLatin1Char('&'));
-    throw ECode(Format(SCurvesBadNumber, caption.toUtf8().constData(), edit->text().toUtf8().constData()));
+    throw ECode(Format(TrFormat("TErrorCurvesWnd", SCurvesBadNumber).c_str(), caption.toUtf8().constData(),
+                       edit->text().toUtf8().constData()));
   }
   return static_cast<int64_t>(value);
 }
@@ -136,7 +137,7 @@ TErrorCurvesWnd::TErrorCurvesWnd(QWidget* owner) : QDialog(owner), Entries(KeptC
     try {
       StartButtonClick();
     } catch (const std::exception& error) {
-      MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+      MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromUtf8(error.what()));
     }
   });
   connect(ui.StopButton, &QPushButton::clicked, this, &TErrorCurvesWnd::StopButtonClick);
@@ -161,19 +162,19 @@ TErrorCurvesWnd::TErrorCurvesWnd(QWidget* owner) : QDialog(owner), Entries(KeptC
     try {
       if (on && missing && !Running()) StartJobs(false);
     } catch (const std::exception& error) {
-      MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+      MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromUtf8(error.what()));
     }
     RebuildPlot();
   });
 
   SavePlotDialog.Kind = TFileDialog::Save;
-  SavePlotDialog.Title = QString::fromUtf8(SCurvesSavePlotTitle);
-  SavePlotDialog.Filter = QString::fromUtf8(SCurvesPlotFilter);
+  SavePlotDialog.Title = tr(SCurvesSavePlotTitle);
+  SavePlotDialog.Filter = tr(SCurvesPlotFilter);
   SavePlotDialog.DefaultExt = QStringLiteral("png");
   SavePlotDialog.OverwritePrompt = true;
   SaveTableDialog.Kind = TFileDialog::Save;
-  SaveTableDialog.Title = QString::fromUtf8(SCurvesSaveTableTitle);
-  SaveTableDialog.Filter = QString::fromUtf8(SCurvesTableFilter);
+  SaveTableDialog.Title = tr(SCurvesSaveTableTitle);
+  SaveTableDialog.Filter = tr(SCurvesTableFilter);
   SaveTableDialog.DefaultExt = QStringLiteral("csv");
   SaveTableDialog.OverwritePrompt = true;
 
@@ -314,7 +315,7 @@ void TErrorCurvesWnd::StartButtonClick() {
     values = LinearGrid(from, to, step);
   } else {
     const double from = ReadNumber(ui.PMinEdit, ui.Label1), to = ReadNumber(ui.PMaxEdit, ui.Label2);
-    if (!(from > 0 && to <= 1 && from <= to)) throw ECode(SCurvesBadRange);
+    if (!(from > 0 && to <= 1 && from <= to)) throw ECode(TrFormat("TErrorCurvesWnd", SCurvesBadRange));
     values = LogGrid(from, to, ui.PointsSpinBox->value());
   }
   TErrorRateLimits limits;
@@ -398,7 +399,8 @@ void TErrorCurvesWnd::ThreadProgress(int job, int index, const TErrorRatePoint& 
     fraction = std::max(fraction, static_cast<double>(sofar.WordErrors) / static_cast<double>(Limits.MaxWordErrors));
   const double done = (PointsDone + std::min(1.0, fraction)) / std::max(PointsTotal, 1);
   ui.ProgressBar->setValue(static_cast<int>(std::trunc(done * 100)));
-  QString text = QString::fromStdString(Format(SCurvesPointStatus, PointsDone + 1, PointsTotal, NumberText(p).toUtf8().constData(),
+  QString text = QString::fromStdString(Format(TrFormat("TErrorCurvesWnd", SCurvesPointStatus).c_str(), PointsDone + 1,
+                                               PointsTotal, NumberText(p).toUtf8().constData(),
                                                NumberText(1 / p).toUtf8().constData(), static_cast<long long>(sofar.Words),
                                                static_cast<long long>(sofar.WordErrors)));
   if (static_cast<size_t>(index) < work.EbN0.size())
@@ -420,7 +422,7 @@ void TErrorCurvesWnd::ThreadTable(int job, const TWeightTable& table) {
 }
 
 void TErrorCurvesWnd::ThreadError(const std::string& message) {
-  MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromStdString(message));
+  MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromStdString(message));
 }
 
 // Each shown code's coding gain at BER 10^-5 against uncoded BPSK: from its closed form when it has
@@ -441,15 +443,15 @@ QString TErrorCurvesWnd::GainText() const {
       at = CrossingDb(points, GainTarget);
     }
     parts << QStringLiteral("%1: %2").arg(QString::fromStdString(entry->Code->GetFullName()),
-                                         at ? tr("%1 дБ").arg(Russian().toString(*uncoded - *at, 'f', 2)) : tr("не достигнут"));
+                                         at ? tr("%1 дБ").arg(WindowLocale().toString(*uncoded - *at, 'f', 2)) : tr("не достигнут"));
   }
   return parts.isEmpty() ? QString() : tr("Выигрыш кодирования при BER 10⁻⁵: %1").arg(parts.join(QStringLiteral("; ")));
 }
 
 void TErrorCurvesWnd::ThreadTerminate() {
   QString text = PointsTotal == 0 ? tr("Таблицы весов ошибок подсчитаны")
-                                  : QString::fromStdString(PointsDone == PointsTotal ? Format(SCurvesDone, PointsDone)
-                                                                                      : Format(SCurvesStopped, PointsDone, PointsTotal));
+                                  : QString::fromStdString(PointsDone == PointsTotal ? Format(TrFormat("TErrorCurvesWnd", SCurvesDone).c_str(), PointsDone)
+                                                                                      : Format(TrFormat("TErrorCurvesWnd", SCurvesStopped).c_str(), PointsDone, PointsTotal));
   if (EbN0Axis() && PointsDone == PointsTotal) {
     const QString gain = GainText();
     if (!gain.isEmpty()) text += QStringLiteral(". ") + gain;
@@ -469,7 +471,7 @@ void TErrorCurvesWnd::SavePlotButtonClick() {
   try {
     SavePlot(Plot, SavePlotDialog.FileName);
   } catch (const std::exception& error) {
-    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+    MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromUtf8(error.what()));
   }
 }
 
@@ -478,7 +480,7 @@ void TErrorCurvesWnd::SaveTableButtonClick() {
   try {
     WriteTable(SaveTableDialog.FileName);
   } catch (const std::exception& error) {
-    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+    MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromUtf8(error.what()));
   }
 }
 

@@ -21,17 +21,17 @@
 #include "ui_ErrorCurvesFrm.h"
 
 // Localisable texts of the module.
-inline constexpr const char* SCurvesBadNumber = "Неверное значение поля \"%s\": %s";
+inline constexpr const char* SCurvesBadNumber = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Неверное значение поля \"%s\": %s");
 inline constexpr const char* SCurvesBadRange =
-    "Вероятности ошибки должны лежать в (0, 1], и первая не больше второй";
-inline constexpr const char* SCurvesPointStatus = "Точка %d из %d: p = %s (уровень шума %s), слов %lld, ошибок в словах %lld";
-inline constexpr const char* SCurvesDone = "Готово, точек: %d";
-inline constexpr const char* SCurvesStopped = "Остановлено, точек: %d из %d";
-inline constexpr const char* SCurvesSavePlotTitle = "Сохранить рисунок";
-inline constexpr const char* SCurvesPlotFilter = "Рисунок PNG (*.png)|*.png|Рисунок SVG (*.svg)|*.svg";
-inline constexpr const char* SCurvesSaveTableTitle = "Сохранить таблицу";
-inline constexpr const char* SCurvesTableFilter = "Таблица CSV (*.csv)|*.csv";
-inline constexpr const char* SCurvesWriteError = "Не удалось записать файл \"%s\"";
+    QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Вероятности ошибки должны лежать в (0, 1], и первая не больше второй");
+inline constexpr const char* SCurvesPointStatus = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Точка %d из %d: p = %s (уровень шума %s), слов %lld, ошибок в словах %lld");
+inline constexpr const char* SCurvesDone = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Готово, точек: %d");
+inline constexpr const char* SCurvesStopped = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Остановлено, точек: %d из %d");
+inline constexpr const char* SCurvesSavePlotTitle = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Сохранить рисунок");
+inline constexpr const char* SCurvesPlotFilter = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Рисунок PNG (*.png)|*.png|Рисунок SVG (*.svg)|*.svg");
+inline constexpr const char* SCurvesSaveTableTitle = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Сохранить таблицу");
+inline constexpr const char* SCurvesTableFilter = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Таблица CSV (*.csv)|*.csv");
+inline constexpr const char* SCurvesWriteError = QT_TRANSLATE_NOOP("TErrorCurvesWnd", "Не удалось записать файл \"%s\"");
 
 // One code of the window's list: its own copy of the code, its curve and whether it is drawn.
 struct TCurveEntry {

@@ -16,8 +16,13 @@
 
 #include "platform/Streams.h"
 #include "platform/SysUtils.h"
+#include "platform/Translation.h"
 
 namespace {
+
+// Through the core's translator, which tessarin-cli fills without the toolkit's catalogue.
+std::string TrPlot(const char* text) { return TranslateText("ErrorPlot", text); }
+QString TrPlotText(const char* text) { return QString::fromStdString(TrPlot(text)); }
 
 // Decades shown at most below the top of the BER axis.
 constexpr int MaxDecades = 16;
@@ -247,8 +252,8 @@ bool HasAnalytic(const TErrorPlot& plot) {
 QStringList LegendLabels(const TErrorPlot& plot) {
   QStringList labels;
   for (const TErrorRateCurve& curve : plot.Curves) labels << QString::fromStdString(curve.Label);
-  labels << QString::fromUtf8(plot.EbN0Axis ? SPlotUncodedBpsk : SPlotUncoded);
-  if (HasAnalytic(plot)) labels << QString::fromUtf8(SPlotAnalytic);
+  labels << TrPlotText(plot.EbN0Axis ? SPlotUncodedBpsk : SPlotUncoded);
+  if (HasAnalytic(plot)) labels << TrPlotText(SPlotAnalytic);
   return labels;
 }
 
@@ -309,12 +314,12 @@ void TErrorPlot::Draw(QPainter& painter, const QRectF& area) const {
 
   painter.setPen(Qt::black);
   painter.drawText(QRectF(axes.Frame.left(), axes.Frame.bottom() + fontPixels * 2, axes.Frame.width(), fontPixels * 1.6),
-                   Qt::AlignCenter, QString::fromUtf8(EbN0Axis ? SPlotAxisEbN0 : SPlotAxisP));
+                   Qt::AlignCenter, TrPlotText(EbN0Axis ? SPlotAxisEbN0 : SPlotAxisP));
   painter.save();
   painter.translate(area.left() + fontPixels * 1.2, axes.Frame.center().y());
   painter.rotate(-90);
   painter.drawText(QRectF(-axes.Frame.height() / 2, -fontPixels, axes.Frame.height(), fontPixels * 2), Qt::AlignCenter,
-                   QString::fromUtf8(SPlotAxisBer));
+                   TrPlotText(SPlotAxisBer));
   painter.restore();
 
   painter.setClipRect(axes.Frame);
@@ -359,7 +364,7 @@ QByteArray RenderPlot(const TErrorPlot& plot, const QString& fileName, QSize siz
     svg.setOutputDevice(&buffer);
     svg.setSize(size);
     svg.setViewBox(QRect(QPoint(0, 0), size));
-    svg.setTitle(QString::fromUtf8(SPlotAxisBer));
+    svg.setTitle(TrPlotText(SPlotAxisBer));
     QPainter painter;
     written = painter.begin(&svg);
     if (written) {
@@ -374,12 +379,12 @@ QByteArray RenderPlot(const TErrorPlot& plot, const QString& fileName, QSize siz
     painter.end();
     written = image.save(&buffer, "PNG");
   }
-  if (!written) throw std::runtime_error(Format(SPlotWriteError, shown.constData()));
+  if (!written) throw std::runtime_error(Format(TrPlot(SPlotWriteError).c_str(), shown.constData()));
   return bytes;
 }
 
 void SavePlot(const TErrorPlot& plot, const QString& fileName, QSize size) {
-  if (!IsPlotFileName(fileName)) throw std::runtime_error(Format(SPlotBadFormat, fileName.toUtf8().constData()));
+  if (!IsPlotFileName(fileName)) throw std::runtime_error(Format(TrPlot(SPlotBadFormat).c_str(), fileName.toUtf8().constData()));
   const QByteArray bytes = RenderPlot(plot, fileName, size);
   // Checked, written under a temporary name and renamed when complete; errors name the cause.
   SaveFileReplacing(QFile::encodeName(fileName).toStdString(), bytes.constData(), bytes.size());

@@ -18,14 +18,14 @@
 class QPainter;
 
 // Localisable texts of the module.
-inline constexpr const char* SPlotAxisP = "Вероятность ошибки в канале p";
-inline constexpr const char* SPlotAxisBer = "Вероятность ошибки на бит после декодирования";
-inline constexpr const char* SPlotUncoded = "Без кодирования (BER = p)";
-inline constexpr const char* SPlotAxisEbN0 = "Eb/N0, дБ";
-inline constexpr const char* SPlotUncodedBpsk = "Без кодирования (BPSK)";
-inline constexpr const char* SPlotAnalytic = "Расчётная кривая (по таблице весов ошибок)";
-inline constexpr const char* SPlotBadFormat = "Рисунок сохраняется только в файлы PNG и SVG: \"%s\"";
-inline constexpr const char* SPlotWriteError = "Не удалось записать рисунок \"%s\"";
+inline constexpr const char* SPlotAxisP = QT_TRANSLATE_NOOP("ErrorPlot", "Вероятность ошибки в канале p");
+inline constexpr const char* SPlotAxisBer = QT_TRANSLATE_NOOP("ErrorPlot", "Вероятность ошибки на бит после декодирования");
+inline constexpr const char* SPlotUncoded = QT_TRANSLATE_NOOP("ErrorPlot", "Без кодирования (BER = p)");
+inline constexpr const char* SPlotAxisEbN0 = QT_TRANSLATE_NOOP("ErrorPlot", "Eb/N0, дБ");
+inline constexpr const char* SPlotUncodedBpsk = QT_TRANSLATE_NOOP("ErrorPlot", "Без кодирования (BPSK)");
+inline constexpr const char* SPlotAnalytic = QT_TRANSLATE_NOOP("ErrorPlot", "Расчётная кривая (по таблице весов ошибок)");
+inline constexpr const char* SPlotBadFormat = QT_TRANSLATE_NOOP("ErrorPlot", "Рисунок сохраняется только в файлы PNG и SVG: \"%s\"");
+inline constexpr const char* SPlotWriteError = QT_TRANSLATE_NOOP("ErrorPlot", "Не удалось записать рисунок \"%s\"");
 
 struct TErrorPlot {
   std::vector<TErrorRateCurve> Curves;

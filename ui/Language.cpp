@@ -40,21 +40,14 @@ QString FindCatalogue(const QString& name, const QString& programDir, const QStr
 
 }  // namespace
 
-std::optional<TLanguage> LanguageFromCode(const QString& code) {
-  const QString language = code.section(QLatin1Char('_'), 0, 0).section(QLatin1Char('.'), 0, 0).toLower();
-  if (language == QLatin1String("en")) return TLanguage::English;
-  if (language == QLatin1String("ru")) return TLanguage::Russian;
-  return std::nullopt;
-}
+std::optional<TLanguage> LanguageFromCode(const QString& code) { return TextLanguageFromCode(code.toStdString()); }
 
 QString LanguageCode(TLanguage language) {
   return language == TLanguage::English ? QStringLiteral("en") : QStringLiteral("ru");
 }
 
 TLanguage ChooseLanguage(const QString& environmentCode, const QString& savedCode, const QLocale& locale) {
-  if (auto chosen = LanguageFromCode(environmentCode)) return *chosen;
-  if (auto chosen = LanguageFromCode(savedCode)) return *chosen;
-  return locale.language() == QLocale::English ? TLanguage::English : TLanguage::Russian;
+  return ChooseTextLanguage(environmentCode.toStdString(), savedCode.toStdString(), locale.name().toStdString());
 }
 
 TLanguage StartupLanguage(const QSettings& settings) {
@@ -99,3 +92,8 @@ bool InstallLanguage(TLanguage language, const QString& programDir, const QStrin
 }
 
 TLanguage InstalledLanguage() { return CurrentLanguage; }
+
+QLocale WindowLocale() {
+  return CurrentLanguage == TLanguage::English ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                               : QLocale(QLocale::Russian, QLocale::Russia);
+}

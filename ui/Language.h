@@ -8,9 +8,11 @@
 #include <QLocale>
 #include <QString>
 
+#include "platform/Translation.h"
+
 class QSettings;
 
-enum class TLanguage { Russian, English };
+using TLanguage = TTextLanguage;
 
 // The language named by a code ("en", "ru", any case, a region allowed: "en_GB"); none for an
 // empty or unknown code.
@@ -38,3 +40,6 @@ QString HelpFileNameFor(TLanguage language);
 bool InstallLanguage(TLanguage language, const QString& programDir, const QString& dataDir);
 // The language installed last (Russian before any).
 TLanguage InstalledLanguage();
+// The numbers of the windows follow the installed language: a decimal comma in Russian, a point
+// in English.
+QLocale WindowLocale();

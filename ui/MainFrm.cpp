@@ -1,11 +1,13 @@
 #include "ui/MainFrm.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMenu>
 
 #include "demos/AnalisFrm.h"
 #include "demos/ImageDemoFrm.h"
@@ -17,6 +19,7 @@
 #include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/InterleaveConfigFrm.h"
+#include "ui/Language.h"
 #include "ui/MiscUtils.h"
 #include "ui/PicturePreview.h"
 #include "ui/RMConfigFrm.h"
@@ -51,10 +54,10 @@ public:
     if (acceptMode() == AcceptSave && !name.isEmpty() && !info.isDir()) {
       const QByteArray shown = QDir::toNativeSeparators(name).toUtf8();
       if (info.exists() && FOverwritePrompt &&
-          !Ask(QMessageBox::Warning, Format(SOverwritePrompt, shown.constData())))
+          !Ask(QMessageBox::Warning, Format(TrFormat("TMainWnd", SOverwritePrompt).c_str(), shown.constData())))
         return;
       if (!info.exists() && FCreatePrompt &&
-          !Ask(QMessageBox::Question, Format(SCreatePrompt, shown.constData())))
+          !Ask(QMessageBox::Question, Format(TrFormat("TMainWnd", SCreatePrompt).c_str(), shown.constData())))
         return;
     }
     QFileDialog::accept();
@@ -119,6 +122,7 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
   ui.CodeParamsButton->installEventFilter(this);
   ui.CodeComboBox->installEventFilter(this);
   SetupDialogs();
+  SetupLanguageMenu();
 
   Bind(ui.CodeAnalis, &TMainWnd::CodeAnalisExecute);
   Bind(ui.ExitAction, &TMainWnd::ExitActionExecute);
@@ -140,29 +144,29 @@ TMainWnd::TMainWnd(QWidget* parent) : QMainWindow(parent) {
 TMainWnd::~TMainWnd() { FormDestroy(); }
 
 void TMainWnd::SetupDialogs() {
-  OpenSourceFile.Title = QString::fromUtf8(SOpenSourceTitle);
-  OpenSourceFile.Filter = QString::fromUtf8(SOpenSourceFilter);
+  OpenSourceFile.Title = tr(SOpenSourceTitle);
+  OpenSourceFile.Filter = tr(SOpenSourceFilter);
   OpenSourceFile.ReadOnly = true;
   OpenSourceFile.FileMustExist = true;
 
   SaveEncodeFile.Kind = TFileDialog::Save;
-  SaveEncodeFile.Title = QString::fromUtf8(SSaveEncodeTitle);
-  SaveEncodeFile.Filter = QString::fromUtf8(SEncodedFilter);
+  SaveEncodeFile.Title = tr(SSaveEncodeTitle);
+  SaveEncodeFile.Filter = tr(SEncodedFilter);
   SaveEncodeFile.DefaultExt = QString::fromUtf8(SEncodedExt);
   SaveEncodeFile.OptionCaption = QCoreApplication::translate("TMainWnd", SChecksumOption);
   SaveEncodeFile.OptionChecked = Settings().value(QString::fromUtf8(SChecksumSetting), false).toBool();
 
-  OpenEncodedFile.Title = QString::fromUtf8(SOpenEncodedTitle);
-  OpenEncodedFile.Filter = QString::fromUtf8(SOpenEncodedFilter);
+  OpenEncodedFile.Title = tr(SOpenEncodedTitle);
+  OpenEncodedFile.Filter = tr(SOpenEncodedFilter);
   OpenEncodedFile.ReadOnly = true;
   OpenEncodedFile.FileMustExist = true;
 
   DecodedFileSaveDialog.Kind = TFileDialog::Save;
-  DecodedFileSaveDialog.Title = QString::fromUtf8(SDecodedSaveTitle);
+  DecodedFileSaveDialog.Title = tr(SDecodedSaveTitle);
   DecodedFileSaveDialog.OverwritePrompt = true;
   DecodedFileSaveDialog.CreatePrompt = true;
 
-  OpenPictureDialog.Title = QString::fromUtf8(SOpenPictureTitle);
+  OpenPictureDialog.Title = tr(SOpenPictureTitle);
   OpenPictureDialog.Filter = QString::fromUtf8(SOpenPictureFilter);
   OpenPictureDialog.PicturePreview = true;
 }
@@ -213,7 +217,7 @@ void TMainWnd::CodeComboBoxSelect() {
   try {
     SelectCode();
   } catch (const ECode& error) {
-    MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SCodeCreateError),
+    MessageBox(this, QMessageBox::Critical, tr(SCodeCreateError),
                QString::fromStdString(error.Message()));
   }
 }
@@ -244,7 +248,7 @@ void TMainWnd::SelectCode() {
 
 std::unique_ptr<TCode> TMainWnd::CreateCode(const std::string& name) {
   const TClassInfo* cls = GetClass(name);
-  if (cls == nullptr || !cls->Create) throw ECode(Format(SClassNotRegistered, name.c_str()));
+  if (cls == nullptr || !cls->Create) throw ECode(Format(TrFormat("TMainWnd", SClassNotRegistered).c_str(), name.c_str()));
   std::unique_ptr<TComponent> created(cls->Create(&Components));
   if (dynamic_cast<TCode*>(created.get()) == nullptr) throw EInvalidCast();
   return std::unique_ptr<TCode>(static_cast<TCode*>(created.release()));
@@ -330,6 +334,32 @@ void TMainWnd::DecodeStepsActionExecute() {
 
 void TMainWnd::HelpActionExecute() { ShowHelpContents(this); }
 
+void TMainWnd::SetupLanguageMenu() {
+  LanguageMenu = ui.HelpMenu->addMenu(tr(SLanguageMenu));
+  LanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+  auto* group = new QActionGroup(LanguageMenu);
+  const std::pair<TLanguage, QString> languages[] = {{TLanguage::Russian, QStringLiteral("&Русский")},
+                                                     {TLanguage::English, QStringLiteral("&English")}};
+  for (const auto& [language, caption] : languages) {
+    QAction* action = LanguageMenu->addAction(caption);
+    action->setCheckable(true);
+    action->setChecked(language == InstalledLanguage());
+    action->setData(LanguageCode(language));
+    group->addAction(action);
+  }
+  connect(group, &QActionGroup::triggered, this,
+          [this](QAction* action) { Guarded([this, action] { LanguageActionExecute(action); }); });
+}
+
+void TMainWnd::LanguageActionExecute(QAction* action) {
+  const std::optional<TLanguage> language = LanguageFromCode(action->data().toString());
+  if (!language) return;
+  QSettings settings = Settings();
+  SaveLanguage(settings, *language);
+  if (*language != InstalledLanguage())
+    MessageBox(this, QMessageBox::Information, windowTitle(), tr(SLanguageRestart));
+}
+
 void TMainWnd::ExitActionExecute() { close(); }
 
 void TMainWnd::Button1Click() {
@@ -343,7 +373,7 @@ void TMainWnd::CodeWordActionExecute() {
 
 void TMainWnd::ApplicationEvents1Exception(const std::exception& error) {
   OutputDebugString(error.what());
-  MessageBox(this, QMessageBox::Critical, QString::fromUtf8(SApplicationError), QString::fromUtf8(error.what()));
+  MessageBox(this, QMessageBox::Critical, QCoreApplication::translate("MiscUtils", SApplicationError), QString::fromUtf8(error.what()));
 }
 
 bool TMainWnd::eventFilter(QObject* watched, QEvent* event) {

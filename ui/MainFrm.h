@@ -16,18 +16,18 @@
 #include "ui_MainFrm.h"
 
 // Localisable texts of the module.
-inline constexpr const char* SCodeCreateError = "Ошибка при создании кода";
-inline constexpr const char* SClassNotRegistered = "Класс \"%s\" не зарегистрирован в системе";
-inline constexpr const char* SOpenSourceTitle = "Укажите файл для кодирования...";
-inline constexpr const char* SOpenSourceFilter = "Все файлы|*.*";
-inline constexpr const char* SSaveEncodeTitle = "Укажите имя закодированного файла...";
-inline constexpr const char* SEncodedFilter = "Закодированные файлы (*.enc)|*.enc";
+inline constexpr const char* SCodeCreateError = QT_TRANSLATE_NOOP("TMainWnd", "Ошибка при создании кода");
+inline constexpr const char* SClassNotRegistered = QT_TRANSLATE_NOOP("TMainWnd", "Класс \"%s\" не зарегистрирован в системе");
+inline constexpr const char* SOpenSourceTitle = QT_TRANSLATE_NOOP("TMainWnd", "Укажите файл для кодирования...");
+inline constexpr const char* SOpenSourceFilter = QT_TRANSLATE_NOOP("TMainWnd", "Все файлы|*.*");
+inline constexpr const char* SSaveEncodeTitle = QT_TRANSLATE_NOOP("TMainWnd", "Укажите имя закодированного файла...");
+inline constexpr const char* SEncodedFilter = QT_TRANSLATE_NOOP("TMainWnd", "Закодированные файлы (*.enc)|*.enc");
 inline constexpr const char* SEncodedExt = "enc";
-inline constexpr const char* SOpenEncodedTitle = "Выберите файл для декодирования...";
+inline constexpr const char* SOpenEncodedTitle = QT_TRANSLATE_NOOP("TMainWnd", "Выберите файл для декодирования...");
 inline constexpr const char* SOpenEncodedFilter =
-    "Закодированные файлы (*.enc)|*.enc|Все файлы (*.*)|*.*";
-inline constexpr const char* SDecodedSaveTitle = "Введите имя декодированного файла...";
-inline constexpr const char* SOpenPictureTitle = "Выберите файл с изображением";
+    QT_TRANSLATE_NOOP("TMainWnd", "Закодированные файлы (*.enc)|*.enc|Все файлы (*.*)|*.*");
+inline constexpr const char* SDecodedSaveTitle = QT_TRANSLATE_NOOP("TMainWnd", "Введите имя декодированного файла...");
+inline constexpr const char* SOpenPictureTitle = QT_TRANSLATE_NOOP("TMainWnd", "Выберите файл с изображением");
 inline constexpr const char* SOpenPictureFilter =
     "All (*.jpg;*.jpeg;*.bmp;*.png)|*.jpg;*.jpeg;*.bmp;*.png|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|"
     "Bitmaps (*.bmp)|*.bmp|PNG Image File (*.png)|*.png";
@@ -35,8 +35,12 @@ inline constexpr const char* SOpenPictureFilter =
 inline constexpr const char* SChecksumOption = QT_TRANSLATE_NOOP("TMainWnd", "&Контрольная сумма");
 inline constexpr const char* SChecksumSetting = "Encode/Checksum";
 // The questions of the save dialogs.
-inline constexpr const char* SOverwritePrompt = "Файл \"%s\" уже существует.\nЗаменить его?";
-inline constexpr const char* SCreatePrompt = "Файл \"%s\" не существует.\nСоздать его?";
+inline constexpr const char* SOverwritePrompt = QT_TRANSLATE_NOOP("TMainWnd", "Файл \"%s\" уже существует.\nЗаменить его?");
+inline constexpr const char* SCreatePrompt = QT_TRANSLATE_NOOP("TMainWnd", "Файл \"%s\" не существует.\nСоздать его?");
+// The language menu; the languages are named in their own language, so they are not translated.
+inline constexpr const char* SLanguageMenu = QT_TRANSLATE_NOOP("TMainWnd", "&Язык / Language");
+inline constexpr const char* SLanguageRestart =
+    QT_TRANSLATE_NOOP("TMainWnd", "Окна будут на выбранном языке при следующем запуске программы.");
 
 // The name filters of a filter text of description and pattern pairs separated by "|"; "*.*"
 // stands for every file, also those without an extension.
@@ -92,6 +96,8 @@ public:
   // Shows the step-by-step window (created on first use) with a copy of the current code.
   void DecodeStepsActionExecute();
   void HelpActionExecute();
+  // Saves the language chosen in the menu; it takes effect at the next start.
+  void LanguageActionExecute(QAction* action);
   void ExitActionExecute();
   void Button1Click();
   // The menu's way to Button1Click; its check mark follows the code word window.
@@ -106,6 +112,7 @@ public:
   TCodeWordWnd* CodeWordWnd = nullptr;  // owned as a child window; hidden until shown from the menu
   TDecodeStepsWnd* DecodeStepsWnd = nullptr;  // owned as a child window, made on first use
   TFileDialog OpenSourceFile, SaveEncodeFile, OpenEncodedFile, DecodedFileSaveDialog, OpenPictureDialog;
+  QMenu* LanguageMenu = nullptr;  // in the help menu: "Русский", "English", the one to start with checked
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,6 +127,7 @@ private:
   void ReplaceCode(std::unique_ptr<TCode> code);
   void Bind(QAction* action, void (TMainWnd::*handler)());
   void SetupDialogs();
+  void SetupLanguageMenu();
   // Rebinds the windows to the current code after its parameter dialog.
   void ParamsChanged();
   void PlaceCodeWordWnd();

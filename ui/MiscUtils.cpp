@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include "coding/Channel.h"
+#include "codes/Messages.h"
 #include "platform/Threads.h"
 
 QString SpeedToText(double speed) {
@@ -21,6 +22,10 @@ QString SpeedToText(double speed) {
 }
 
 QString SecondsToText(int64_t seconds) { return QString::number(seconds); }
+
+std::string TrFormat(const char* context, const char* text) {
+  return QCoreApplication::translate(context, text).toStdString();
+}
 
 QString SizeToText(int64_t size) { return QString::number(size) + QCoreApplication::translate("MiscUtils", SBytes); }
 
@@ -113,7 +118,9 @@ TMessageBoxFunc MessageBoxHook;
 }  // namespace
 
 QMessageBox::StandardButton MessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
-                                       const QString& text, QMessageBox::StandardButtons buttons) {
+                                       const QString& message, QMessageBox::StandardButtons buttons) {
+  // The core's errors arrive in the program's own language.
+  const QString text = QString::fromStdString(TranslateCoreMessage(message.toStdString()));
   if (MessageBoxHook) return MessageBoxHook(owner, icon, caption, text, buttons);
   QMessageBox box(icon, caption, text, buttons, owner);
   return static_cast<QMessageBox::StandardButton>(box.exec());

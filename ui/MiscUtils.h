@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QFont>
 #include <QMessageBox>
@@ -23,6 +24,9 @@ class QWidget;
 inline constexpr const char* SBytesPerSec = QT_TRANSLATE_NOOP("MiscUtils", " bytes/sec");
 inline constexpr const char* SBytes = QT_TRANSLATE_NOOP("MiscUtils", " bytes");
 inline constexpr const char* SApplicationError = QT_TRANSLATE_NOOP("MiscUtils", "Application Error");
+
+// A localisable text of the windows in the installed language, as UTF-8 for a printf-style format.
+std::string TrFormat(const char* context, const char* text);
 
 // The number truncated toward zero, followed by " bytes/sec".
 QString SpeedToText(double speed);
@@ -61,8 +65,8 @@ std::unique_ptr<QSettings> ProgramSettings();
 // The program's look of the controls that the forms share (group boxes).
 QString FormStyleSheet();
 
-// A message box owned by the owner window; returns the button pressed. Tests replace the box
-// through SetMessageBoxHook.
+// A message box owned by the owner window; returns the button pressed. A message of the core is
+// shown in the installed language. Tests replace the box through SetMessageBoxHook.
 using TMessageBoxFunc = std::function<QMessageBox::StandardButton(
     QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text,
     QMessageBox::StandardButtons buttons)>;

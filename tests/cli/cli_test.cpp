@@ -156,6 +156,47 @@ TEST_F(CliTest, ListsAndDescribesCodes) {
   EXPECT_EQ(describe.Out, "БЧХ(5, 15)\nn = 15\nk = 5\nt = 3\n");
 }
 
+// Code names, descriptions and the core's messages follow the windows' language rules; the tool's
+// own messages stay English. The environment is set whole, so the caller's own never leaks in.
+TEST_F(CliTest, CodeTextsFollowTheChosenLanguage) {
+  fs::create_directories(dir / "config" / "Tessarin");
+  std::ofstream(dir / "config" / "Tessarin" / "Tessarin.conf") << "[General]\nLanguage=en\n";
+  const std::string clean = "env -u TESSARIN_LANG -u LC_ALL -u LC_MESSAGES -u LANG XDG_CONFIG_HOME=" + File("none") + " ";
+  const std::string saved = "env -u TESSARIN_LANG -u LC_ALL -u LC_MESSAGES XDG_CONFIG_HOME=" + File("config") + " ";
+  struct TCase {
+    std::string Environment;
+    bool English;
+  };
+  const TCase cases[] = {
+      {clean, false},
+      {clean + "LANG=en_US.UTF-8", true},
+      {clean + "LANG=ru_RU.UTF-8", false},
+      {clean + "LANG=de_DE.UTF-8", false},
+      {clean + "LANG=en_US.UTF-8 LC_MESSAGES=ru_RU.UTF-8", false},
+      {clean + "LANG=ru_RU.UTF-8 LC_ALL=en_GB.UTF-8", true},
+      {clean + "LANG=en_US.UTF-8 TESSARIN_LANG=ru", false},
+      {clean + "LANG=ru_RU.UTF-8 TESSARIN_LANG=en", true},
+      {saved + "LANG=ru_RU.UTF-8", true},
+      {saved + "LANG=en_US.UTF-8 TESSARIN_LANG=ru", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Environment);
+    const auto describe = RunProgram(c.Environment + " " + TESSARIN_CLI, "describe rm --m 4 --r 1");
+    EXPECT_EQ(describe.Status, 0);
+    EXPECT_EQ(describe.Out, c.English ? "Reed-Muller code (1, 4)\nn = 16\nk = 5\nt = 3\nm = 4\nr = 1\n"
+                                      : "Код Рида-Маллера (1, 4)\nn = 16\nk = 5\nt = 3\nm = 4\nr = 1\n");
+    const auto refused = RunProgram(c.Environment + " " + TESSARIN_CLI, "describe bch --t 8");
+    EXPECT_EQ(refused.Err, c.English ? "tessarin-cli: Invalid value of parameter t = 8 (2*t > 14)\n"
+                                     : "tessarin-cli: Неверное значение параметра t = 8 (2*t > 14)\n");
+  }
+  const std::string english = clean + "TESSARIN_LANG=en " + TESSARIN_CLI;
+  EXPECT_EQ(RunProgram(english, "codes").Out.rfind("0\tTBCHCode\tBCH\n", 0), 0u);
+  const auto missing = RunProgram(english, "decode " + File("missing.enc") + " " + File("out.bin"));
+  EXPECT_NE(missing.Err.find("Cannot open file"), std::string::npos) << missing.Err;
+  // The interleaved code's description names its inner code in the same language.
+  EXPECT_NE(RunProgram(english, "describe bch15 --interleave 4").Out.find("Inner code: BCH(5, 15)"), std::string::npos);
+}
+
 TEST_F(CliTest, EncodesAndDecodesFilesOfManySizes) {
   for (size_t size : {0u, 1u, 1000u, 123457u}) {
     SCOPED_TRACE(size);

@@ -2,6 +2,7 @@
 // catalogue (no Russian letter may be left) and with Russian (the texts of a program that never
 // loaded a catalogue).
 #include "UiTestSupport.h"
+#include "TestSupport.h"
 
 #include <memory>
 #include <vector>
@@ -11,22 +12,32 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QtTest>
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "codes/Messages.h"
+#include "demos/AnalisFrm.h"
 #include "demos/ImageDemoFrm.h"
 #include "ui/BCHConfigFrm.h"
 #include "ui/CodeWordFrm.h"
+#include "ui/CodecFrm.h"
+#include "ui/DecodeStepsFrm.h"
+#include "ui/ErrorCurvesFrm.h"
 #include "ui/HelpFrm.h"
 #include "ui/InterleaveConfigFrm.h"
 #include "ui/Language.h"
+#include "ui/MainFrm.h"
 #include "ui/RMConfigFrm.h"
 
 namespace {
@@ -57,20 +68,134 @@ QStringList VisibleTexts(QWidget& window) {
     if (auto* combo = qobject_cast<QComboBox*>(widget))
       for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
     if (auto* tree = qobject_cast<QTreeWidget*>(widget)) AddTreeTexts(tree->invisibleRootItem(), texts);
+    if (auto* table = qobject_cast<QTableWidget*>(widget)) {
+      for (int column = 0; column < table->columnCount(); ++column)
+        if (QTableWidgetItem* item = table->horizontalHeaderItem(column)) texts << item->text();
+      for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+          if (QTableWidgetItem* item = table->item(row, column)) texts << item->text() << item->toolTip();
+    }
   }
+  // Menus open only on demand: their items count as seen.
+  for (QMenu* menu : window.findChildren<QMenu*>())
+    for (QAction* action : menu->actions()) texts << action->text() << action->toolTip();
   texts.removeAll(QString());
   return texts;
 }
 
-// The windows of the walk, each shown with a code, its texts prefixed by the window's class.
-QStringList WalkWindows(const QString& helpFile) {
+// The access keys of the window's own controls (menus keep theirs apart) that more than one
+// control takes, as "<class>: &X".
+QStringList DuplicateAccessKeys(QWidget& window) {
+  QStringList captions;
+  for (QWidget* widget : window.findChildren<QWidget*>()) {
+    if (!widget->isVisibleTo(&window)) continue;
+    if (auto* label = qobject_cast<QLabel*>(widget)) captions << label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) captions << button->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) captions << group->title();
+    if (auto* tabs = qobject_cast<QTabBar*>(widget))
+      for (int i = 0; i < tabs->count(); ++i) captions << tabs->tabText(i);
+  }
+  QStringList keys, duplicates;
+  // "&&" is a literal ampersand, "&nbsp;" an entity of a rich-text caption.
+  static const QRegularExpression accessKey(QStringLiteral("(?<!&)&(?![A-Za-z]+;)([^&\\s])"));
+  for (const QString& caption : captions) {
+    const QRegularExpressionMatch match = accessKey.match(caption);
+    if (!match.hasMatch()) continue;
+    const QString key = match.captured(1).toLower();
+    if (keys.contains(key)) duplicates << QString::fromLatin1(window.metaObject()->className()) + QStringLiteral(": &") + key;
+    keys << key;
+  }
+  return duplicates;
+}
+
+// The progress window without its job: showing it would start one.
+class TIdleCodecWnd : public TCodecWnd {
+public:
+  explicit TIdleCodecWnd(bool encoding) : TCodecWnd(nullptr, encoding) {}
+};
+
+// The texts of message boxes that the walk cannot open from a window, and one raised by the core.
+QStringList MessageTexts() {
+  TDecodeReport report;  // every line of the summary
+  report.DataSize = 100000;
+  report.Restorable = 50000;
+  report.CutWord = true;
+  report.Stats.CorrectedWords = 3;
+  report.Stats.CorrectedBits = 4;
+  report.Stats.BeyondWords = 2;
+  QStringList texts{NotFullyRestoredText(report), StoppedDecodeText(report)};
+  std::vector<TByteRange> ranges;
+  for (int64_t i = 0; i < 10; ++i) ranges.push_back({i * 65536, i * 65536 + 65535});
+  texts << DamagedBytesText(ranges);
+  TMessageBoxRecorder boxes;
+  MessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Application Error"),
+             QString::fromStdString(RaisedMessage([] { TBCHExCode(nullptr).Build(4, 8); })));
+  for (const auto& box : boxes.Boxes) texts << box.Caption << box.Text;
+  return texts;
+}
+
+// The windows of the walk, each shown with a code, its texts prefixed by the window's class;
+// access keys taken twice in a window go to `duplicateKeys`.
+QStringList WalkWindows(const QString& helpFile, QStringList* duplicateKeys = nullptr) {
   QStringList texts;
-  const auto collect = [&texts](QWidget& window) {
-    window.show();
-    QCoreApplication::processEvents();
+  const auto add = [&texts, duplicateKeys](QWidget& window) {
     for (const QString& text : VisibleTexts(window))
       texts << QString::fromLatin1(window.metaObject()->className()) + QStringLiteral(": ") + text;
+    if (duplicateKeys != nullptr) *duplicateKeys << DuplicateAccessKeys(window);
   };
+  const auto collect = [&add](QWidget& window) {
+    window.show();
+    QCoreApplication::processEvents();
+    add(window);
+  };
+  {
+    TMainWnd wnd;
+    collect(wnd);
+    // The list's other codes, each with its description.
+    for (int i = 1; i < wnd.ui.CodeComboBox->count(); ++i) {
+      wnd.ui.CodeComboBox->setCurrentIndex(i);
+      wnd.CodeComboBoxSelect();
+      texts << wnd.ui.DescriptionMemo->toPlainText();
+    }
+    wnd.close();
+  }
+  {
+    TBCHCode code(nullptr);
+    TIdleCodecWnd wnd(true);
+    wnd.SetCode(&code);
+    wnd.ResetStatistics();
+    add(wnd);
+  }
+  {
+    TBCHCode code(nullptr);
+    TErrorCurvesWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    collect(wnd);
+    wnd.close();
+  }
+  {
+    TBCHExCode code(nullptr);
+    code.Build(4, 2);
+    TDecodeStepsWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.ui.InfoEdit->setText(QStringLiteral("1011001"));
+    collect(wnd);
+    wnd.close();
+  }
+  {
+    // The exhaustive count of BCH(15, 5) ends in a moment; its table is the same every time.
+    TBCHCode code(nullptr);
+    TAnalisWnd wnd(nullptr);
+    wnd.SetCode(&code);
+    wnd.show();
+    const QString done = QCoreApplication::translate("TAnalisWnd", SAnalisDone);
+    if (QTest::qWaitFor([&] { return wnd.windowTitle().startsWith(done); }, 60000))
+      add(wnd);
+    else
+      texts << QStringLiteral("the analysis did not end");
+    wnd.close();
+  }
+  texts << MessageTexts();
   {
     TBCHExCode code(nullptr);
     code.Build(4, 2);
@@ -109,7 +234,8 @@ QStringList WalkWindows(const QString& helpFile) {
   }
   if (ShowHelpFile(helpFile, nullptr) && HelpWindow() != nullptr) {
     collect(*HelpWindow());
-    HelpWindow()->close();
+    // The next walk, maybe in the other language, makes its own.
+    delete HelpWindow();
   } else {
     texts << QStringLiteral("the help window did not open ") + helpFile;
   }
@@ -211,12 +337,25 @@ private slots:
     for (const TCase& c : cases) QCOMPARE(BurstToText(c.Bits), QString::fromUtf8(c.English));
   }
 
+  void AccessKeysAreUniquePerWindowInBothLanguages() {
+    for (TLanguage language : {TLanguage::Russian, TLanguage::English}) {
+      QVERIFY(InstallLanguage(language, CatalogueDir, CatalogueDir));
+      QStringList duplicates;
+      WalkWindows(HelpFile(language), &duplicates);
+      QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('\n'))));
+    }
+  }
+
   void EnglishWindowsShowNoRussianLetter() {
     QVERIFY(InstallLanguage(TLanguage::English, CatalogueDir, CatalogueDir));
-    const QStringList texts = WalkWindows(HelpFile(TLanguage::English));
+    QStringList texts = WalkWindows(HelpFile(TLanguage::English));
+    // The language menu names Russian in Russian (its item and the item's tool tip).
+    QVERIFY(texts.removeAll(QStringLiteral("TMainWnd: &Русский")) == 1);
+    QVERIFY(texts.removeAll(QStringLiteral("TMainWnd: Русский")) == 1);
     const QStringList left = texts.filter(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char('\n'))));
     QVERIFY(texts.contains(QStringLiteral("TInterleaveConfigForm: Interleaving &depth:")));
+    QVERIFY(texts.contains(QStringLiteral("Invalid value of parameter t = 8 (2*t > 14)")));
   }
 
   // Russian after English shows what a program that never loaded a catalogue shows.
@@ -224,10 +363,20 @@ private slots:
     const QStringList before = WalkWindows(HelpFile(TLanguage::Russian));
     QVERIFY(before.contains(QStringLiteral("TInterleaveConfigForm: &Глубина перемежения:")));
     QVERIFY(before.contains(QStringLiteral("TBCHConfigForm: Настройка параметров БЧХ-кода...")));
+    QVERIFY(before.contains(QStringLiteral("TMainWnd: Код:")));
+    QVERIFY(before.contains(QStringLiteral("TAnalisWnd: Анализ кода завершен — точный подсчёт")));
+    QVERIFY(before.contains(QStringLiteral("Неверное значение параметра t = 8 (2*t > 14)")));
     QVERIFY(InstallLanguage(TLanguage::English, CatalogueDir, CatalogueDir));
     QVERIFY(WalkWindows(HelpFile(TLanguage::English)) != before);
     QVERIFY(InstallLanguage(TLanguage::Russian, CatalogueDir, CatalogueDir));
-    QCOMPARE(WalkWindows(HelpFile(TLanguage::Russian)), before);
+    const QStringList after = WalkWindows(HelpFile(TLanguage::Russian));
+    QStringList changed;
+    for (const QString& text : before)
+      if (!after.contains(text)) changed << QStringLiteral("gone: ") + text;
+    for (const QString& text : after)
+      if (!before.contains(text)) changed << QStringLiteral("new: ") + text;
+    QVERIFY2(changed.isEmpty(), qPrintable(changed.join(QLatin1Char('\n'))));
+    QCOMPARE(after, before);
   }
 };
 
