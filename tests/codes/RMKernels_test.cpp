@@ -113,16 +113,16 @@ TEST(RMKernelsTest, NextCombinationStepVisitsEverySubsetInOrder) {
     ASSERT_EQ(NextCombinationStep(a.data(), c.l, c.high), 0);
     int visited = 1;
     for (std::vector<int32_t> previous = a;; previous = a, ++visited) {
-      for (int d = 0; d < c.l; ++d) ASSERT_TRUE(a[d] >= 1 && a[d] <= c.high && (d == 0 || a[d] > a[d - 1]));
+      for (size_t d = 0; d < a.size(); ++d) ASSERT_TRUE(a[d] >= 1 && a[d] <= c.high && (d == 0 || a[d] > a[d - 1]));
       const int changed = NextCombinationStep(a.data(), c.l, c.high);
       if (changed < 0) {
         EXPECT_EQ(a, previous);
         break;
       }
       ASSERT_LT(previous, a);
-      int first = 0;
+      size_t first = 0;
       while (previous[first] == a[first]) ++first;
-      ASSERT_EQ(changed, first);
+      ASSERT_EQ(static_cast<size_t>(changed), first);
     }
     EXPECT_EQ(visited, c.count);
   }
