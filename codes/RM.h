@@ -8,6 +8,11 @@
 // transform of the coefficients, and the check sums of a row are the XOR-folds of the word
 // over the row's variables, shared between rows with a common prefix of variables. Both
 // forms give the same words.
+//
+// This header is the code's whole interface. Its sources, by concern: RM.cpp the component and
+// its parameters, RMTables.cpp the tables and encoding, RMWordDecoders.cpp Decode (the
+// reference every faster decoder is tested against) and the 64-bit word decoder of long runs,
+// RMRunDecoders.cpp the bit-sliced run decoders; RMKernels.h the stages they all share.
 #pragma once
 
 #include <cstdint>
