@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "cli/Analyse.h"
 #include "cli/CliSupport.h"
@@ -12,6 +14,7 @@
 #include "cli/Trace.h"
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
+#include "cli/Ranks.h"
 #include "coding/Code.h"
 #include "codes/Startup.h"
 
@@ -31,6 +34,7 @@ void DescribeCode(TCode& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QuietOtherRanks();
   CheckStandardOutput();
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
@@ -45,7 +49,9 @@ int main(int argc, char** argv) {
              "2 decoded but not fully restored (words beyond correction, the encoded file cut short, or bytes the "
              "checksums found damaged); 130 or 143 stopped by Ctrl+C or SIGTERM. Without --checksum status 0 is "
              "no proof: a code that meets more errors than it can correct may decode to another code word without "
-             "noticing; a checked file catches that.");
+             "noticing; a checked file catches that.\n"
+             "Under mpirun, a build with MPI shares ber and analyse --samples over the ranks, with the figures of "
+             "one process; a rank that fails or dies ends the job with an error and no file.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -97,7 +103,14 @@ int main(int argc, char** argv) {
 
   StartModules();
   int status = 0;
+  std::unique_ptr<TRanks> ranks;
   try {
+    if (ber->parsed() || analyse->parsed()) {
+      ranks = std::make_unique<TRanks>();
+    } else if (LauncherSize() > 1) {
+      throw std::runtime_error("only ber and analyse --samples share their work over MPI ranks; start this "
+                               "command as one process");
+    }
     if (codes->parsed()) {
       ListCodes();
     } else if (describe->parsed()) {
@@ -113,17 +126,19 @@ int main(int argc, char** argv) {
     } else if (verify->parsed()) {
       status = RunFileJob(false, nullptr, input, "");
     } else if (analyse->parsed()) {
-      status = RunAnalyse(analyseArgs);
+      status = RunAnalyse(analyseArgs, *ranks);
     } else if (weights->parsed()) {
       status = RunWeights(weightsArgs);
     } else if (channel->parsed()) {
       status = RunChannelCommand(noiseOptions);
     } else if (ber->parsed()) {
-      status = RunBerCommand(berOptions);
+      status = RunBerCommand(berOptions, *ranks);
     } else if (trace->parsed()) {
       status = RunTrace(traceArgs);
     }
   } catch (const std::exception& e) {
+    // Every rank of a shared job ends with it, and rank 0 says why.
+    if (ranks && ranks->Shared()) ranks->AbortWithError(e.what());
     std::cerr << "tessarin-cli: " << e.what() << std::endl;
     status = 1;
   }
