@@ -144,30 +144,33 @@ TEST_F(MpiTest, CommandsThatCannotShareTheirWorkAreRefused) {
 // A run meant to last for hours, with the CSV asked for.
 constexpr const char* LongRun = "ber bch15 --p 0.001,0.01 --words 1000000000000 --errors 0 --threads 1 --csv ";
 
-// SIGTERM to mpirun (what it also does on Ctrl+C) stops every rank; rank 0 prints the counts
-// so far and the job ends with the stopped status, without the CSV.
-TEST_F(MpiTest, SigtermToMpirunStopsEveryRankAndRankZeroPrintsTheCountsSoFar) {
-  const std::string command = Command(2, std::string(LongRun) + File("x.csv")) + " >" + File("out") + " 2>" +
-                              File("err") + " </dev/null & sleep 2; kill -TERM $!; wait $!";
-  const int raw = std::system(command.c_str());
-  const std::string out = ReadText(File("out")), err = ReadText(File("err"));
-  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 143) << err;
-  EXPECT_NE(out.find("(stopped)"), std::string::npos) << out;
-  EXPECT_EQ(Lines(out).size(), 3u) << out;  // the label, the header, one stopped point: rank 0 alone
-  EXPECT_NE(err.find("stopped; no file written"), std::string::npos) << err;
-  EXPECT_FALSE(fs::exists(File("x.csv")));
+// Ctrl+C or SIGTERM to mpirun (which sends SIGTERM to every rank) stops every rank; rank 0 prints
+// the counts so far and no CSV is written. mpirun itself, signalled, exits nonzero (Open MPI: 1).
+TEST_F(MpiTest, CtrlCOrSigtermToMpirunStopsEveryRankAndRankZeroPrintsTheCountsSoFar) {
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const std::string command = Command(2, std::string(LongRun) + File("x.csv")) + " >" + File("out") + " 2>" +
+                                File("err") + " </dev/null & sleep 2; kill -" + signal + " $!; wait $!";
+    const int raw = std::system(command.c_str());
+    const std::string out = ReadText(File("out")), err = ReadText(File("err"));
+    EXPECT_NE(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << err;
+    EXPECT_NE(out.find("(stopped)"), std::string::npos) << out;
+    // The label, the header, one stopped point: rank 0 alone.
+    EXPECT_EQ(Lines(out).size(), 3u) << out;
+    EXPECT_NE(err.find("stopped; no file written"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(File("x.csv")));
+  }
 }
 
-// Rank 1 is killed after a second: the job ends with an error and writes no CSV.
-TEST_F(MpiTest, ALostRankEndsTheJobWithAnErrorAndNoCsv) {
+// Rank 1 is killed after a second: the job ends with an error, prints no figure and writes no CSV.
+TEST_F(MpiTest, ALostRankEndsTheJobWithAnErrorAndNoFigures) {
   const std::string rankCommand = "sh -c 'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then (sleep 1; kill -KILL $$) & fi; exec " +
                                   std::string(TESSARIN_CLI) + " " + LongRun + File("x.csv") + "'";
   const std::string command = std::string(MPIEXEC) + " --oversubscribe " + MPIEXEC_NUMPROC_FLAG + " 2 " + rankCommand +
                               " >" + File("out") + " 2>" + File("err") + " </dev/null";
   const int raw = std::system(command.c_str());
-  const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  EXPECT_NE(status, 0) << ReadText(File("err"));
-  EXPECT_NE(status, 143);
+  EXPECT_NE(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << ReadText(File("err"));
+  EXPECT_EQ(ReadText(File("out")), "");
   EXPECT_FALSE(fs::exists(File("x.csv")));
 }
 
