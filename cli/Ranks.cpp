@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/Streams.h"
 
@@ -54,22 +56,40 @@ TRanks::~TRanks() {
   if (FJoined) MPI_Finalize();
 }
 
+namespace {
+// A rank that reaches a sum first waits for the others, which may take a whole round: a blocking
+// call would spin on a processor that the other ranks of the node need, so it sleeps between tests.
+void WaitFor(MPI_Request& request) {
+  for (int done = 0;;) {
+    MPI_Test(&request, &done, MPI_STATUS_IGNORE);
+    if (done) return;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+}  // namespace
+
 void TRanks::SumAll(int64_t* values, size_t count) {
   if (!Shared() || count == 0) return;
   FWorking = true;
-  MPI_Allreduce(MPI_IN_PLACE, values, static_cast<int>(count), MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD);
+  MPI_Request request;
+  MPI_Iallreduce(MPI_IN_PLACE, values, static_cast<int>(count), MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD, &request);
+  WaitFor(request);
 }
 
 void TRanks::SumAll(double* values, size_t count) {
   if (!Shared() || count == 0) return;
   FWorking = true;
-  MPI_Allreduce(MPI_IN_PLACE, values, static_cast<int>(count), MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD);
+  MPI_Request request;
+  MPI_Iallreduce(MPI_IN_PLACE, values, static_cast<int>(count), MPI_DOUBLE, MPI_SUM, MPI_COMM_WORLD, &request);
+  WaitFor(request);
 }
 
 void TRanks::Barrier() {
   if (!Shared()) return;
   FWorking = true;
-  MPI_Barrier(MPI_COMM_WORLD);
+  MPI_Request request;
+  MPI_Ibarrier(MPI_COMM_WORLD, &request);
+  WaitFor(request);
 }
 
 void TRanks::AbortWithError(const std::string& message) {
