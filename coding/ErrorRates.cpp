@@ -181,6 +181,9 @@ struct TErrorRateSimulator::TChunkResult {
   int64_t BitErrors = 0, ChannelFlips = 0;
   double BitErrorSquares = 0;
   std::vector<TErrorEvent> Events;
+  // A chunk held for a round's exchange counts its word errors here and keeps only the events a
+  // word error limit can end at: a round holds many chunks, and at a high p every word errs.
+  int64_t HeldErrors = 0;
 };
 
 struct TErrorRateSimulator::TRunState {
@@ -290,7 +293,7 @@ namespace {
 // A round of a shared run lasts at least this long once it has grown: the processes meet rarely,
 // and a limit reached early in a round wastes little.
 constexpr auto SharedRoundTime = std::chrono::milliseconds(250);
-constexpr int64_t MaxRoundChunksPerThread = 1024;
+constexpr int64_t MaxRoundChunksPerThread = 256;
 }  // namespace
 
 // Rounds of chunks: each process simulates its share of a round on its threads, then all add up
@@ -367,7 +370,7 @@ bool TErrorRateSimulator::MergeRound(TRunState& state, int64_t first, int64_t la
   for (const auto& [chunk, result] : state.Pending) {
     const auto i = static_cast<size_t>(chunk - first);
     counts[CountsPerChunk * i] = result.Words;
-    counts[CountsPerChunk * i + 1] = static_cast<int64_t>(result.Events.size());
+    counts[CountsPerChunk * i + 1] = result.HeldErrors;
     counts[CountsPerChunk * i + 2] = result.BitErrors;
     counts[CountsPerChunk * i + 3] = result.ChannelFlips;
     squares[i] = result.BitErrorSquares;
@@ -416,6 +419,11 @@ void TErrorRateSimulator::Work(TWorker& worker, TRunState& state) {
         chunk = state.First + state.Offset + state.Stride * state.NextChunk++;
       }
       SimulateChunk(worker, state, chunk, result);
+      if (state.Hold) {
+        result.HeldErrors = static_cast<int64_t>(result.Events.size());
+        result.Events.resize(std::min(result.Events.size(), static_cast<size_t>(state.Limits.MaxWordErrors)));
+        result.Events.shrink_to_fit();
+      }
       std::lock_guard<std::mutex> guard(state.Lock);
       state.Pending.emplace(chunk, std::move(result));
       result = TChunkResult();
