@@ -46,16 +46,10 @@ int64_t TotalOf(TAnalysisTable& table) {
 // The counts of every rank added up into each rank's table; true when any rank was stopped.
 bool CombineRanks(TAnalysisTable& table, TRanks& ranks) {
   std::vector<TAnalysisCounts> rows = table.Snapshot();
-  std::vector<int64_t> values;
-  for (const TAnalysisCounts& row : rows) values.insert(values.end(), {row.Corrected, row.Failed, row.InfoBitErrors});
-  values.push_back(TInterruptGuard::Interrupted() ? 1 : 0);
-  ranks.SumAll(values.data(), values.size());
+  ranks.SumRows(rows);
   std::lock_guard lock(table);
-  for (int32_t i = 0; i < table.Count(); ++i) {
-    const int64_t* row = &values[3 * static_cast<size_t>(i)];
-    table.Items(i) = {.Failed = row[1], .Corrected = row[0], .InfoBitErrors = row[2]};
-  }
-  return values.back() > 0;
+  for (int32_t i = 0; i < table.Count(); ++i) table.Items(i) = rows[static_cast<size_t>(i)];
+  return ranks.Any(TInterruptGuard::Interrupted());
 }
 
 }  // namespace

@@ -311,7 +311,7 @@ double ChannelP(const TBerSweep& sweep, double value, double rate) {
 // Counts the code's per-weight table and puts the closed form at every point (making the points
 // when nothing was simulated) and on a finer grid for the plot. False when Ctrl+C stopped it.
 bool AddAnalytic(TCode& code, const TBerOptions& options, const TBerSweep& sweep, const std::string& name,
-                 TErrorRateCurve& curve, TWeightTable& table) {
+                 TErrorRateCurve& curve, TWeightTable& table, TRanks& ranks) {
   TWeightTableSettings settings;
   settings.Samples = options.AnalyticSamples;
   settings.Seed = options.Seed;
@@ -323,7 +323,11 @@ bool AddAnalytic(TCode& code, const TBerOptions& options, const TBerSweep& sweep
   TAnalysisHooks hooks;
   hooks.Stopped = &TInterruptGuard::Interrupted;
   hooks.Report = [&] { progress.Show(name + ": counting the decoder's failures per error weight"); };
+  settings.Part = ranks.Rank();
+  settings.Parts = ranks.Size();
   table = MeasureWeightTable(code, TInterleavedCode::CorrectableErrors(code), settings, hooks);
+  // Every rank counted a share of the samples, or the whole exhaustive table alone.
+  if (!table.Exact) ranks.SumRows(table.Rows);
   progress.Finish();
   if (TInterruptGuard::Interrupted()) return false;
   const double rate = static_cast<double>(curve.K) / curve.N;
@@ -410,8 +414,8 @@ int RunBerCommand(const TBerOptions& options, TRanks& ranks) {
     const std::string name = Format("code %d/%d", static_cast<int>(c + 1), static_cast<int>(codes.size()));
     TWeightTable table;
     stopped = (!options.AnalyticOnly && !SimulateCurve(code, run, sweep, name, curve, ranks)) ||
-              (analytic && !AddAnalytic(code, run, sweep, name, curve, table));
-    // The closed form is counted by every rank alone: a stop there must stop them all.
+              (analytic && !AddAnalytic(code, run, sweep, name, curve, table, ranks));
+    // A stop that came while a rank counted the closed form must stop them all.
     stopped = ranks.Any(stopped);
     PrintCurve(curve);
     if (!stopped && options.Gain > 0) PrintGain(curve, analytic ? &table : nullptr, options.Gain);

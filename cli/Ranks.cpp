@@ -150,3 +150,11 @@ void TRanks::CheckSameCode(TCode& code, const std::string& name) {
     throw std::runtime_error("the ranks made different codes of " + name + ": give every node the same BCH.cache "
                              "and Irreducible.cache beside tessarin-cli (or a --prime-poly)");
 }
+
+void TRanks::SumRows(std::vector<TAnalysisCounts>& rows) {
+  std::vector<int64_t> values;
+  for (const TAnalysisCounts& row : rows) values.insert(values.end(), {row.Corrected, row.Failed, row.InfoBitErrors});
+  SumAll(values.data(), values.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = {.Failed = values[3 * i + 1], .Corrected = values[3 * i], .InfoBitErrors = values[3 * i + 2]};
+}

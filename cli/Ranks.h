@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "coding/Code.h"
+#include "coding/CodeAnalysis.h"
 #include "coding/ErrorRates.h"
 
 // The rank and the number of ranks the launcher (mpirun, mpiexec) put in the environment:
@@ -35,6 +37,8 @@ public:
   void SumAll(int64_t* values, size_t count) override;
   void SumAll(double* values, size_t count) override;
 
+  // Each row's counts summed over the ranks (collective).
+  void SumRows(std::vector<TAnalysisCounts>& rows);
   // Whether any rank's flag is set (collective).
   bool Any(bool flag);
   // Rank 0's value on every rank (collective).

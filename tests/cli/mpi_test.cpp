@@ -121,6 +121,14 @@ TEST_F(MpiTest, BerGivesTheSameFiguresWithAnyNumberOfRanks) {
   }
 }
 
+// The closed form of a code too long to count every pattern comes from samples, shared too.
+TEST_F(MpiTest, BerWithSampledClosedFormGivesTheSameFiguresWithAnyNumberOfRanks) {
+  const std::vector<std::string> rows = Lines(
+      ExpectSameWithAnyRanks("ber bch:m=8,t=8 --p 0.01,0.03 --words 20000 --analytic --analytic-samples 3000 --seed 4"));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_NE(rows[0].find(",wer_analytic_low,"), std::string::npos) << rows[0];
+}
+
 TEST_F(MpiTest, SampledAnalysisGivesTheSameCountsWithAnyNumberOfRanks) {
   const std::vector<std::string> rows =
       Lines(ExpectSameWithAnyRanks("analyse bch --m 6 --t 3 --samples 5000 --seed 3"));
