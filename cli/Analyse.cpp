@@ -1,6 +1,7 @@
 #include "cli/Analyse.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <random>
@@ -42,6 +43,15 @@ int64_t TotalOf(TAnalysisTable& table) {
   return total;
 }
 
+// The counts of every rank added up into each rank's table; true when any rank was stopped.
+bool CombineRanks(TAnalysisTable& table, TRanks& ranks) {
+  std::vector<TAnalysisCounts> rows = table.Snapshot();
+  ranks.SumRows(rows);
+  std::lock_guard lock(table);
+  for (int32_t i = 0; i < table.Count(); ++i) table.Items(i) = rows[static_cast<size_t>(i)];
+  return ranks.Any(TInterruptGuard::Interrupted());
+}
+
 }  // namespace
 
 CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
@@ -64,15 +74,18 @@ CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args) {
   return command;
 }
 
-int RunAnalyse(const TAnalyseArgs& args) {
+int RunAnalyse(const TAnalyseArgs& args, TRanks& ranks) {
+  const bool sampled = args.Samples.has_value();
+  if (ranks.Shared() && !sampled)
+    throw std::runtime_error("only analyse --samples shares its work over MPI ranks; count every pattern as one process");
   const std::unique_ptr<TCode> code = CreateCode(args.Code, args.Params);
+  ranks.CheckSameCode(*code, args.Code);
   // Opened before the run, so that a place that cannot take the table fails at once; written under
   // a temporary name and renamed when complete.
   std::unique_ptr<TReplacingFileStream> csv;
-  if (!args.CsvFile.empty()) csv = std::make_unique<TReplacingFileStream>(args.CsvFile);
+  if (!args.CsvFile.empty() && ranks.Rank() == 0) csv = std::make_unique<TReplacingFileStream>(args.CsvFile);
 
   const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
-  const bool sampled = args.Samples.has_value();
   const double total = sampled ? static_cast<double>(*args.Samples) * n : std::ldexp(std::ldexp(1.0, n) - 1, k);
   // From here on Ctrl+C stops the run; the name below tells a script that it has begun.
   TInterruptGuard interrupt;
@@ -85,13 +98,17 @@ int RunAnalyse(const TAnalyseArgs& args) {
   TAnalysisHooks hooks;
   hooks.Stopped = &TInterruptGuard::Interrupted;
   hooks.Report = [&] {
-    const auto done = static_cast<double>(TotalOf(table));
-    progress.Show(Format("%.0f of %.4g decodings (%.1f %%)", done, total, 100 * done / total));
+    // A rank counts its own share.
+    const auto done = static_cast<double>(TotalOf(table)), share = total / ranks.Size();
+    progress.Show(Format("%.0f of %.4g decodings (%.1f %%)", done, share, 100 * done / share));
   };
   if (sampled) {
     TSampleSettings settings;
     settings.Samples = *args.Samples;
-    settings.Seed = args.Seed ? *args.Seed : (uint64_t{std::random_device{}()} << 32) | std::random_device{}();
+    settings.Seed = ranks.FromRankZero(args.Seed ? *args.Seed
+                                                 : (uint64_t{std::random_device{}()} << 32) | std::random_device{}());
+    settings.Part = ranks.Rank();
+    settings.Parts = ranks.Size();
     settings.Threads = args.Threads ? CapThreads(*args.Threads, "--threads")
                                     : static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
     if (!args.Seed) std::cerr << "seed " << settings.Seed << std::endl;
@@ -100,16 +117,18 @@ int RunAnalyse(const TAnalyseArgs& args) {
     AnalyseExhaustively(*code, table, hooks);
   }
   progress.Finish();
+  const bool stopped = CombineRanks(table, ranks);
 
   const std::vector<TAnalysisCounts> rows = table.Snapshot();
   const std::string text = TableText(rows, sampled);
   std::fputs(text.c_str(), stdout);
   std::fflush(stdout);
-  if (TInterruptGuard::Interrupted()) {
+  if (stopped) {
     std::cerr << "tessarin-cli: stopped; the counts cover the patterns tried so far"
               << (csv ? ", and " + args.CsvFile + " was not written" : std::string()) << std::endl;
-    return TInterruptGuard::ExitStatus();
+    return TInterruptGuard::Interrupted() ? TInterruptGuard::ExitStatus() : 128 + SIGTERM;
   }
+  ranks.Barrier();
   if (csv) {
     const std::string header = sampled ? "weight,corrected,failed,info_bit_errors,rate,low,high\n"
                                        : "weight,corrected,failed,info_bit_errors\n";

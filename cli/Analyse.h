@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cli/CliSupport.h"
+#include "cli/Ranks.h"
 
 struct TAnalyseArgs {
   std::string Code;
@@ -22,5 +23,6 @@ struct TAnalyseArgs {
 CLI::App* AddAnalyseCommand(CLI::App& app, TAnalyseArgs& args);
 
 // Returns the exit status: 0, or 130 when Ctrl+C stopped the run (the counts so far are printed,
-// the CSV file is not written). Errors are thrown.
-int RunAnalyse(const TAnalyseArgs& args);
+// the CSV file is not written). Errors are thrown. The ranks of a shared job share the samples;
+// rank 0 alone prints and writes the file.
+int RunAnalyse(const TAnalyseArgs& args, TRanks& ranks);

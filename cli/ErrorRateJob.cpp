@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -201,7 +202,10 @@ CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options) {
       "counted when 2^k (2^n - 1) decodings are few, else --analytic-samples random words per weight with\n"
       "95 % bounds); --analytic-only draws them without simulating:\n"
       "  ber bch15 --p 1e-6:1e-1:4 --analytic --csv curves.csv\n"
-      "  ber bch15 bch:m=8,t=8 --p 1e-15:1e-1:2 --analytic-only --analytic-samples 5000 --plot curves.png");
+      "  ber bch15 bch:m=8,t=8 --p 1e-15:1e-1:2 --analytic-only --analytic-samples 5000 --plot curves.png\n"
+      "Under mpirun (a build with MPI) the ranks share every point, each with its --threads, and rank 0\n"
+      "prints and writes the same figures as one process:\n"
+      "  mpirun -n 4 tessarin-cli ber bch:m=8,t=8 --p 1e-3:1e-2:4 --threads 1 --csv ber.csv");
   command->add_option("CODE", options.Codes, "codes to measure, one or more")->required();
   command->add_option("--p", options.PList, "channel error rates: values and FROM:TO:N ranges")
                 ->delimiter(',')
@@ -276,8 +280,9 @@ std::vector<std::unique_ptr<TChannel>> ChannelsFor(TCode& code, const TBerSweep&
 
 // The simulated points of one code; false when Ctrl+C stopped it.
 bool SimulateCurve(TCode& code, const TBerOptions& options, const TBerSweep& sweep, const std::string& name,
-                   TErrorRateCurve& curve) {
+                   TErrorRateCurve& curve, TRanks& ranks) {
   TErrorRateSimulator simulator(code, options.Threads, [] { return TInterruptGuard::Interrupted(); });
+  simulator.ShareWith(&ranks);
   const int64_t n = code.GetCodeLength();
   const int64_t words = options.Bits > 0 ? std::max<int64_t>(1, (options.Bits + n - 1) / n) : options.Words;
   const auto own = sweep.EbN0 ? ChannelsFor(code, sweep) : std::vector<std::unique_ptr<TChannel>>();
@@ -306,7 +311,7 @@ double ChannelP(const TBerSweep& sweep, double value, double rate) {
 // Counts the code's per-weight table and puts the closed form at every point (making the points
 // when nothing was simulated) and on a finer grid for the plot. False when Ctrl+C stopped it.
 bool AddAnalytic(TCode& code, const TBerOptions& options, const TBerSweep& sweep, const std::string& name,
-                 TErrorRateCurve& curve, TWeightTable& table) {
+                 TErrorRateCurve& curve, TWeightTable& table, TRanks& ranks) {
   TWeightTableSettings settings;
   settings.Samples = options.AnalyticSamples;
   settings.Seed = options.Seed;
@@ -318,7 +323,11 @@ bool AddAnalytic(TCode& code, const TBerOptions& options, const TBerSweep& sweep
   TAnalysisHooks hooks;
   hooks.Stopped = &TInterruptGuard::Interrupted;
   hooks.Report = [&] { progress.Show(name + ": counting the decoder's failures per error weight"); };
+  settings.Part = ranks.Rank();
+  settings.Parts = ranks.Size();
   table = MeasureWeightTable(code, TInterleavedCode::CorrectableErrors(code), settings, hooks);
+  // Every rank counted a share of the samples, or the whole exhaustive table alone.
+  if (!table.Exact) ranks.SumRows(table.Rows);
   progress.Finish();
   if (TInterruptGuard::Interrupted()) return false;
   const double rate = static_cast<double>(curve.K) / curve.N;
@@ -355,11 +364,12 @@ void PrintGain(const TErrorRateCurve& curve, const TWeightTable* table, double t
 }
 
 // The codes named, each checked against the bound on a point's channel bits.
-std::vector<std::unique_ptr<TCode>> CreateCodes(const TBerOptions& options) {
+std::vector<std::unique_ptr<TCode>> CreateCodes(const TBerOptions& options, TRanks& ranks) {
   std::vector<std::unique_ptr<TCode>> codes;
   for (const std::string& word : options.Codes) {
     const TCodeArgument parsed = ParseCodeArgument(word);
     codes.push_back(CreateCode(parsed.Name, parsed.Params));
+    ranks.CheckSameCode(*codes.back(), word);
     // The point's counts of channel bits stay far from overflow.
     const int64_t n = codes.back()->GetCodeLength();
     if (options.Bits == 0 && options.Words > MaxChannelBits / n)
@@ -371,21 +381,22 @@ std::vector<std::unique_ptr<TCode>> CreateCodes(const TBerOptions& options) {
 
 }  // namespace
 
-int RunBerCommand(const TBerOptions& options) {
+int RunBerCommand(const TBerOptions& options, TRanks& ranks) {
   // Everything given is checked before the first word is simulated.
   const TBerSweep sweep = MakeSweep(options);
-  if (!options.Csv.empty()) CheckOutputFolder(options.Csv, "--csv");
+  const bool writes = ranks.Rank() == 0;
+  if (!options.Csv.empty() && writes) CheckOutputFolder(options.Csv, "--csv");
   if (!options.Plot.empty()) {
     const std::string problem = PlotProblem(options.Plot);
     if (!problem.empty()) throw std::runtime_error(problem);
-    CheckOutputFolder(options.Plot, "--plot");
+    if (writes) CheckOutputFolder(options.Plot, "--plot");
   }
   // The outputs are opened before the first word is simulated, so a target that cannot be
   // replaced fails at once; each is written under a temporary name and renamed when complete.
   std::unique_ptr<TReplacingFileStream> csvFile, plotFile;
-  if (!options.Csv.empty()) csvFile = std::make_unique<TReplacingFileStream>(options.Csv);
-  if (!options.Plot.empty()) plotFile = std::make_unique<TReplacingFileStream>(options.Plot);
-  const std::vector<std::unique_ptr<TCode>> codes = CreateCodes(options);
+  if (!options.Csv.empty() && writes) csvFile = std::make_unique<TReplacingFileStream>(options.Csv);
+  if (!options.Plot.empty() && writes) plotFile = std::make_unique<TReplacingFileStream>(options.Plot);
+  const std::vector<std::unique_ptr<TCode>> codes = CreateCodes(options, ranks);
   // The figures are the same for any thread count; too many threads only cost a copy of the code each.
   TBerOptions run = options;
   run.Threads = CapThreads(options.Threads, "--threads");
@@ -402,15 +413,18 @@ int RunBerCommand(const TBerOptions& options) {
     curve.K = code.GetInfoLength();
     const std::string name = Format("code %d/%d", static_cast<int>(c + 1), static_cast<int>(codes.size()));
     TWeightTable table;
-    stopped = (!options.AnalyticOnly && !SimulateCurve(code, run, sweep, name, curve)) ||
-              (analytic && !AddAnalytic(code, run, sweep, name, curve, table));
+    stopped = (!options.AnalyticOnly && !SimulateCurve(code, run, sweep, name, curve, ranks)) ||
+              (analytic && !AddAnalytic(code, run, sweep, name, curve, table, ranks));
+    // A stop that came while a rank counted the closed form must stop them all.
+    stopped = ranks.Any(stopped);
     PrintCurve(curve);
     if (!stopped && options.Gain > 0) PrintGain(curve, analytic ? &table : nullptr, options.Gain);
     curves.push_back(std::move(curve));
   }
   if (stopped) {
     std::cerr << "tessarin-cli: stopped; no file written" << std::endl;
-    return TInterruptGuard::ExitStatus();
+    // A rank stopped by its own signal gives its status; the others that of the SIGTERM mpirun sends.
+    return TInterruptGuard::Interrupted() ? TInterruptGuard::ExitStatus() : 128 + SIGTERM;
   }
   if (csvFile) {
     std::ostringstream csv;
@@ -424,6 +438,8 @@ int RunBerCommand(const TBerOptions& options) {
     plotFile->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   }
   // Both are written before either is committed: a failed drawing or write leaves both targets.
+  // Every rank must still be there: a lost one ends the job here, before a file is committed.
+  ranks.Barrier();
   if (csvFile) csvFile->Commit();
   if (plotFile) plotFile->Commit();
   return 0;

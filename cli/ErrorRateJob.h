@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/CliSupport.h"
+#include "cli/Ranks.h"
 #include "coding/Channel.h"
 
 struct TBerOptions {
@@ -54,5 +55,6 @@ std::vector<double> ParseEbN0(const std::vector<std::string>& items);
 std::vector<std::unique_ptr<TChannel>> MakeBerChannels(const std::string& channel, const std::vector<double>& rates);
 
 CLI::App* AddBerCommand(CLI::App& app, TBerOptions& options);
-// Exit status: 0, 1 on an error, 130 when stopped by Ctrl+C (then no file is written).
-int RunBerCommand(const TBerOptions& options);
+// Exit status: 0, 1 on an error, 130 when stopped by Ctrl+C (then no file is written). The ranks
+// of a shared job share every point; rank 0 alone prints and writes the files.
+int RunBerCommand(const TBerOptions& options, TRanks& ranks);

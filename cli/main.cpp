@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <iostream>
+#include <memory>
+#include <stdexcept>
 
 #include "cli/Analyse.h"
 #include "cli/CliSupport.h"
@@ -13,6 +15,7 @@
 #include "cli/Trace.h"
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
+#include "cli/Ranks.h"
 #include "coding/Code.h"
 #include "codes/Messages.h"
 #include "codes/Startup.h"
@@ -33,6 +36,7 @@ void DescribeCode(TCode& code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  QuietOtherRanks();
   CheckStandardOutput();
   CLI::App app{"Tessarin: protect files with error-correcting codes"};
   app.require_subcommand(1);
@@ -50,7 +54,9 @@ int main(int argc, char** argv) {
              "noticing; a checked file catches that.\n"
              "Code names, descriptions, the codes' error messages and --plot's labels follow TESSARIN_LANG (en, ru), else the "
              "language chosen in the windowed program, else the locale (LC_ALL, LC_MESSAGES, LANG: English for en_*, "
-             "Russian otherwise); the tool's own messages and CSV headers are English.");
+             "Russian otherwise); the tool's own messages and CSV headers are English.\n"
+             "Under mpirun, a build with MPI shares ber and analyse --samples over the ranks, with the figures of "
+             "one process; a rank that fails or dies ends the job with an error and no file.");
   std::string codeName, input, output;
   TCodeParams params;
 
@@ -104,7 +110,14 @@ int main(int argc, char** argv) {
   // Code names, descriptions and the core's messages in the user's language.
   InstallCliLanguage();
   int status = 0;
+  std::unique_ptr<TRanks> ranks;
   try {
+    if (ber->parsed() || analyse->parsed()) {
+      ranks = std::make_unique<TRanks>();
+    } else if (LauncherSize() > 1) {
+      throw std::runtime_error("only ber and analyse --samples share their work over MPI ranks; start this "
+                               "command as one process");
+    }
     if (codes->parsed()) {
       ListCodes();
     } else if (describe->parsed()) {
@@ -120,18 +133,21 @@ int main(int argc, char** argv) {
     } else if (verify->parsed()) {
       status = RunFileJob(false, nullptr, input, "");
     } else if (analyse->parsed()) {
-      status = RunAnalyse(analyseArgs);
+      status = RunAnalyse(analyseArgs, *ranks);
     } else if (weights->parsed()) {
       status = RunWeights(weightsArgs);
     } else if (channel->parsed()) {
       status = RunChannelCommand(noiseOptions);
     } else if (ber->parsed()) {
-      status = RunBerCommand(berOptions);
+      status = RunBerCommand(berOptions, *ranks);
     } else if (trace->parsed()) {
       status = RunTrace(traceArgs);
     }
   } catch (const std::exception& e) {
-    std::cerr << "tessarin-cli: " << TranslateCoreMessage(e.what()) << std::endl;
+    const std::string message = TranslateCoreMessage(e.what());
+    // Every rank of a shared job ends with it, and rank 0 says why.
+    if (ranks && ranks->Shared()) ranks->AbortWithError(message);
+    std::cerr << "tessarin-cli: " << message << std::endl;
     status = 1;
   }
   StopModules();

@@ -103,7 +103,9 @@ TWeightTable MeasureWeightTable(TCode& code, int32_t corrects, const TWeightTabl
     table.Seed = settings.Seed;
     table.Samples = settings.Samples;
     AnalyseBySamples(code, counts,
-                     {settings.Samples, settings.Seed, settings.Threads, HeaviestLikelyWeight(table.N, settings.PMax)}, hooks);
+                     {settings.Samples, settings.Seed, settings.Threads, HeaviestLikelyWeight(table.N, settings.PMax),
+                      settings.Part, settings.Parts},
+                     hooks);
   }
   table.Rows = counts.Snapshot();
   return table;

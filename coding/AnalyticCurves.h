@@ -64,6 +64,8 @@ struct TWeightTableSettings {
   // The largest channel error rate the curves will be drawn at: the weights a word reaches there
   // only with a chance below 10^-15 are not sampled (and count as unknown, failing at worst).
   double PMax = 0.5;
+  // Processes sharing the samples, as TSampleSettings has them; the exhaustive run is not shared.
+  int32_t Part = 0, Parts = 1;
 };
 
 // The heaviest weight worth sampling for words of n bits at error rates up to pMax: beyond it the

@@ -288,7 +288,9 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
   const int64_t blocksPerWeight = settings.Samples > 0 ? (settings.Samples + SampleBlock - 1) / SampleBlock : 0;
   const int32_t weights = settings.MaxWeight > 0 ? std::min(settings.MaxWeight, n) : n;
   const int64_t blocks = blocksPerWeight * weights;
-  const auto threadCount = static_cast<int32_t>(std::clamp<int64_t>(blocks, 1, std::max(settings.Threads, 1)));
+  const int64_t part = settings.Part, parts = std::max(settings.Parts, 1);
+  const int64_t mine = blocks > part ? (blocks - part + parts - 1) / parts : 0;
+  const auto threadCount = static_cast<int32_t>(std::clamp<int64_t>(mine, 1, std::max(settings.Threads, 1)));
 
   TReportPacer pacer(hooks);
   // The copies are made here, before any thread decodes; a long code takes a while to copy, so a
@@ -310,9 +312,11 @@ void AnalyseBySamples(TCode& code, TAnalysisTable& results, const TSampleSetting
     TSampleThreads threads;
     for (auto& worker : workers) {
       threads.Start([&, w = worker.get()] {
-        for (int64_t b; !threads.Stop && (b = nextBlock++) < blocks;)
+        for (int64_t j; !threads.Stop && (j = nextBlock++) < mine;) {
+          const int64_t b = part + parts * j;
           w->RunBlock(settings, static_cast<int32_t>(b / blocksPerWeight + 1), b % blocksPerWeight, threads.Stop,
                       results);
+        }
       });
     }
     // A stop is noticed within this time.

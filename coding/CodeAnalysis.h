@@ -76,6 +76,9 @@ struct TSampleSettings {
   uint64_t Seed = 0;
   int32_t Threads = 1;
   int32_t MaxWeight = 0;  // the weights above it are left at 0; 0: every weight
+  // Processes sharing the estimate: this one runs the blocks b with b mod Parts == Part, and the
+  // sum of every process's counts is the estimate of one process.
+  int32_t Part = 0, Parts = 1;
 };
 
 // For every weight w = 1 … n (or MaxWeight): Samples random information words, each sent with a random error

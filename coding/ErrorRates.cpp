@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -180,6 +181,9 @@ struct TErrorRateSimulator::TChunkResult {
   int64_t BitErrors = 0, ChannelFlips = 0;
   double BitErrorSquares = 0;
   std::vector<TErrorEvent> Events;
+  // A chunk held for a round's exchange counts its word errors here and keeps only the events a
+  // word error limit can end at: a round holds many chunks, and at a high p every word errs.
+  int64_t HeldErrors = 0;
 };
 
 struct TErrorRateSimulator::TRunState {
@@ -192,6 +196,10 @@ struct TErrorRateSimulator::TRunState {
   int64_t NextChunk = 0;
   int64_t EndChunk;  // no chunk from here on is taken
   int64_t MergedChunks = 0;
+  // The chunks this process takes: First + Offset + Stride * j for j from NextChunk up to
+  // EndChunk. Hold keeps their results in Pending for the exchange at the end of a round.
+  int64_t First = 0, Offset = 0, Stride = 1;
+  bool Hold = false;
   std::map<int64_t, TChunkResult> Pending;
   TErrorRatePoint Point;
   bool Done = false;
@@ -224,9 +232,8 @@ TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads, const std::fu
 
 TErrorRateSimulator::~TErrorRateSimulator() = default;
 
-TErrorRatePoint TErrorRateSimulator::Run(const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed,
-                                         const TStopCheck& stop, const TProgress& progress, int progressMs) {
-  TRunState state;
+void TErrorRateSimulator::StartState(TRunState& state, const TChannel& channel, const TErrorRateLimits& limits,
+                                     uint64_t seed) const {
   state.Channel = &channel;
   state.Limits = limits;
   state.Seed = seed;
@@ -235,7 +242,12 @@ TErrorRatePoint TErrorRateSimulator::Run(const TChannel& channel, const TErrorRa
   state.EndChunk = state.Chunks;
   state.Point.P = channel.ErrorRate();
   state.Done = state.Chunks == 0;
+}
 
+// Starts a thread per worker on the state's chunks and serves the stop check and the progress
+// reports until all have ended.
+void TErrorRateSimulator::RunWorkers(TRunState& state, const TStopCheck& stop, const TProgress& progress,
+                                     int progressMs) {
   std::vector<std::thread> threads;
   {
     std::unique_lock<std::mutex> guard(state.Lock);
@@ -258,12 +270,141 @@ TErrorRatePoint TErrorRateSimulator::Run(const TChannel& channel, const TErrorRa
   }
   guard.unlock();
   for (std::thread& thread : threads) thread.join();
+}
 
+TErrorRatePoint TErrorRateSimulator::Finish(TRunState& state) const {
   if (state.Failure) std::rethrow_exception(state.Failure);
   state.Point.Stopped = !state.Done;
   state.Point.InfoBits = state.Point.Words * K;
   state.Point.ChannelBits = state.Point.Words * N;
   return state.Point;
+}
+
+TErrorRatePoint TErrorRateSimulator::Run(const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed,
+                                         const TStopCheck& stop, const TProgress& progress, int progressMs) {
+  if (Group != nullptr && Group->Size() > 1) return RunShared(channel, limits, seed, stop, progress, progressMs);
+  TRunState state;
+  StartState(state, channel, limits, seed);
+  RunWorkers(state, stop, progress, progressMs);
+  return Finish(state);
+}
+
+namespace {
+// A round of a shared run lasts at least this long once it has grown: the processes meet rarely,
+// and a limit reached early in a round wastes little.
+constexpr auto SharedRoundTime = std::chrono::milliseconds(250);
+constexpr int64_t MaxRoundChunksPerThread = 256;
+}  // namespace
+
+// Rounds of chunks: each process simulates its share of a round on its threads, then all add up
+// their counts and merge the round in chunk order, as one process would. Rounds start small and
+// double (at rank 0's pace, so all agree) while they take less than SharedRoundTime.
+TErrorRatePoint TErrorRateSimulator::RunShared(const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed,
+                                               const TStopCheck& stop, const TProgress& progress, int progressMs) {
+  TRunState state;
+  StartState(state, channel, limits, seed);
+  const int64_t size = Group->Size(), rank = Group->Rank(), threads = Threads();
+  state.Offset = rank;
+  state.Stride = size;
+  state.Hold = true;
+  // Without a worker (stopped while copying the code) this process can add nothing: it stops all.
+  state.StopRequested = Workers.empty();
+  // Rank 0's thread count sets the pace; the ranks may have other numbers of processors.
+  int64_t round = rank == 0 ? size * threads * 2 : 0;
+  Group->SumAll(&round, 1);
+  while (!state.Done) {
+    const int64_t first = state.MergedChunks, last = std::min(first + round, state.Chunks);
+    state.First = first;
+    state.NextChunk = 0;
+    state.EndChunk = last - first > rank ? (last - first - rank + size - 1) / size : 0;
+    const auto started = std::chrono::steady_clock::now();
+    RunWorkers(state, stop, progress, progressMs);
+    if (state.Failure) std::rethrow_exception(state.Failure);
+    if (stop && stop()) state.StopRequested = true;
+    const bool fast = std::chrono::steady_clock::now() - started < SharedRoundTime;
+    const int64_t wanted = rank == 0 && fast ? std::min(2 * round, size * threads * MaxRoundChunksPerThread) : round;
+    if (MergeRound(state, first, last, wanted, round)) break;
+  }
+  return Finish(state);
+}
+
+namespace {
+// What a chunk adds to a point.
+struct TChunkCounts {
+  int64_t Words = 0, WordErrors = 0, BitErrors = 0, ChannelFlips = 0;
+  double BitErrorSquares = 0;
+};
+
+// Adds a chunk's counts to the point; when the word error limit falls inside the chunk, only the
+// words up to the one that reaches it (eventAt gives that word's counts), and true.
+bool AddChunk(TErrorRatePoint& point, int64_t limit, const TChunkCounts& chunk,
+              const std::function<TErrorEvent(int64_t)>& eventAt) {
+  if (limit > 0 && point.WordErrors + chunk.WordErrors >= limit) {
+    const TErrorEvent last = eventAt(limit - point.WordErrors - 1);
+    point.Words += last.Word + 1;
+    point.WordErrors = limit;
+    point.BitErrors += last.BitErrors;
+    point.BitErrorSquares += last.BitErrorSquares;
+    point.ChannelFlips += last.ChannelFlips;
+    return true;
+  }
+  point.Words += chunk.Words;
+  point.WordErrors += chunk.WordErrors;
+  point.BitErrors += chunk.BitErrors;
+  point.BitErrorSquares += chunk.BitErrorSquares;
+  point.ChannelFlips += chunk.ChannelFlips;
+  return false;
+}
+
+// Per chunk of a round in the exchange: words, word errors, bit errors, channel flips.
+constexpr size_t CountsPerChunk = 4;
+}  // namespace
+
+// Every process holds its own chunks of [first, last); the sums give each all of them (each chunk
+// is nonzero in one process only, and adding zeros is exact for doubles too). Returns true when a
+// process asked to stop; the round is then merged up to its first chunk not simulated.
+bool TErrorRateSimulator::MergeRound(TRunState& state, int64_t first, int64_t last, int64_t wanted, int64_t& round) {
+  const auto count = static_cast<size_t>(last - first);
+  std::vector<int64_t> counts(CountsPerChunk * count + 2, 0);
+  std::vector<double> squares(count, 0);
+  for (const auto& [chunk, result] : state.Pending) {
+    const auto i = static_cast<size_t>(chunk - first);
+    counts[CountsPerChunk * i] = result.Words;
+    counts[CountsPerChunk * i + 1] = result.HeldErrors;
+    counts[CountsPerChunk * i + 2] = result.BitErrors;
+    counts[CountsPerChunk * i + 3] = result.ChannelFlips;
+    squares[i] = result.BitErrorSquares;
+  }
+  counts[CountsPerChunk * count] = state.StopRequested ? 1 : 0;
+  counts[CountsPerChunk * count + 1] = Group->Rank() == 0 ? wanted : 0;
+  Group->SumAll(counts.data(), counts.size());
+  Group->SumAll(squares.data(), squares.size());
+
+  // The event that ends the point is known to the process of its chunk alone.
+  const auto sharedEvent = [&](int64_t chunk, int64_t index) {
+    int64_t values[3] = {0, 0, 0};
+    double square = 0;
+    if (const auto own = state.Pending.find(chunk); own != state.Pending.end()) {
+      const TErrorEvent& event = own->second.Events[static_cast<size_t>(index)];
+      values[0] = event.Word, values[1] = event.BitErrors, values[2] = event.ChannelFlips;
+      square = event.BitErrorSquares;
+    }
+    Group->SumAll(values, 3);
+    Group->SumAll(&square, 1);
+    return TErrorEvent{values[0], values[1], square, values[2]};
+  };
+  for (size_t i = 0; i < count && !state.Done; ++i) {
+    const int64_t* c = &counts[CountsPerChunk * i];
+    if (c[0] == 0) break;  // a process stopped before this chunk
+    const TChunkCounts chunk{c[0], c[1], c[2], c[3], squares[i]};
+    const int64_t index = first + static_cast<int64_t>(i);
+    state.Done = AddChunk(state.Point, state.Limits.MaxWordErrors, chunk,
+                          [&](int64_t event) { return sharedEvent(index, event); });
+    if (++state.MergedChunks == state.Chunks) state.Done = true;
+  }
+  state.Pending.clear();
+  round = counts[CountsPerChunk * count + 1];
+  return counts[CountsPerChunk * count] > 0;
 }
 
 void TErrorRateSimulator::Work(TWorker& worker, TRunState& state) {
@@ -275,12 +416,18 @@ void TErrorRateSimulator::Work(TWorker& worker, TRunState& state) {
       {
         std::lock_guard<std::mutex> guard(state.Lock);
         if (state.Done || state.StopRequested || state.Failure || state.NextChunk >= state.EndChunk) break;
-        chunk = state.NextChunk++;
+        chunk = state.First + state.Offset + state.Stride * state.NextChunk++;
       }
       SimulateChunk(worker, state, chunk, result);
+      if (state.Hold) {
+        result.HeldErrors = static_cast<int64_t>(result.Events.size());
+        result.Events.resize(std::min(result.Events.size(), static_cast<size_t>(state.Limits.MaxWordErrors)));
+        result.Events.shrink_to_fit();
+      }
       std::lock_guard<std::mutex> guard(state.Lock);
       state.Pending.emplace(chunk, std::move(result));
       result = TChunkResult();
+      if (state.Hold) continue;
       // Merge every chunk that now continues the merged prefix, in chunk order.
       for (auto next = state.Pending.find(state.MergedChunks); next != state.Pending.end() && !state.Done;
            next = state.Pending.find(state.MergedChunks)) {
@@ -375,22 +522,8 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
 }
 
 bool TErrorRateSimulator::Merge(TRunState& state, const TChunkResult& result) {
-  TErrorRatePoint& point = state.Point;
-  const int64_t limit = state.Limits.MaxWordErrors;
-  const auto events = static_cast<int64_t>(result.Events.size());
-  if (limit > 0 && point.WordErrors + events >= limit) {
-    const TErrorEvent& last = result.Events[static_cast<size_t>(limit - point.WordErrors - 1)];
-    point.Words += last.Word + 1;
-    point.WordErrors = limit;
-    point.BitErrors += last.BitErrors;
-    point.BitErrorSquares += last.BitErrorSquares;
-    point.ChannelFlips += last.ChannelFlips;
-    return true;
-  }
-  point.Words += result.Words;
-  point.WordErrors += events;
-  point.BitErrors += result.BitErrors;
-  point.BitErrorSquares += result.BitErrorSquares;
-  point.ChannelFlips += result.ChannelFlips;
-  return false;
+  const TChunkCounts chunk{result.Words, static_cast<int64_t>(result.Events.size()), result.BitErrors,
+                           result.ChannelFlips, result.BitErrorSquares};
+  return AddChunk(state.Point, state.Limits.MaxWordErrors, chunk,
+                  [&](int64_t event) { return result.Events[static_cast<size_t>(event)]; });
 }

@@ -7,6 +7,8 @@
 // (seed, p, c), and codes its words by the code's runs. Worker threads take chunks in any
 // order, but their results are merged in chunk order and the run ends exactly at the word that
 // reaches a limit, so the same seed gives the same figures whatever the number of threads.
+// Several processes can share a run through a TProcessGroup: they take the chunks of a round in
+// turn, add up their counts and merge them in the same order, so the figures stay the same.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,19 @@ struct TErrorRateLimits {
   int64_t MaxWordErrors = 100;  // 0: no limit
 };
 
+// The processes that share a run (the ranks of a job on a cluster), seen only through a sum.
+// Process Rank() of Size() simulates chunk c of a round when c mod Size() == Rank().
+class TProcessGroup {
+public:
+  virtual ~TProcessGroup() = default;
+  virtual int Rank() const = 0;
+  virtual int Size() const = 0;
+  // Replaces each element by its sum over every process. Collective: every process calls it
+  // with as many values, in the same order of calls. Errors end the whole job, never one process.
+  virtual void SumAll(int64_t* values, size_t count) = 0;
+  virtual void SumAll(double* values, size_t count) = 0;
+};
+
 // The measured curve of one code.
 struct TErrorRateCurve {
   std::string Label;
@@ -94,6 +109,9 @@ public:
   int64_t ChunkWords() const { return ChunkSize; }
   int32_t InfoLength() const { return K; }
   int32_t CodeLength() const { return N; }
+  // From now on every Run is shared with the other processes of the group, which make the same
+  // calls with the same arguments; nullptr, or a group of one, runs alone.
+  void ShareWith(TProcessGroup* group) { Group = group; }
 
   // Both run on the calling thread: the stop check and the progress report (with the figures
   // merged so far) about every progressMs while the workers run.
@@ -109,11 +127,18 @@ private:
   struct TWorker;
   struct TChunkResult;
   struct TRunState;
+  void StartState(TRunState& state, const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed) const;
+  void RunWorkers(TRunState& state, const TStopCheck& stop, const TProgress& progress, int progressMs);
+  TErrorRatePoint Finish(TRunState& state) const;
+  TErrorRatePoint RunShared(const TChannel& channel, const TErrorRateLimits& limits, uint64_t seed,
+                            const TStopCheck& stop, const TProgress& progress, int progressMs);
+  bool MergeRound(TRunState& state, int64_t first, int64_t last, int64_t wanted, int64_t& round);
   void Work(TWorker& worker, TRunState& state);
   void SimulateChunk(TWorker& worker, TRunState& state, int64_t chunk, TChunkResult& result);
   static bool Merge(TRunState& state, const TChunkResult& result);
 
   std::vector<std::unique_ptr<TWorker>> Workers;
+  TProcessGroup* Group = nullptr;
   int32_t N = 0, K = 0;
   int64_t ChunkSize = 1;
 };

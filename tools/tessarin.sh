@@ -14,6 +14,7 @@ packages=(
   qt6-l10n-tools
   fonts-dejavu-core fonts-dejavu-extra
   help2man dpkg-dev ccache
+  libopenmpi-dev openmpi-bin
 )
 # CI also fuzzes (libFuzzer comes with clang's runtime libraries) and runs sanitised builds;
 # llvm puts llvm-symbolizer on the path, so the sanitizers' reports name the functions.

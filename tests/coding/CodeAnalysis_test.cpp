@@ -267,6 +267,27 @@ TEST_F(CodeAnalysisTest, SamplesDependOnTheSeedOnly) {
   }
   settings.Seed = 43;
   EXPECT_NE(Sampled(*code, settings), one);
+
+  // Processes sharing the blocks each count their part; the parts add up to the whole, and the
+  // last part gets no block at all when there are more parts than blocks.
+  settings.Seed = 42;
+  settings.Threads = 2;
+  for (const int32_t parts : {2, 3, 70}) {
+    SCOPED_TRACE(parts);
+    settings.Parts = parts;
+    std::vector<TAnalysisCounts> sum(one.size());
+    for (int32_t part = 0; part < parts; ++part) {
+      settings.Part = part;
+      const auto counts = Sampled(*code, settings);
+      for (size_t w = 0; w < sum.size(); ++w) {
+        sum[w].Corrected += counts[w].Corrected;
+        sum[w].Failed += counts[w].Failed;
+        sum[w].InfoBitErrors += counts[w].InfoBitErrors;
+      }
+      if (part == 0) EXPECT_NE(counts, one);
+    }
+    EXPECT_EQ(sum, one);
+  }
 }
 
 TEST_F(CodeAnalysisTest, SampledRatesAgreeWithTheExhaustiveTable) {

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cmath>
+#include <mutex>
 #include <numeric>
 #include <random>
 #include <sstream>
+#include <thread>
+#include <tuple>
 
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
@@ -281,6 +285,138 @@ TEST(ErrorRateSimulator, StopRequestEndsTheRunEarly) {
   ASSERT_GE(seen.size(), 2u);
   EXPECT_LE(seen.front(), seen.back());
   EXPECT_LE(seen.back(), point.Words);
+}
+
+// Processes sharing a run, played by threads: SumAll waits until every one has called it and
+// gives each the sums, as an all-reduce of MPI does.
+class TThreadRanks {
+public:
+  explicit TThreadRanks(int size) : Size(size) {}
+
+  template <class T>
+  void Sum(T* values, size_t count) {
+    std::unique_lock lock(Lock);
+    auto& sums = std::get<std::vector<T>>(Sums);
+    if (Arrived == 0) sums.assign(count, T{});
+    for (size_t i = 0; i < count; ++i) sums[i] += values[i];
+    const uint64_t generation = Generation;
+    if (++Arrived == Size) {
+      std::get<std::vector<T>>(Results) = sums;
+      Arrived = 0;
+      ++Generation;
+      Changed.notify_all();
+    } else {
+      Changed.wait(lock, [&] { return Generation != generation; });
+    }
+    const auto& result = std::get<std::vector<T>>(Results);
+    std::copy(result.begin(), result.end(), values);
+  }
+
+  const int Size;
+
+private:
+  std::mutex Lock;
+  std::condition_variable Changed;
+  int Arrived = 0;
+  uint64_t Generation = 0;
+  std::tuple<std::vector<int64_t>, std::vector<double>> Sums, Results;
+};
+
+class TThreadRank final : public TProcessGroup {
+public:
+  TThreadRank(TThreadRanks& ranks, int rank) : Ranks(ranks), FRank(rank) {}
+  int Rank() const override { return FRank; }
+  int Size() const override { return Ranks.Size; }
+  void SumAll(int64_t* values, size_t count) override { Ranks.Sum(values, count); }
+  void SumAll(double* values, size_t count) override { Ranks.Sum(values, count); }
+
+private:
+  TThreadRanks& Ranks;
+  const int FRank;
+};
+
+// The points of `size` processes sharing one run, rank r with 1 + r mod 2 threads; stopAt(r)
+// is rank r's stop check.
+std::vector<TErrorRatePoint> SharedRun(TCode& code, int size, double p, const TErrorRateLimits& limits,
+                                       const std::function<TErrorRateSimulator::TStopCheck(int)>& stopAt = {}) {
+  TThreadRanks ranks(size);
+  std::vector<std::unique_ptr<TThreadRank>> groups;
+  std::vector<std::unique_ptr<TErrorRateSimulator>> simulators;
+  for (int r = 0; r < size; ++r) {
+    groups.push_back(std::make_unique<TThreadRank>(ranks, r));
+    simulators.push_back(std::make_unique<TErrorRateSimulator>(code, 1 + r % 2));
+    simulators.back()->ShareWith(groups.back().get());
+  }
+  std::vector<TErrorRatePoint> points(static_cast<size_t>(size));
+  std::vector<std::thread> processes;
+  for (int r = 0; r < size; ++r)
+    processes.emplace_back([&, r] {
+      points[static_cast<size_t>(r)] =
+          simulators[static_cast<size_t>(r)]->Run(TBinarySymmetricChannel(p), limits, 7, stopAt ? stopAt(r) : nullptr, {}, 5);
+    });
+  for (std::thread& process : processes) process.join();
+  return points;
+}
+
+void ExpectSamePoint(const TErrorRatePoint& a, const TErrorRatePoint& b) {
+  EXPECT_EQ(a.Words, b.Words);
+  EXPECT_EQ(a.WordErrors, b.WordErrors);
+  EXPECT_EQ(a.BitErrors, b.BitErrors);
+  EXPECT_EQ(a.BitErrorSquares, b.BitErrorSquares);
+  EXPECT_EQ(a.ChannelFlips, b.ChannelFlips);
+  EXPECT_EQ(a.Stopped, b.Stopped);
+}
+
+// Every process of a shared run ends with the figures of one process: limits by words that are no
+// multiple of a chunk, and word error limits that fall inside a chunk of a later round.
+TEST(ErrorRateSimulator, SharedRunsGiveTheFiguresOfOneProcess) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TCode>()> make;
+    double p;
+    int64_t chunks, extraWords, errors;
+  };
+  const std::vector<Case> cases = {
+      {"BCH(15, 5) by words", [] { return std::make_unique<TBCHCode>(nullptr); }, 0.08, 11, 17, 0},
+      {"BCH(15, 5) by errors", [] { return std::make_unique<TBCHCode>(nullptr); }, 0.05, 1000, 0, 1500},
+      {"RM(2, 5) by errors", [] { return MakeRM(2, 5); }, 0.06, 1000, 0, 8000},
+      {"BCH(6, 2) by words", [] { return MakeBCHEx(6, 2); }, 0.03, 5, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto code = c.make();
+    TErrorRateSimulator alone(*code, 2);
+    const TErrorRateLimits limits{c.chunks * alone.ChunkWords() + c.extraWords, c.errors};
+    const TErrorRatePoint expected = alone.Run(TBinarySymmetricChannel(c.p), limits, 7);
+    if (c.errors > 0) {
+      EXPECT_EQ(expected.WordErrors, c.errors);
+      EXPECT_GT(expected.Words, 8 * alone.ChunkWords());  // beyond the first round of any size here
+    }
+    for (int size = 1; size <= 4; ++size) {
+      SCOPED_TRACE(size);
+      for (const TErrorRatePoint& point : SharedRun(*code, size, c.p, limits)) ExpectSamePoint(point, expected);
+    }
+  }
+}
+
+// A stop asked of one process stops them all at the same word: the chunks merged before it, an
+// honest prefix of the run of one process.
+TEST(ErrorRateSimulator, AStopOfOneSharingProcessStopsAllAtTheSameWord) {
+  auto code = MakeRM(2, 5);
+  std::atomic<int> checks{0};
+  const auto points = SharedRun(*code, 3, 0.06, {1'000'000'000'000, 0}, [&](int rank) -> TErrorRateSimulator::TStopCheck {
+    if (rank != 1) return [] { return false; };
+    return [&] { return ++checks > 3; };
+  });
+  ASSERT_EQ(points.size(), 3u);
+  EXPECT_TRUE(points[0].Stopped);
+  EXPECT_GT(points[0].Words, 0);
+  for (const TErrorRatePoint& point : points) ExpectSamePoint(point, points[0]);
+  TErrorRateSimulator alone(*code, 2);
+  EXPECT_EQ(points[0].Words % alone.ChunkWords(), 0);
+  TErrorRatePoint prefix = alone.Run(TBinarySymmetricChannel(0.06), {points[0].Words, 0}, 7);
+  prefix.Stopped = true;
+  ExpectSamePoint(points[0], prefix);
 }
 
 // A stop while the copies of the code are made ends the making (a long code takes long to copy):
