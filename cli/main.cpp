@@ -12,7 +12,7 @@
 #include "cli/Trace.h"
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
-#include "coding/Code.h"
+#include "coding/Registry.h"
 #include "codes/Startup.h"
 
 namespace {

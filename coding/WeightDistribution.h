@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 // Neither k nor n - k above this: 2^32 words are the most either way enumerates.
 inline constexpr int32_t WeightEnumerationLimit = 32;
