@@ -1,15 +1,16 @@
 // Costs of the algebra's hot paths, beside the straightforward forms they replace
 // (byte-table products, division by monomial multiples, field products as product + division).
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <filesystem>
 #include <random>
 
-#include "algebra/Polynom.h"
+#include "algebra/GF2Item.h"
+#include "algebra/Irreducible.h"
+#include "algebra/PolynomReference.h"
 #include "platform/OsUtils.h"
-#include "tests/algebra/PolynomReference.h"
 
-#include "BenchFolder.h"
 
 namespace {
 
@@ -143,12 +144,4 @@ BENCHMARK(FillPowers15)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const TBenchFolder folder("tessarin-algebra-bench");
-  InitializePolynom();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  FinalizePolynom();
-  return 0;
-}
+TBenchSteps BenchSteps() { return {}; }

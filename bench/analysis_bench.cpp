@@ -1,7 +1,8 @@
 // The code analysis: complete exhaustive runs of the two length-15 codes (the goal is under a
 // second each) and the sampled estimate of BCH(8, 8) in decodings per second on one and on two
 // threads (the goal is a million a second with both cores).
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <memory>
 
@@ -10,7 +11,6 @@
 #include "codes/RM.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
-#include "codes/Startup.h"
 
 namespace {
 
@@ -75,11 +75,4 @@ BENCHMARK(BM_WeightsRM2_7)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Measu
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  StartModules();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  StopModules();
-  return 0;
-}
+TBenchSteps BenchSteps() { return {}; }

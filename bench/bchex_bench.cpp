@@ -10,7 +10,8 @@
 //
 // Run with --benchmark_repetitions=N for the means and the coefficient of variation (in %) of
 // each rate in the table.
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <itpp/comm/bch.h>
 
@@ -22,9 +23,7 @@
 #include <vector>
 
 #include "codes/BCHEx.h"
-#include "codes/Startup.h"
 
-#include "BenchFolder.h"
 
 namespace {
 
@@ -211,11 +210,8 @@ private:
   std::map<std::string, double> Rates, Means, Cvs;
 };
 
-}  // namespace
 
-int main(int argc, char** argv) {
-  const TBenchFolder folder("tessarin-bchex-bench");
-  StartModules();
+void Prepare(int&, char**) {
   for (const TRow& row : Rows) {
     benchmark::RegisterBenchmark(Name("ours_encode", row).c_str(), OursEncode, row)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(Name("ours_decode_clean", row).c_str(), OursDecode, row, false)->Unit(benchmark::kMicrosecond);
@@ -225,10 +221,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(Name("itpp_encode", row).c_str(), ItppEncode, row)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(Name("itpp_decode_t", row).c_str(), ItppDecode, row)->Unit(benchmark::kMillisecond);
   }
-  benchmark::Initialize(&argc, argv);
-  TTableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
+TTableReporter& Reporter() {
+  static TTableReporter reporter;
+  return reporter;
+}
+
+// The rates side by side, with the ratios of ours to IT++.
+void Report() {
+  const TTableReporter& reporter = Reporter();
   std::printf("\ninformation Mbit/s; ± the coefficient of variation over --benchmark_repetitions\n");
   std::printf("%2s %2s %6s %6s  %-16s %-16s %7s  %-16s %-16s %7s  %-16s %9s %9s\n", "m", "t", "n", "k", "encode ours",
               "encode IT++", "ratio", "decode t, ours", "decode t, IT++", "ratio", "decode clean", "run/word", "run/word");
@@ -249,7 +251,8 @@ int main(int argc, char** argv) {
                 reporter.Text(id, "%.2f").c_str(), ratio(od, id), reporter.Text(oc, "%.1f").c_str(), ratio(rc, oc),
                 ratio(rt, od));
   }
-  benchmark::Shutdown();
-  StopModules();
-  return 0;
 }
+
+}  // namespace
+
+TBenchSteps BenchSteps() { return {Prepare, &Reporter(), Report}; }

@@ -2,7 +2,8 @@
 // of one simulated point (random words, encoding, the binary symmetric channel, decoding and
 // counting) beside the in-memory decoding of code words carrying t errors each. The simulation
 // should keep at least half the decoder's pace, so the channel and the counting do not dominate.
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,6 @@
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
-#include "codes/Startup.h"
 #include "coding/ErrorRates.h"
 
 namespace {
@@ -174,11 +174,4 @@ BENCHMARK(BM_Channel)->ArgName("minus_log_p")->DenseRange(0, 5)->Arg(1);
 BENCHMARK(BM_BurstChannel)->ArgName("kind")->DenseRange(0, 2);
 BENCHMARK(BM_ChannelQuarter);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  StartModules();
-  benchmark::RunSpecifiedBenchmarks();
-  StopModules();
-  benchmark::Shutdown();
-  return 0;
-}
+TBenchSteps BenchSteps() { return {}; }

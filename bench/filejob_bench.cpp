@@ -11,7 +11,8 @@
 //
 //   filejob_bench [--file_mb=100] [--slow_mb=10] [benchmark flags]
 // --slow_mb sizes the file of the slow codes (Reed–Muller with m >= 10).
-#include <benchmark/benchmark.h>
+#include "BenchMain.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -26,12 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "BenchFolder.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
-#include "codes/Startup.h"
+#include "coding/BlockPipeline.h"
 #include "coding/CodeThreads.h"
 #include "platform/Streams.h"
 
@@ -331,23 +331,19 @@ int64_t TakeMegabytes(int& argc, char** argv, const char* flag, int64_t fallback
   return fallback;
 }
 
-}  // namespace
 
-int main(int argc, char** argv) {
+void Prepare(int& argc, char** argv) {
   FileBytes = TakeMegabytes(argc, argv, "--file_mb=", 100) * 1000000;
   SlowBytes = TakeMegabytes(argc, argv, "--slow_mb=", 10) * 1000000;
-  const TBenchFolder folder("tessarin-filejob-bench");
-  StartModules();
-  SourceFile = folder.File("source.bin");
-  SlowFile = folder.File("slow.bin");
+  SourceFile = BenchFile("source.bin");
+  SlowFile = BenchFile("slow.bin");
   WriteRandomFile(SourceFile, FileBytes);
   WriteRandomFile(SlowFile, SlowBytes);
 
-  const std::vector<TJobCode> codes = Codes();
   for (const bool flushed : {false, true})
     benchmark::RegisterBenchmark(flushed ? "byte_table_flushed" : "byte_table", ByteTable, flushed)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-  for (const TJobCode& c : codes)
+  for (const TJobCode& c : Codes())
     for (const bool encoding : {true, false}) {
       const std::string what = c.Name + (encoding ? "/encode" : "/decode");
       if (!c.RunsOnly)
@@ -366,9 +362,11 @@ int main(int argc, char** argv) {
           ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("blocks/BCH(15,5)/decode", BM_DecodeBlocksInMemory)
       ->Arg(100000)->Arg(1000000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+}
 
+// The tables of the figures the benchmarks left in Results.
+void Report() {
+  const std::vector<TJobCode> codes = Codes();
   const TFigures table = Results["byte table"];
   auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   std::printf("\nMB/s of source, per second of wall time (wall) and of processor time (cpu); %lld MB files\n",
@@ -414,7 +412,8 @@ int main(int argc, char** argv) {
                 Results[base + " inner runs"].CpuMBps, Results[base + " transposes"].CpuMBps,
                 Results[base + " copy"].CpuMBps);
   }
-  benchmark::Shutdown();
-  StopModules();
-  return 0;
 }
+
+}  // namespace
+
+TBenchSteps BenchSteps() { return {Prepare, nullptr, Report}; }

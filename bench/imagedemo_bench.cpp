@@ -3,7 +3,8 @@
 // decoded. The counter "of_1s" is the run's wall-clock time as a share of the one second a user
 // may wait; on a busy machine the process CPU time (the worker's and this thread's) is the
 // steadier figure, and "cpu_of_1s" gives it as the same share.
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <chrono>
 #include <ctime>
@@ -14,7 +15,6 @@
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
-#include "codes/Startup.h"
 #include "demos/ImageDemoFrm.h"
 
 namespace {
@@ -88,11 +88,4 @@ void Cases(benchmark::internal::Benchmark* bench) {
 
 BENCHMARK(BM_Run)->Apply(Cases)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  StartModules();
-  benchmark::RunSpecifiedBenchmarks();
-  StopModules();
-  benchmark::Shutdown();
-  return 0;
-}
+TBenchSteps BenchSteps() { return {}; }

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchFolder.h"
+#include "BenchMain.h"
 
 namespace {
 
@@ -25,17 +25,17 @@ double ChildrenSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-const TBenchFolder& Folder() {
-  static const TBenchFolder folder("tessarin-mpi-bench");
-  static const bool copied = [] {
-    std::filesystem::copy_file(TESSARIN_CLI, folder.File("tessarin-cli"));
+// The tool copied into the program's temporary folder, so that its caches are written there.
+const std::string& Tool() {
+  static const std::string tool = [] {
+    const std::string copy = BenchFile("tessarin-cli");
+    std::filesystem::copy_file(TESSARIN_CLI, copy);
     setenv("OMPI_ALLOW_RUN_AS_ROOT", "1", 1);
     setenv("OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1", 1);
     setenv("OMPI_MCA_btl_vader_single_copy_mechanism", "none", 1);
-    return true;
+    return copy;
   }();
-  (void)copied;
-  return folder;
+  return tool;
 }
 
 // code: 0 BCH(15, 5), 1 BCH(8, 8); ranks 0: one process with two threads; words: 0 the long
@@ -44,7 +44,7 @@ void BerPoint(benchmark::State& state) {
   const bool bch15 = state.range(0) == 0;
   const int ranks = static_cast<int>(state.range(1));
   const int64_t words = state.range(2) > 0 ? state.range(2) : bch15 ? 1'000'000'000 : 16'000'000;
-  const std::string tool = Folder().File("tessarin-cli");
+  const std::string& tool = Tool();
   const std::string ber = tool + (bch15 ? " ber bch15 --p 0.01" : " ber bch:m=8,t=8 --p 0.01") +
                           " --errors 0 --words " + std::to_string(words);
   const std::string command = (ranks == 0 ? ber + " --threads 2"
@@ -82,4 +82,4 @@ BENCHMARK(BerPoint)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+TBenchSteps BenchSteps() { return {}; }

@@ -2,7 +2,8 @@
 // code words without errors and with t errors each. Small codes are also run in both forms
 // (tables, transforms) to show where the table budget lies. The run decoder is timed beside the
 // literal one (Decode word by word) on the same words in the same run, and their ratio printed.
-#include <benchmark/benchmark.h>
+
+#include "BenchMain.h"
 
 #include <time.h>
 
@@ -11,9 +12,7 @@
 #include <vector>
 
 #include "codes/RM.h"
-#include "codes/Startup.h"
 
-#include "BenchFolder.h"
 
 namespace {
 
@@ -151,12 +150,4 @@ BENCHMARK(BM_DecodeClean)->Apply(Pairs);
 BENCHMARK(BM_DecodeTErrors)->Apply(Pairs);
 BENCHMARK(BM_DecodeRunTErrors)->Apply(Pairs);
 
-int main(int argc, char** argv) {
-  const TBenchFolder folder("tessarin-rm-bench");
-  benchmark::Initialize(&argc, argv);
-  StartModules();
-  benchmark::RunSpecifiedBenchmarks();
-  StopModules();
-  benchmark::Shutdown();
-  return 0;
-}
+TBenchSteps BenchSteps() { return {}; }

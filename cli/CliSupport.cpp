@@ -17,6 +17,7 @@
 
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
+#include "coding/Registry.h"
 #include "platform/SysUtils.h"
 
 namespace {

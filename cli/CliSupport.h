@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 struct TCodeParams {
   std::optional<int> M, T, R;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 // Exit status of a decoding that wrote its output but could not restore all of it: a word was
 // beyond correction, or the encoded file was cut short.

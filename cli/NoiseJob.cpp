@@ -9,7 +9,7 @@
 #include "cli/CliSupport.h"
 #include "coding/Channel.h"
 #include "coding/CheckedFile.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streams.h"
 
 CLI::App* AddChannelCommand(CLI::App& app, TNoiseOptions& options) {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 // The field table (m <= 8), cyclotomic cosets and minimal polynomials of BCH(m, t), the
 // coset-leader table of BCH(15, 5), the rows of RM(r, m) as monomials, and for n <= 255 the

@@ -16,7 +16,7 @@
 #include "cli/Weights.h"
 #include "cli/NoiseJob.h"
 #include "cli/Ranks.h"
-#include "coding/Code.h"
+#include "coding/Registry.h"
 #include "codes/Messages.h"
 #include "codes/Startup.h"
 

@@ -1,6 +1,7 @@
 #include "codes/BCH.h"
 
 #include "coding/DecodeTrace.h"
+#include "coding/Registry.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Translation.h"
 
 inline constexpr const char* SBCHName = TRANSLATABLE_TEXT("Codes", "БЧХ");

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "algebra/Irreducible.h"
+#include "coding/BlockPipeline.h"
 #include "coding/DecodeTrace.h"
+#include "coding/Registry.h"
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"
 #include "platform/ScopeExit.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "algebra/Polynom.h"
+#include "algebra/GF2MPolynom.h"
 #include "codes/BCHExFastCoder.h"
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Translation.h"
 
 class TReader;

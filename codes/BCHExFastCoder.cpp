@@ -1,4 +1,5 @@
 #include "codes/BCHExFastCoder.h"
+#include "coding/BlockPipeline.h"
 
 #include <algorithm>
 #include <bit>

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "algebra/Field.h"
-#include "algebra/Polynom.h"
-#include "coding/Code.h"
+#include "algebra/GF2Item.h"
+#include "coding/BlockCode.h"
 
 // A field element (its binary value) or a log: one type for both, so the arithmetic reads plainly.
 using TGFIndex = uint32_t;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "coding/BitMatrix.h"
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 class TBCHCode;
 class TBCHExCode;

@@ -5,6 +5,8 @@
 
 #include "codes/BCH.h"
 #include "coding/DecodeTrace.h"
+#include "coding/EncodedFile.h"
+#include "coding/Registry.h"
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"

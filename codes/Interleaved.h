@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Translation.h"
 
 class TReader;

@@ -4,6 +4,7 @@
 #include "codes/RM.h"
 
 #include "codes/MathUtils.h"
+#include "coding/Registry.h"
 #include "codes/RMKernels.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Translation.h"
 
 inline constexpr const char* SRMName = TRANSLATABLE_TEXT("Codes", "Код Рида-Маллера");

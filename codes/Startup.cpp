@@ -5,7 +5,7 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
-#include "coding/Code.h"
+#include "coding/Registry.h"
 #include "platform/Threads.h"
 
 namespace {

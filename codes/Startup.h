@@ -10,7 +10,8 @@ struct TModuleHooks {
   std::function<void()> StartHelp, StopHelp;
 };
 
-// Code, BCH, RM, picture loader, Polynom, BCHEx, Interleaved, help.
+// Threads (the calling thread becomes the user-interface thread), Code, BCH, RM, picture loader,
+// Polynom, BCHEx, Interleaved, help.
 void StartModules(const TModuleHooks& hooks = {});
-// The reverse of StartModules.
+// The reverse of StartModules, from help back to Code; the thread layer holds nothing to free.
 void StopModules();

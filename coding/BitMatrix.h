@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 
 // Rows of packed bits: bit c of row r is bit c mod 64 of word r·RowWords + c div 64; bits past
 // Columns stay 0 (the weight counts read whole words).

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "coding/BlockPipeline.h"
 #include "platform/Streaming.h"
 
 namespace {

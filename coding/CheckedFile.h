@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "coding/Checksum.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streams.h"
 #include "platform/Translation.h"
 

@@ -11,7 +11,9 @@
 #include <numeric>
 #include <thread>
 
+#include "coding/BlockPipeline.h"
 #include "coding/Channel.h"
+#include "coding/EncodedFile.h"
 
 TAnalysisTable::TAnalysisTable(int32_t count) : FItems(static_cast<size_t>(std::max(count, 0))) {}
 

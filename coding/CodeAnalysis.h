@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Threads.h"
 
 // The counters of one error weight.

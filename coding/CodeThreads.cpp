@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "coding/BlockPipeline.h"
 #include "platform/ScopeExit.h"
 #include "platform/Streams.h"
 

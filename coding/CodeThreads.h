@@ -8,7 +8,7 @@
 #include <string>
 
 #include "coding/CheckedFile.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streams.h"
 #include "platform/Threads.h"
 

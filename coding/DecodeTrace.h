@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "algebra/Polynom.h"
-#include "coding/Code.h"
+#include "algebra/GF2MPolynom.h"
+#include "coding/BlockCode.h"
 
 // The outcome of one word as the decoders count it: BeyondCorrection when the decoder could see
 // more errors than it corrects, otherwise the number of bits it flipped (0: received as sent).

@@ -1,3 +1,4 @@
+#include "coding/EncodedFile.h"
 #include "coding/ErrorRates.h"
 
 #include <algorithm>

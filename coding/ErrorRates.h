@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "coding/AnalyticCurves.h"
+#include "coding/BlockPipeline.h"
 #include "coding/Channel.h"
-#include "coding/Code.h"
 
 struct TInterval {
   double Low = 0, High = 0;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockCode.h"
 #include "platform/Translation.h"
 
 inline constexpr const char* SDependentRows =

@@ -14,7 +14,7 @@
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
 #include "codes/Startup.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "platform/OsUtils.h"
 
 void RequireScratchFolder(const char* program) {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "algebra/Polynom.h"
+#include "algebra/Irreducible.h"
 #include "codes/BCHEx.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/OsUtils.h"

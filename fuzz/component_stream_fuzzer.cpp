@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

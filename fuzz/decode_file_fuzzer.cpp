@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "coding/BlockPipeline.h"
 #include "coding/CheckedFile.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "fuzz/FuzzSupport.h"
 
 namespace {

@@ -19,13 +19,13 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "algebra/Polynom.h"
+#include "algebra/Irreducible.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "coding/CheckedFile.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/OsUtils.h"
 

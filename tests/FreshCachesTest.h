@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "algebra/Polynom.h"
+#include "algebra/Irreducible.h"
 #include "codes/BCHEx.h"
 #include "platform/OsUtils.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "ByteUtils.h"
-#include "coding/Code.h"
 #include "codes/BCHEx.h"
 #include "codes/RM.h"
+#include "coding/BlockCode.h"
 #include "platform/SysUtils.h"
 
 // The message of the program's exception that the action raises, or "(nothing raised)".

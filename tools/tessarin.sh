@@ -45,8 +45,12 @@ fi
 # folder), so a second checkout or CI's fresh clone compiles only what changed.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(dirname "$root")}" CCACHE_NOHASHDIR=true
 launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# CI also builds the benchmarks, so the suite runs each of them once and checks that it leaves no
+# file behind.
+bench=()
+if [ "${CI:-}" = true ]; then bench=(-DTESSARIN_BENCH=ON); fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON \
-  "${launcher[@]}"
+  "${bench[@]}" "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
 
 # Each fuzz target for a minute; the whole suite under AddressSanitizer and

@@ -3,7 +3,8 @@
 #include <random>
 #include <string>
 
-#include "algebra/Polynom.h"
+#include "algebra/GF2MPolynom.h"
+#include "algebra/Irreducible.h"
 #include "algebra/PolynomReference.h"
 
 namespace {

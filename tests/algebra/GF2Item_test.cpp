@@ -3,7 +3,7 @@
 #include <random>
 #include <string>
 
-#include "algebra/Polynom.h"
+#include "algebra/GF2Item.h"
 #include "algebra/PolynomReference.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <thread>
 
-#include "algebra/Polynom.h"
+#include "algebra/GF2MPolynom.h"
 #include "algebra/PolynomReference.h"
 
 namespace {

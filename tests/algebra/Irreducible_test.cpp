@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "algebra/Polynom.h"
+#include "algebra/Irreducible.h"
 #include "algebra/PolynomReference.h"
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"

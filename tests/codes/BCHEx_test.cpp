@@ -14,7 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "algebra/Irreducible.h"
+#include "coding/BlockPipeline.h"
 #include "coding/CodeThreads.h"
+#include "coding/Registry.h"
 
 #include "platform/IniFiles.h"
 #include "platform/OsUtils.h"

@@ -15,6 +15,7 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 

@@ -8,9 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+#include "coding/Registry.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
-#include "TestSupport.h"
 
 namespace {
 

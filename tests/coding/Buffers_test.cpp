@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "coding/Code.h"
-#include "platform/Streams.h"
 #include "TestSupport.h"
+#include "coding/Buffers.h"
+#include "platform/Streams.h"
 
 namespace {
 

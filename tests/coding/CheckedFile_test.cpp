@@ -6,7 +6,7 @@
 
 #include "codes/BCH.h"
 #include "coding/CheckedFile.h"
-#include "coding/Code.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 

@@ -8,14 +8,14 @@
 #include <fstream>
 #include <memory>
 
-#include "algebra/Polynom.h"
+#include "FreshCachesTest.h"
+#include "TestSupport.h"
+#include "algebra/BinaryPolynom.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
 #include "platform/OsUtils.h"
-#include "FreshCachesTest.h"
-#include "TestSupport.h"
 
 namespace {
 

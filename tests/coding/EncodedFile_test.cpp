@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "codes/BCH.h"
-#include "coding/Code.h"
+#include "coding/BlockPipeline.h"
+#include "coding/EncodedFile.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 

@@ -3,9 +3,9 @@
 #include <random>
 #include <vector>
 
-#include "codes/BCH.h"
-#include "coding/Code.h"
 #include "TestSupport.h"
+#include "codes/BCH.h"
+#include "coding/Registry.h"
 
 namespace {
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "algebra/Irreducible.h"
 #include "codes/BCH.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "coding/BlockPipeline.h"
 #include "platform/OsUtils.h"
 #include "platform/Streams.h"
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "coding/Code.h"
+#include "coding/BlockPipeline.h"
+#include "coding/Buffers.h"
 #include "platform/Streams.h"
 
 #include "WordLoop.h"

@@ -1,5 +1,5 @@
 // The straightforward forms of the binary polynomial arithmetic, kept apart from the word-level
-// implementation so that tests can tie the two: coefficients as bytes (ci = bit i mod 8 of byte
+// implementation so that tests can tie the two and benchmarks compare them: coefficients as bytes (ci = bit i mod 8 of byte
 // i div 8), products byte by byte through the byte product table, division by subtracting the
 // divisor multiplied by a monomial at every step, field products as a product and a division,
 // evaluation by Horner's rule on field products.
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "algebra/Polynom.h"
+#include "algebra/BinaryPolynom.h"
 
 namespace reference {
 

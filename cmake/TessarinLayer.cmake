@@ -1,0 +1,60 @@
+# Layers of the program and the fences between them. A layer is a source folder; it sees its own
+# headers and those of the layers it declares it may use, and no others: its include folder in
+# the build tree, layers/<name>, holds links to just those folders (or, for a layer that another
+# may use only in part, to just the headers it names), so a header of any other layer is not
+# found and a wrong-way include stops the build.
+#
+#   tessarin_layer(<name> [USES <layer>...] [FOLDERS <folder>...] [HEADERS <folder/file.h>...])
+# declares layer <name>: it sees the folders named in FOLDERS (its own folder <name> when none is
+# named), the single headers of HEADERS, and everything that the layers of USES see.
+#   tessarin_layer_include(<target> <name> [PUBLIC|PRIVATE|INTERFACE])
+# gives a target the include folder of a layer (PUBLIC unless said otherwise).
+function(tessarin_layer name)
+  cmake_parse_arguments(arg "" "" "USES;FOLDERS;HEADERS" ${ARGN})
+  if(NOT arg_FOLDERS AND NOT arg_HEADERS)
+    set(arg_FOLDERS ${name})
+  endif()
+  set(folders ${arg_FOLDERS})
+  set(headers ${arg_HEADERS})
+  foreach(used ${arg_USES})
+    get_property(defined GLOBAL PROPERTY TESSARIN_LAYER_${used} SET)
+    if(NOT defined)
+      message(FATAL_ERROR "Layer ${name} uses ${used}, which is not declared before it")
+    endif()
+    get_property(used_folders GLOBAL PROPERTY TESSARIN_LAYER_${used}_FOLDERS)
+    get_property(used_headers GLOBAL PROPERTY TESSARIN_LAYER_${used}_HEADERS)
+    list(APPEND folders ${used_folders})
+    list(APPEND headers ${used_headers})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  list(REMOVE_DUPLICATES headers)
+  set(fence ${CMAKE_BINARY_DIR}/layers/${name})
+  # Rebuilt on every configure, so a layer that may no longer use another loses its link.
+  file(REMOVE_RECURSE ${fence})
+  file(MAKE_DIRECTORY ${fence})
+  foreach(folder ${folders})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${fence}/${folder} SYMBOLIC)
+  endforeach()
+  foreach(header ${headers})
+    get_filename_component(dir ${header} DIRECTORY)
+    if(NOT dir IN_LIST folders)
+      file(MAKE_DIRECTORY ${fence}/${dir})
+      file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${header} ${fence}/${header} SYMBOLIC)
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY TESSARIN_LAYER_${name} ${fence})
+  set_property(GLOBAL PROPERTY TESSARIN_LAYER_${name}_FOLDERS ${folders})
+  set_property(GLOBAL PROPERTY TESSARIN_LAYER_${name}_HEADERS ${headers})
+endfunction()
+
+function(tessarin_layer_include target name)
+  set(scope PUBLIC)
+  if(ARGC GREATER 2)
+    set(scope ${ARGV2})
+  endif()
+  get_property(fence GLOBAL PROPERTY TESSARIN_LAYER_${name})
+  if(NOT fence)
+    message(FATAL_ERROR "No layer ${name} is declared")
+  endif()
+  target_include_directories(${target} ${scope} ${fence})
+endfunction()

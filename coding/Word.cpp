@@ -1,0 +1,121 @@
+#include "coding/Word.h"
+
+#include <bit>
+#include <cstring>
+
+int32_t TWord::Weight() const {
+  int32_t weight = 0;
+  for (int32_t j = 0; j < WordCount(); ++j) weight += PopCount32(Data()[j]);
+  return weight;
+}
+
+void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count) {
+  if (count <= 0) return;
+  const uint32_t* s = source + from / 32;
+  const auto shift = static_cast<uint32_t>(from % 32);
+  // The elements below the last, each at the same shift and none waiting on another. With a
+  // shift, source element i + 1 holds bits of target element i, so reading it stays in range.
+  const int32_t whole = (count - 1) / 32;
+  if (shift == 0) {
+    std::copy_n(s, whole, target);
+  } else {
+    // Two elements per step, 64 bits loaded and stored at once; the top bits come from the
+    // element above the pair, which is at most the last one read below.
+    int32_t i = 0;
+    for (; i + 2 <= whole; i += 2) {
+      uint64_t pair;
+      std::memcpy(&pair, s + i, sizeof pair);
+      pair = pair >> shift | uint64_t{s[i + 2]} << (64 - shift);
+      std::memcpy(target + i, &pair, sizeof pair);
+    }
+    if (i < whole) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
+  }
+  // The last element: the next source element is read only when bits of this one lie in it.
+  const int32_t left = count - 32 * whole;
+  uint32_t value = s[whole] >> shift;
+  if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[whole + 1] << (32 - shift);
+  if (left < 32) value &= (uint32_t{1} << left) - 1;
+  target[whole] = value;
+}
+
+void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at) {
+  uint32_t* t = target + at / 32;
+  const auto shift = static_cast<uint32_t>(at % 32);
+  for (int32_t left = count; left > 0; left -= 32, ++t) {
+    uint32_t value = *source++;
+    if (left < 32) value &= (uint32_t{1} << left) - 1;
+    *t |= value << shift;
+    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) t[1] |= value >> (32 - shift);
+  }
+}
+
+int PopCount32(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+  return static_cast<int>((x * 0x01010101u) >> 24);
+}
+
+int64_t CountOnesOfXorPortable(const uint32_t* a, const uint32_t* b, int64_t count) {
+  int64_t ones = 0;
+  for (int64_t i = 0; i < count; ++i) ones += PopCount32(a[i] ^ b[i]);
+  return ones;
+}
+
+namespace {
+using TCountOnesOfXor = int64_t (*)(const uint32_t*, const uint32_t*, int64_t);
+
+// Release builds target processors without the bit-count instruction; this version is taken where
+// the processor has it. Sanitised builds keep the portable one, as the code of RM does.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target("popcnt"))) int64_t CountOnesOfXorPopcnt(const uint32_t* a, const uint32_t* b, int64_t count) {
+  int64_t ones = 0, i = 0;
+  // Two 32-bit words per instruction.
+  for (; i + 1 < count; i += 2)
+    ones += __builtin_popcountll((uint64_t{a[i + 1] ^ b[i + 1]} << 32) | (a[i] ^ b[i]));
+  if (i < count) ones += __builtin_popcount(a[i] ^ b[i]);
+  return ones;
+}
+
+TCountOnesOfXor ChooseCountOnesOfXor() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("popcnt") ? CountOnesOfXorPopcnt : CountOnesOfXorPortable;
+}
+#else
+TCountOnesOfXor ChooseCountOnesOfXor() { return CountOnesOfXorPortable; }
+#endif
+
+}  // namespace
+
+int64_t CountOnesOfXor(const uint32_t* a, const uint32_t* b, int64_t count) {
+  static const TCountOnesOfXor chosen = ChooseCountOnesOfXor();
+  return chosen(a, b, count);
+}
+
+int ByteArrayWeight(const void* bytes, int32_t bitCount) {
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  const int32_t whole = bitCount / 8;
+  int weight = 0;
+  for (int32_t j = 0; j < whole; ++j) weight += PopCount32(p[j]);
+  const int32_t rest = bitCount % 8;
+  if (rest != 0) weight += PopCount32(p[whole] & ((1u << rest) - 1));
+  return weight;
+}
+
+int ScalarProduct(const TWord& a, const TWord& b) {
+  if (a.BitCount() != b.BitCount()) throw EWord(SWordSizeMismatch);
+  uint32_t parity = 0;
+  for (int32_t j = 0; j < a.WordCount(); ++j) parity ^= a.Data()[j] & b.Data()[j];
+  // The parity of the AND over all words equals the parity of the XOR of its words.
+  return PopCount32(parity) & 1;
+}
+
+void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t outLength, int32_t first,
+                    int32_t count, const std::function<void(const TWord&, TWord&)>& codeWord) {
+  TWord source(inLength), target(outLength);
+  for (int32_t j = first; j < count; ++j) {
+    GetBits(in, int64_t{j} * inLength, source.Data(), inLength);
+    codeWord(source, target);
+    PutBits(target.Data(), outLength, out, int64_t{j} * outLength);
+  }
+}
