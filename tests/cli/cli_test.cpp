@@ -1300,7 +1300,9 @@ TEST_F(CliTest, BerChecksEverythingBeforeSimulating) {
 }
 
 TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
-  // Ctrl+C after half a second, into a run that would last for hours.
+  // Ctrl+C half a second into a run that would last for hours. A background job of a shell
+  // without job control starts with SIGINT ignored, so the signal waits until the program catches
+  // it (its bit in SigCgt): sent earlier, it would be lost on a slow machine and the run go on.
 #ifdef TESSARIN_PLOT
   const std::string plot = " --plot " + File("x.png");
 #else
@@ -1308,7 +1310,10 @@ TEST_F(CliTest, BerStopsOnCtrlCWithoutWritingFiles) {
 #endif
   const std::string command = std::string(TESSARIN_CLI) + " ber bch15 --p 0.001,0.01 --words 1000000000000 --errors 0 --csv " +
                               File("x.csv") + plot + " >" + File("ber.out") + " 2>" +
-                              File("ber.err") + " </dev/null & sleep 0.5; kill -INT $!; wait $!";
+                              File("ber.err") + " </dev/null & pid=$!; i=0; while [ $i -lt 600 ]; do "
+                              "c=$(awk '/^SigCgt/{print $2}' /proc/$pid/status 2>/dev/null); "
+                              "[ $((0x${c:-0} & 2)) -ne 0 ] && break; sleep 0.05; i=$((i+1)); done; "
+                              "sleep 0.5; kill -INT $pid; wait $pid";
   const int raw = std::system(command.c_str());
   const TResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadText(File("ber.out")), ReadText(File("ber.err"))};
   EXPECT_EQ(result.Status, 130) << result.Err;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "algebra/Polynom.h"
+#include "coding/Buffers.h"
 #include "coding/CheckedFile.h"
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"

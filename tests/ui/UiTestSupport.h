@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,14 +81,25 @@ inline void VerifyActiveAgainAfter(QWidget& opener, const std::function<void()>&
                                                    : qPrintable(QApplication::activeWindow()->objectName()));
 }
 
+// QSettings of this process read and write in folder: programs run side by side, or one after
+// another, never see each other's remembered fields.
+inline void UseSettingsFolder(const QString& folder) {
+  for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+    for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+      QSettings::setPath(format, scope, folder);
+}
+
 #define TESSARIN_QTEST_MAIN(TestClass)                 \
   int main(int argc, char** argv) {                    \
     StartModules();                                    \
     int result;                                        \
     {                                                  \
       QApplication application(argc, argv);            \
-      /* remembered fields go to a test folder */      \
+      /* remembered fields go to a folder of this run  \
+         alone: no test sees what another left */      \
       QStandardPaths::setTestModeEnabled(true);        \
+      QTemporaryDir settingsFolder;                    \
+      UseSettingsFolder(settingsFolder.path());        \
       BindThreadsToEventLoop();                        \
       KeepActivationWithOpeners();                     \
       TestClass test;                                  \
