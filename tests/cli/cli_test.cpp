@@ -21,19 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "CliTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TResult {
-  int Status;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int DifferingBits(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   int bits = 0;

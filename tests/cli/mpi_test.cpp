@@ -12,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "CliTestSupport.h"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TResult {
-  int Status;
-  std::string Out, Err;
-};
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The CSV's fields of one row.
 std::vector<std::string> Fields(const std::string& line) {
