@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "platform/SysUtils.h"
+#include "ui/Language.h"
 #include "ui/MiscUtils.h"
 
 namespace {
@@ -93,11 +94,15 @@ QString TAnalisChart::BarHint(const TBar& bar) const {
   if (!bar.Complete) {
     text += TrFormat("TAnalisChart", SChartUnfinishedHint);
   } else if (bar.Counts.Total() > 0) {
-    text += Format(TrFormat("TAnalisChart", SChartShareHint).c_str(), 100.0 * static_cast<double>(bar.Counts.Corrected) /
-                                        static_cast<double>(bar.Counts.Total()));
+    // Percentages with the decimal separator of the window's language.
+    const QLocale locale = WindowLocale();
+    const auto percent = [&locale](double share) { return locale.toString(100 * share, 'f', 1).toStdString(); };
+    text += Format(TrFormat("TAnalisChart", SChartShareHint).c_str(),
+                   percent(static_cast<double>(bar.Counts.Corrected) / static_cast<double>(bar.Counts.Total())).c_str());
     if (FIntervals) {
       const TRateInterval rate = CorrectedRate(bar.Counts);
-      text += Format(TrFormat("TAnalisChart", SChartIntervalHint).c_str(), 100 * rate.Low, 100 * rate.High);
+      text += Format(TrFormat("TAnalisChart", SChartIntervalHint).c_str(), percent(rate.Low).c_str(),
+                     percent(rate.High).c_str());
     }
   }
   return QString::fromStdString(text);

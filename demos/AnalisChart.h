@@ -16,8 +16,8 @@
 inline constexpr const char* SChartCorrected = QT_TRANSLATE_NOOP("TAnalisChart", "Исправлено");
 inline constexpr const char* SChartFailed = QT_TRANSLATE_NOOP("TAnalisChart", "Не исправлено");
 inline constexpr const char* SChartBarHint = QT_TRANSLATE_NOOP("TAnalisChart", "Вес ошибки %s: исправлено %lld, не исправлено %lld");
-inline constexpr const char* SChartShareHint = QT_TRANSLATE_NOOP("TAnalisChart", " (%.1f %% исправлено)");
-inline constexpr const char* SChartIntervalHint = QT_TRANSLATE_NOOP("TAnalisChart", ", 95 %% интервал %.1f … %.1f %%");
+inline constexpr const char* SChartShareHint = QT_TRANSLATE_NOOP("TAnalisChart", " (%s %% исправлено)");
+inline constexpr const char* SChartIntervalHint = QT_TRANSLATE_NOOP("TAnalisChart", ", 95 %% интервал %s … %s %%");
 inline constexpr const char* SChartUnfinished = QT_TRANSLATE_NOOP("TAnalisChart", "Не подсчитано до конца");
 inline constexpr const char* SChartUnfinishedHint = QT_TRANSLATE_NOOP("TAnalisChart", " (подсчёт веса не закончен: доля ещё неизвестна)");
 

@@ -1068,12 +1068,12 @@ r = %d</translation>
         <translation>Error weight %s: %lld corrected, %lld not corrected</translation>
     </message>
     <message>
-        <source> (%.1f %% исправлено)</source>
-        <translation> (%.1f %% corrected)</translation>
+        <source> (%s %% исправлено)</source>
+        <translation> (%s %% corrected)</translation>
     </message>
     <message>
-        <source>, 95 %% интервал %.1f … %.1f %%</source>
-        <translation>, 95 %% interval %.1f … %.1f %%</translation>
+        <source>, 95 %% интервал %s … %s %%</source>
+        <translation>, 95 %% interval %s … %s %%</translation>
     </message>
     <message>
         <source>Не подсчитано до конца</source>

@@ -319,7 +319,7 @@ private slots:
     const auto bars = chart.Bars();
     QCOMPARE(bars.size(), size_t{2});
     QCOMPARE(chart.BarHint(bars[0]),
-             QStringLiteral("Вес ошибки 1: исправлено 13440, не исправлено 30240 (30.8 % исправлено)"));
+             QStringLiteral("Вес ошибки 1: исправлено 13440, не исправлено 30240 (30,8 % исправлено)"));
     QCOMPARE(chart.BarHint(bars[1]), QStringLiteral("Вес ошибки 2: исправлено 0, не исправлено 0"));
     QCOMPARE(chart.BarAt(QPoint(0, 0)), -1);
   }
