@@ -869,7 +869,7 @@ r = %d</translation>
     </message>
     <message>
         <source>&amp;Код</source>
-        <translation>&amp;Code</translation>
+        <translation>C&amp;ode</translation>
     </message>
     <message>
         <source>Справка</source>

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QPlainTextEdit>
@@ -343,6 +344,25 @@ private slots:
       QStringList duplicates;
       WalkWindows(HelpFile(language), &duplicates);
       QVERIFY2(duplicates.isEmpty(), qPrintable(duplicates.join(QLatin1Char('\n'))));
+    }
+  }
+
+  // An Alt+letter shortcut of an action and a menu's access key on the same letter make both dead:
+  // Qt sees an ambiguous shortcut and runs neither.
+  void MenuAccessKeysAreNoActionShortcutsInBothLanguages() {
+    static const QRegularExpression accessKey(QStringLiteral("(?<!&)&([^&\\s])"));
+    for (TLanguage language : {TLanguage::Russian, TLanguage::English}) {
+      QVERIFY(InstallLanguage(language, CatalogueDir, CatalogueDir));
+      TMainWnd wnd;
+      QStringList shortcuts, clashes;
+      for (QAction* action : wnd.findChildren<QAction*>())
+        for (const QKeySequence& key : action->shortcuts()) shortcuts << key.toString(QKeySequence::PortableText).toLower();
+      for (QAction* menu : wnd.menuBar()->actions()) {
+        const QRegularExpressionMatch match = accessKey.match(menu->text());
+        if (match.hasMatch() && shortcuts.contains(QStringLiteral("alt+") + match.captured(1).toLower()))
+          clashes << menu->text();
+      }
+      QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1Char('\n'))));
     }
   }
 
