@@ -164,7 +164,11 @@ TEST_F(MpiTest, CtrlCOrSigtermToMpirunStopsEveryRankAndRankZeroPrintsTheCountsSo
 
 // Rank 1 is killed after a second: the job ends with an error, prints no figure and writes no CSV.
 TEST_F(MpiTest, ALostRankEndsTheJobWithAnErrorAndNoFigures) {
-  const std::string rankCommand = "sh -c 'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then (sleep 1; kill -KILL $$) & fi; exec " +
+  // Rank 1 is killed a second after it catches SIGINT, which the tool does once MPI has started:
+  // killed while still starting, on a busy machine, it could leave the others waiting in MPI_Init.
+  const std::string rankCommand = "sh -c 'if [ \"$OMPI_COMM_WORLD_RANK\" = 1 ]; then (i=0; while [ $i -lt 600 ]; do "
+                                  "c=$(grep SigCgt /proc/$$/status | cut -f2); [ $((0x${c:-0} & 2)) -ne 0 ] && break; "
+                                  "sleep 0.05; i=$((i+1)); done; sleep 1; kill -KILL $$) & fi; exec " +
                                   std::string(TESSARIN_CLI) + " " + LongRun + File("x.csv") + "'";
   const std::string command = std::string(MPIEXEC) + " --oversubscribe " + MPIEXEC_NUMPROC_FLAG + " 2 " + rankCommand +
                               " >" + File("out") + " 2>" + File("err") + " </dev/null";
