@@ -294,7 +294,7 @@ namespace {
 // A round of a shared run lasts at least this long once it has grown: the processes meet rarely,
 // and a limit reached early in a round wastes little.
 constexpr auto SharedRoundTime = std::chrono::milliseconds(250);
-constexpr int64_t MaxRoundChunksPerThread = 256;
+constexpr int64_t MaxRoundChunksPerThread = 16384;
 }  // namespace
 
 // Rounds of chunks: each process simulates its share of a round on its threads, then all add up
