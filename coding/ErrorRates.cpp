@@ -294,7 +294,9 @@ namespace {
 // A round of a shared run lasts at least this long once it has grown: the processes meet rarely,
 // and a limit reached early in a round wastes little.
 constexpr auto SharedRoundTime = std::chrono::milliseconds(250);
-constexpr int64_t MaxRoundChunksPerThread = 16384;
+// The exchange carries four counts a chunk: this cap keeps it at 128 KB a thread of the job, while a
+// round of the fastest code still holds about a tenth of a second of work.
+constexpr int64_t MaxRoundChunksPerThread = 4096;
 }  // namespace
 
 // Rounds of chunks: each process simulates its share of a round on its threads, then all add up
