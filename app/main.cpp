@@ -7,11 +7,13 @@
 #include <QSettings>
 
 #include "codes/Startup.h"
+#include "demos/AnalisFrm.h"
 #include "demos/ImageDemoFrm.h"
+#include "ui/EventLoopThreads.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
 #include "ui/Language.h"
 #include "ui/MainFrm.h"
-#include "ui/MiscUtils.h"
 
 // The installed data files, relative to the program's folder; the build sets it.
 #ifndef TESSARIN_DATA_DIR
@@ -44,6 +46,9 @@ int main(int argc, char* argv[]) {
     const QString guideFile = guide(InstalledLanguage());
     SetHelpFile(QFileInfo::exists(guideFile) ? guideFile : guide(TLanguage::Russian));
 
+    // The main window's menu opens the demonstrations through these.
+    InstallImageDemo();
+    InstallCodeAnalysis();
     auto mainWnd = std::make_unique<TMainWnd>();
     mainWnd->show();
     exitCode = QApplication::exec();

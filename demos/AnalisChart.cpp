@@ -8,8 +8,8 @@
 #include <QToolTip>
 
 #include "platform/SysUtils.h"
+#include "ui/DisplayTexts.h"
 #include "ui/Language.h"
-#include "ui/MiscUtils.h"
 
 namespace {
 

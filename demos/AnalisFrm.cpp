@@ -10,9 +10,11 @@
 #include <QRegularExpression>
 #include <QShowEvent>
 
+#include "ui/DemoHooks.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
 #include "ui/Language.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 TAnalisThread::TAnalisThread(TCode* code)
     : TThread(true), CurrentCode(code), Results(std::make_unique<TAnalisResults>(code->GetCodeLength())) {}
@@ -273,4 +275,12 @@ void TAnalisWnd::closeEvent(QCloseEvent* event) {
 // Escape closes the window the same way, so the worker is stopped first.
 void TAnalisWnd::reject() {
   if (FormCloseQuery()) QDialog::reject();
+}
+
+void InstallCodeAnalysis() {
+  SetCodeAnalysisHook([](QWidget* owner, TCode* code) {
+    const auto wnd = std::make_unique<TAnalisWnd>(owner);
+    wnd->SetCode(code);
+    wnd->exec();
+  });
 }

@@ -99,3 +99,6 @@ private:
 
   bool Centred = false;
 };
+
+// Lets the main window open the analysis of its code.
+void InstallCodeAnalysis();

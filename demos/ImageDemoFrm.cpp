@@ -20,9 +20,13 @@
 #include <QTimer>
 
 #include "platform/Streams.h"
+#include "ui/ByteNoise.h"
+#include "ui/DemoHooks.h"
+#include "ui/DisplayTexts.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
 #include "ui/Language.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 // ---- Worker ----
 
@@ -471,4 +475,13 @@ void TImageDemoWnd::closeEvent(QCloseEvent* event) {
 void TImageDemoWnd::reject() {
   // Escape closes the window as its close button does, stopping the run.
   if (close()) QDialog::reject();
+}
+
+void InstallImageDemo() {
+  SetImageDemoHook([](QWidget* owner, const QString& picture, TCode* code) {
+    const auto wnd = std::make_unique<TImageDemoWnd>(owner);
+    wnd->LoadPicture(picture);
+    wnd->SetCode(code);
+    wnd->exec();
+  });
 }

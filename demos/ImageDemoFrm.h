@@ -16,7 +16,7 @@
 #include "coding/Code.h"
 #include "demos/PictureLoader.h"
 #include "platform/Threads.h"
-#include "ui/MainFrm.h"
+#include "ui/FileDialog.h"
 #include "ui_ImageDemoFrm.h"
 
 class QLabel;
@@ -164,3 +164,7 @@ private:
   bool InWorkerCall = false;
   bool Centred = false;
 };
+
+// Lets the main window open the demonstration: a picture that cannot be read ends the action
+// before the window shows, and the window goes on every path.
+void InstallImageDemo();

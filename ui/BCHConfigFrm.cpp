@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "codes/BCHEx.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 // The degrees of the fields the code is built on.

@@ -11,8 +11,8 @@
 #include <QShortcut>
 #include <QWindow>
 
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
-#include "ui/MiscUtils.h"
 
 TCodeWordWnd::TCodeWordWnd(QWidget* owner) : QWidget(owner) {
   ui.setupUi(this);

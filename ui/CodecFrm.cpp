@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QLocale>
 
+#include "ui/DisplayTexts.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
 #include "ui/Language.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 std::string LocalName(const QString& fileName) { return QFile::encodeName(fileName).toStdString(); }

@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "coding/CodeThreads.h"
-#include "ui/MiscUtils.h"
+#include "ui/ElapsedTime.h"
 #include "ui_CodecFrm.h"
 
 // Localisable texts of the module.

@@ -23,8 +23,9 @@
 #include "codes/CodeStructure.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 const QString SettingsGroup = QStringLiteral("DecodeSteps");

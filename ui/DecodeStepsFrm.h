@@ -14,7 +14,7 @@
 
 #include "coding/Code.h"
 #include "coding/DecodeTrace.h"
-#include "ui/MainFrm.h"
+#include "ui/FileDialog.h"
 #include "ui_DecodeStepsFrm.h"
 
 class TBCHCode;

@@ -15,11 +15,14 @@
 #include <QSaveFile>
 #include <QSignalBlocker>
 
+#include "coding/EncodedFile.h"
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
+#include "ui/DisplayTexts.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
 #include "ui/Language.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "coding/ErrorRates.h"
 #include "platform/Threads.h"
 #include "ui/ErrorPlot.h"
-#include "ui/MainFrm.h"
+#include "ui/FileDialog.h"
 #include "ui_ErrorCurvesFrm.h"
 
 // Localisable texts of the module.

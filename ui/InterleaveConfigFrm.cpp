@@ -9,8 +9,9 @@
 
 #include "codes/Interleaved.h"
 #include "platform/SysUtils.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <functional>
 #include <memory>
 
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
 
 #include "coding/Code.h"
+#include "ui/FileDialog.h"
 #include "ui_MainFrm.h"
 
 // Localisable texts of the module.
@@ -34,43 +34,10 @@ inline constexpr const char* SOpenPictureFilter =
 // The save dialog of an encoded file offers a checked file (format 1.1); the choice is kept.
 inline constexpr const char* SChecksumOption = QT_TRANSLATE_NOOP("TMainWnd", "&Контрольная сумма");
 inline constexpr const char* SChecksumSetting = "Encode/Checksum";
-// The questions of the save dialogs.
-inline constexpr const char* SOverwritePrompt = QT_TRANSLATE_NOOP("TMainWnd", "Файл \"%s\" уже существует.\nЗаменить его?");
-inline constexpr const char* SCreatePrompt = QT_TRANSLATE_NOOP("TMainWnd", "Файл \"%s\" не существует.\nСоздать его?");
 // The language menu; the languages are named in their own language, so they are not translated.
 inline constexpr const char* SLanguageMenu = QT_TRANSLATE_NOOP("TMainWnd", "&Язык / Language");
 inline constexpr const char* SLanguageRestart =
     QT_TRANSLATE_NOOP("TMainWnd", "Окна будут на выбранном языке при следующем запуске программы.");
-
-// The name filters of a filter text of description and pattern pairs separated by "|"; "*.*"
-// stands for every file, also those without an extension.
-QStringList NameFilters(const QString& filter);
-
-// One of the form's file dialogs: its settings and the name chosen last.
-struct TFileDialog {
-  enum TKind { Open, Save };
-
-  TKind Kind = Open;
-  QString Title;
-  QString Filter;      // description|pattern pairs
-  QString DefaultExt;  // added to a typed name without extension
-  bool ReadOnly = false;         // the dialog changes nothing on disk
-  bool FileMustExist = false;
-  bool OverwritePrompt = false;  // asks before an existing file is replaced
-  bool CreatePrompt = false;     // asks before a missing file is created
-  bool PicturePreview = false;   // a preview pane shows the picture under the cursor
-  // A check box under the file list when the caption is set; its state before and after.
-  QString OptionCaption;
-  bool OptionChecked = false;
-  QString FileName;
-  // Stands in for the real dialog when set (tests): fills FileName and returns whether accepted.
-  std::function<bool(TFileDialog& dialog)> OnExecute;
-
-  // Shows the dialog modally; true when the user accepted a file, then named in FileName.
-  bool Execute(QWidget* parent);
-  // The configured Qt dialog, starting at FileName.
-  std::unique_ptr<QFileDialog> CreateDialog(QWidget* parent) const;
-};
 
 class TCodeWordWnd;
 class TDecodeStepsWnd;

@@ -4,8 +4,9 @@
 
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
+#include "ui/Forms.h"
 #include "ui/HelpFrm.h"
-#include "ui/MiscUtils.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 // The code's m never leaves 2 … 15 in this dialog.

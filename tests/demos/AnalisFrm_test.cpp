@@ -68,6 +68,8 @@ class TAnalisFrmTest : public QObject {
   Q_OBJECT
 
 private slots:
+  void initTestCase() { InstallCodeAnalysis(); }
+
   void SetCodeShowsRowsOfZeros() {
     TAnalisWnd wnd(nullptr);
     QCOMPARE(wnd.windowTitle(), QStringLiteral("Анализ кода"));

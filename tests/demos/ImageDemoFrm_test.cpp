@@ -21,6 +21,7 @@
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "demos/ImageDemoFrm.h"
+#include "ui/DisplayTexts.h"
 #include "ui/MainFrm.h"
 #include "ui/PicturePreview.h"
 
@@ -154,6 +155,7 @@ private slots:
   void initTestCase() {
     QVERIFY(Dir.isValid());
     InitializePictureLoader();
+    InstallImageDemo();
     LargeBmp = Path("large picture.bmp");
     LargeJpeg = Path("large.jpg");
     SmallJpeg = Path("small.JPEG");

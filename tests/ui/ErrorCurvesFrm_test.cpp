@@ -12,8 +12,8 @@
 #include "codes/BCH.h"
 #include "codes/RM.h"
 #include "ui/ErrorCurvesFrm.h"
+#include "ui/Forms.h"
 #include "ui/MainFrm.h"
-#include "ui/MiscUtils.h"
 #include "TestSupport.h"
 
 namespace {

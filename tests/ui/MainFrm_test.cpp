@@ -11,8 +11,11 @@
 #include <QSignalSpy>
 
 #include "coding/Code.h"
+#include "demos/AnalisFrm.h"
+#include "demos/ImageDemoFrm.h"
 #include "platform/Streams.h"
 #include "ui/CodeWordFrm.h"
+#include "ui/DemoHooks.h"
 #include "ui/MainFrm.h"
 
 namespace {
@@ -48,6 +51,16 @@ void Answer(TFileDialog& dialog, const QString& fileName, int* calls = nullptr) 
   };
 }
 
+// Puts back the demonstrations installed before it, on every way out of a test.
+struct TDemoHooksKept {
+  TImageDemoHook ImageDemo = ImageDemoHook();
+  TCodeAnalysisHook CodeAnalysis = CodeAnalysisHook();
+  ~TDemoHooksKept() {
+    SetImageDemoHook(ImageDemo);
+    SetCodeAnalysisHook(CodeAnalysis);
+  }
+};
+
 void ChooseEntry(TMainWnd& wnd, int index) {
   wnd.ui.CodeComboBox->setCurrentIndex(index);
   emit wnd.ui.CodeComboBox->activated(index);
@@ -62,7 +75,45 @@ class TMainFrmTest : public QObject {
   QString Path(const QString& name) const { return Dir.filePath(name); }
 
 private slots:
-  void initTestCase() { QVERIFY(Dir.isValid()); }
+  void initTestCase() {
+    QVERIFY(Dir.isValid());
+    // As the program does before its main window.
+    InstallImageDemo();
+    InstallCodeAnalysis();
+  }
+
+  // The menu opens the demonstrations through what the program installed, over the window, with
+  // the picture chosen and the current code; one not installed asks for no picture.
+  void DemonstrationsOpenThroughInstalledHooks() {
+    const TDemoHooksKept kept;
+    TMainWnd wnd;
+    int asked = 0;
+    Answer(wnd.OpenPictureDialog, Path("demo.bmp"), &asked);
+    QWidget* owner = nullptr;
+    QString picture;
+    TCode* code = nullptr;
+    int analyses = 0;
+    SetImageDemoHook([&](QWidget* o, const QString& p, TCode* c) { owner = o, picture = p, code = c; });
+    SetCodeAnalysisHook([&](QWidget* o, TCode* c) { ++analyses, owner = o, code = c; });
+    wnd.ui.ImageDemoAction->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(owner, &wnd);
+    QCOMPARE(picture, Path("demo.bmp"));
+    QVERIFY(code != nullptr);
+    QCOMPARE(code, wnd.CurrentCode);
+    owner = nullptr, code = nullptr;
+    wnd.ui.CodeAnalis->trigger();
+    QCOMPARE(analyses, 1);
+    QCOMPARE(owner, &wnd);
+    QCOMPARE(code, wnd.CurrentCode);
+
+    SetImageDemoHook({});
+    SetCodeAnalysisHook({});
+    wnd.ui.ImageDemoAction->trigger();
+    wnd.ui.CodeAnalis->trigger();
+    QCOMPARE(asked, 1);
+    QCOMPARE(analyses, 1);
+  }
 
   void FormAsDesigned() {
     QMainWindow bare;
