@@ -1,6 +1,7 @@
 // What the window tests share: a main that starts the modules, binds the workers to the event loop
-// and keeps the activation with the opening windows as the program does, a check of that
-// activation, a recorder of message boxes, and temporary files.
+// and keeps the activation with the opening windows as the program does, and keeps the codes'
+// caches in a folder of its own; a check of that activation, a recorder of message boxes, and
+// temporary files.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
@@ -19,7 +21,10 @@
 #include <QTest>
 
 #include "codes/Startup.h"
-#include "ui/MiscUtils.h"
+#include "platform/OsUtils.h"
+#include "ui/EventLoopThreads.h"
+#include "ui/Forms.h"
+#include "ui/MessageBoxes.h"
 
 // Every message box shown while it lives, answered with Answer instead of being shown.
 class TMessageBoxRecorder {
@@ -89,8 +94,40 @@ inline void UseSettingsFolder(const QString& folder) {
       QSettings::setPath(format, scope, folder);
 }
 
+// The codes' caches of one run, in a temporary folder of its own, so that a test program writes
+// nothing beside itself in the build folder and never reads what an earlier run left there. It
+// also checks the first: the names in the program's folder at the end are those at the start.
+class TTestCacheFolder {
+public:
+  TTestCacheFolder() : ProgramFolder(QFile::decodeName(AppFilePath("").c_str())), Before(Entries()) {
+    if (!Folder.isValid()) qFatal("No temporary folder for the caches: %s", qPrintable(Folder.errorString()));
+    SetAppFileDirectory(QFile::encodeName(Folder.path()).toStdString());
+  }
+  ~TTestCacheFolder() { SetAppFileDirectory(""); }
+  TTestCacheFolder(const TTestCacheFolder&) = delete;
+  TTestCacheFolder& operator=(const TTestCacheFolder&) = delete;
+
+  // The names that appeared beside the program since the start, printed; empty when none did.
+  QStringList Left() const {
+    QStringList left = Entries();
+    for (const QString& name : Before) left.removeAll(name);
+    for (const QString& name : left) qWarning("The test left %s beside the program", qPrintable(name));
+    return left;
+  }
+
+private:
+  QStringList Entries() const {
+    return QDir(ProgramFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+  }
+
+  QString ProgramFolder;
+  QStringList Before;
+  QTemporaryDir Folder;
+};
+
 #define TESSARIN_QTEST_MAIN(TestClass)                 \
   int main(int argc, char** argv) {                    \
+    const TTestCacheFolder caches;                     \
     StartModules();                                    \
     int result;                                        \
     {                                                  \
@@ -107,5 +144,5 @@ inline void UseSettingsFolder(const QString& folder) {
       UnbindThreadsFromEventLoop();                    \
     }                                                  \
     StopModules();                                     \
-    return result;                                     \
+    return caches.Left().isEmpty() ? result : 1;       \
   }
