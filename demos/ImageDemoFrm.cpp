@@ -139,7 +139,7 @@ void TNoiseThread::NoiseRows() {
       std::lock_guard source(*SourceLock);
       std::memcpy(sourceRow.data(), SourceLock->Bitmap->constScanLine(y), sourceRow.size());
     }
-    for (int i = 0; i < rowBytes; ++i) noisyRow[i] = NoiseByte(sourceRow[i], NoiseLevel);
+    for (size_t i = 0; i < sourceRow.size(); ++i) noisyRow[i] = NoiseByte(sourceRow[i], NoiseLevel);
 
     // Each row is a stream of its own: its last information word is filled with zero bits, its
     // code words with zero bits to whole 32-bit groups, and the channel hits the filling too.

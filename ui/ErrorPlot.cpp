@@ -214,11 +214,11 @@ void DrawCurve(QPainter& painter, const TErrorPlot& plot, const TAxes& axes, con
     if (point.Ber() <= 0) {
       // No bit was wrong: only the upper bound is known, shown as an arrow pointing down from it.
       // Curves measured alike share their bounds, so each curve's arrows stand a little apart.
-      const double x = *at + (index - (count - 1) / 2.0) * 2.5 * r;
-      painter.drawLine(QPointF(x - r, top), QPointF(x + r, top));
-      painter.drawLine(QPointF(x, top), QPointF(x, top + 4 * r));
-      painter.drawLine(QPointF(x - r, top + 3 * r), QPointF(x, top + 4 * r));
-      painter.drawLine(QPointF(x + r, top + 3 * r), QPointF(x, top + 4 * r));
+      const double arrow = x + (index - (count - 1) / 2.0) * 2.5 * r;
+      painter.drawLine(QPointF(arrow - r, top), QPointF(arrow + r, top));
+      painter.drawLine(QPointF(arrow, top), QPointF(arrow, top + 4 * r));
+      painter.drawLine(QPointF(arrow - r, top + 3 * r), QPointF(arrow, top + 4 * r));
+      painter.drawLine(QPointF(arrow + r, top + 3 * r), QPointF(arrow, top + 4 * r));
       open = false;
       continue;
     }

@@ -328,13 +328,13 @@ void THelpBrowser::SetFile(const TChmFile* file) {
 QVariant THelpBrowser::loadResource(int type, const QUrl& name) {
   if (!File || (!name.scheme().isEmpty() && !name.isLocalFile()))
     return {};
-  const std::optional<QByteArray> data = File->Read(PagePath(name));
-  if (!data)
+  const std::optional<QByteArray> bytes = File->Read(PagePath(name));
+  if (!bytes)
     return {};
   // Pages stay bytes so that the browser honours their charset; style sheets are UTF-8 text.
   if (type == QTextDocument::StyleSheetResource)
-    return QString::fromUtf8(*data);
-  return *data;
+    return QString::fromUtf8(*bytes);
+  return *bytes;
 }
 
 void THelpBrowser::doSetSource(const QUrl& name, QTextDocument::ResourceType type) {

@@ -208,12 +208,13 @@ int32_t TInterleaveConfigForm::WantedDepth() const {
 void TInterleaveConfigForm::InnerComboBoxSelect() {
   const int index = ui.InnerComboBox->currentIndex();
   if (index < 0 || index == FShownIndex) return;
+  const auto chosen = static_cast<size_t>(index);
   try {
-    std::unique_ptr<TCode> inner = FLeft[index] ? std::move(FLeft[index])
-                                                : std::unique_ptr<TCode>(FClasses[index]->CreateCode(nullptr));
+    std::unique_ptr<TCode> inner = FLeft[chosen] ? std::move(FLeft[chosen])
+                                                 : std::unique_ptr<TCode>(FClasses[chosen]->CreateCode(nullptr));
     std::unique_ptr<TCode> left = CopyCode(FWorking->GetInner());
     AdoptInner(std::move(inner), WantedDepth());
-    if (FShownIndex >= 0) FLeft[FShownIndex] = std::move(left);
+    if (FShownIndex >= 0) FLeft[static_cast<size_t>(FShownIndex)] = std::move(left);
     FShownIndex = index;
   } catch (const std::exception& error) {
     ShowError(QString::fromUtf8(error.what()));

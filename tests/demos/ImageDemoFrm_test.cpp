@@ -307,7 +307,7 @@ private slots:
     QVERIFY2(noisy > bits / 200 && noisy < bits / 50, qPrintable(QString::number(noisy)));
     QVERIFY2(decoded * 20 < noisy, qPrintable(QStringLiteral("%1 of %2").arg(decoded).arg(noisy)));
     const auto percent = [bits](int64_t n) {
-      return QString::number(100.0 * n / bits, 'f', 2).replace('.', ',');
+      return QString::number(100.0 * static_cast<double>(n) / static_cast<double>(bits), 'f', 2).replace('.', ',');
     };
     QCOMPARE(wnd.BitErrorText(), QStringLiteral("Ошибки в битах: без кода %1 %, с кодом %2 %")
                                      .arg(percent(noisy), percent(decoded)));

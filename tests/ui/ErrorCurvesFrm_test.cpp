@@ -68,7 +68,10 @@ private slots:
 
     // The figures are the simulator's for the same settings and seed.
     TErrorRateSimulator simulator(code);
-    std::vector<TErrorRateCurve> expected{{CurveLabel(code), 15, 5, {}}};
+    std::vector<TErrorRateCurve> expected(1);
+    expected[0].Label = CurveLabel(code);
+    expected[0].N = 15;
+    expected[0].K = 5;
     for (double p : {0.01, 0.1, 1.0}) expected[0].Points.push_back(simulator.Run(TBinarySymmetricChannel(p), {4000000, 0}, 7));
     std::ostringstream csv;
     WriteErrorRateCsv(csv, expected);

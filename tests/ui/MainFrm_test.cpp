@@ -314,7 +314,7 @@ private slots:
       wnd.ui.EncodeAction->trigger();
       const std::vector<uint8_t> file = ReadBytes(encoded);
       QVERIFY(!file.empty());
-      QCOMPARE(file[0], uint8_t{checked ? 1 : 0});  // 01 00 01 00 is version 1.1, 00 00 01 00 is 1.0
+      QCOMPARE(file[0], checked ? uint8_t{1} : uint8_t{0});  // 01 00 01 00 is version 1.1, 00 00 01 00 is 1.0
     }
     QCOMPARE(TMainWnd().SaveEncodeFile.OptionChecked, false);
     // The other dialogs have no check box.

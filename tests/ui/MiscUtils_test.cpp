@@ -106,7 +106,7 @@ private slots:
       int flips[8] = {};
       for (int i = 0; i < draws; ++i) {
         const auto byte = static_cast<uint8_t>(i * 37);
-        const unsigned changed = NoiseByte(byte, range) ^ byte;
+        const int changed = NoiseByte(byte, range) ^ byte;
         for (int bit = 0; bit < 8; ++bit) flips[bit] += (changed >> bit) & 1;
       }
       const double p = 1.0 / range;
