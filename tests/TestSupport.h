@@ -44,7 +44,7 @@ inline std::unique_ptr<TBCHExCode> MakeBCHExCode(uint32_t m, uint32_t t) {
 // A run of random bits, zero above the last one in its last element.
 inline std::vector<uint32_t> RandomRun(int64_t bits, std::mt19937& rng) {
   std::vector<uint32_t> run(static_cast<size_t>((bits + 31) / 32));
-  for (auto& w : run) w = rng();
+  for (auto& w : run) w = static_cast<uint32_t>(rng());
   if (bits % 32 != 0) run.back() &= (uint32_t{1} << (bits % 32)) - 1;
   return run;
 }
