@@ -342,7 +342,7 @@ void IncrementLowWord(TBinaryPolynom& p) {
 }
 
 void polynom_internal::BuildProductTable() {
-  for (int a = 0; a < 256; ++a)
-    for (int b = 0; b < 256; ++b)
+  for (size_t a = 0; a < 256; ++a)
+    for (size_t b = 0; b < 256; ++b)
       ProductTableData[a][b] = ByteProduct(static_cast<uint8_t>(a), static_cast<uint8_t>(b));
 }

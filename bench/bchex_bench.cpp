@@ -87,7 +87,7 @@ void OursEncode(benchmark::State& state, const TRow row) {
       f.Code->Encode(*u, out);
       benchmark::DoNotOptimize(out.Data());
     }
-  state.counters[Rate] = benchmark::Counter(f.Info.size() * f.Code->GetInfoLength() / 1e6,
+  state.counters[Rate] = benchmark::Counter(static_cast<double>(f.Info.size()) * f.Code->GetInfoLength() / 1e6,
                                             benchmark::Counter::kIsIterationInvariantRate);
 }
 
@@ -105,7 +105,7 @@ void OursDecode(benchmark::State& state, const TRow row, bool noisy) {
     f.Code->Decode(*words[i], out);
     if (!out.IsEqual(*f.Info[i])) state.SkipWithError("a word was not corrected");
   }
-  state.counters[Rate] = benchmark::Counter(words.size() * f.Code->GetInfoLength() / 1e6,
+  state.counters[Rate] = benchmark::Counter(static_cast<double>(words.size()) * f.Code->GetInfoLength() / 1e6,
                                             benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -108,10 +108,11 @@ int RunFileJob(bool encoding, TCode* code, const std::string& input, const std::
   thread.OnCodeRead = [](TCustomCodecThread&, TCode& found) { std::cerr << found.GetFullName() << std::endl; };
   thread.OnProgress = [&](TCustomCodecThread&, int64_t processed) {
     const double seconds = std::max(1u, GetTickCount() - started) / 1000.0;
-    const double speed = processed / 8.0 / seconds;
-    const double left = speed > 0 ? (totalBits - processed) / 8.0 / speed : 0;
-    progress.Show(Format("%s of %s, %s/s, %.0f s left", SizeText(processed / 8.0).c_str(),
-                         SizeText(totalBits / 8.0).c_str(), SizeText(speed).c_str(), std::max(0.0, left)));
+    const double doneBytes = static_cast<double>(processed) / 8, totalBytes = totalBits / 8;
+    const double speed = doneBytes / seconds;
+    const double left = speed > 0 ? (totalBytes - doneBytes) / speed : 0;
+    progress.Show(Format("%s of %s, %s/s, %.0f s left", SizeText(doneBytes).c_str(),
+                         SizeText(totalBytes).c_str(), SizeText(speed).c_str(), std::max(0.0, left)));
   };
 
   thread.Start();

@@ -121,11 +121,11 @@ TSha256Digest TSha256::Final() {
   const uint64_t bits = FLength * 8;
   uint8_t tail[72] = {0x80};
   const size_t padding = (FBuffered < 56 ? 56 : 120) - FBuffered;
-  for (int i = 0; i < 8; ++i) tail[padding + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
+  for (size_t i = 0; i < 8; ++i) tail[padding + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
   Update(tail, padding + 8);
   TSha256Digest digest;
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 4; ++j) digest[static_cast<size_t>(4 * i + j)] = static_cast<uint8_t>(FState[static_cast<size_t>(i)] >> (24 - 8 * j));
+  for (size_t i = 0; i < 8; ++i)
+    for (size_t j = 0; j < 4; ++j) digest[4 * i + j] = static_cast<uint8_t>(FState[i] >> (24 - 8 * j));
   *this = TSha256();
   return digest;
 }

@@ -236,9 +236,9 @@ bool CountSpanWeights(const TBitMatrix& rows, std::vector<uint64_t>& counts, TPa
   const TCountCoset countCoset = ChooseCountCoset(Limbs(rows));
   const auto processors = static_cast<int32_t>(
       std::clamp(WeightThreads > 0 ? static_cast<unsigned>(WeightThreads) : std::thread::hardware_concurrency(), 1u, 8u));
-  const int32_t s = rows.Rows >= ParallelSpanRows ? std::bit_width(static_cast<uint32_t>(processors)) - 1 : 0;
+  const int32_t s = rows.Rows >= ParallelSpanRows ? static_cast<int32_t>(std::bit_width(static_cast<uint32_t>(processors))) - 1 : 0;
   const int32_t parts = 1 << s, low = rows.Rows - s;
-  std::vector<std::vector<uint64_t>> partCounts(static_cast<size_t>(parts), std::vector<uint64_t>(rows.Columns + 1, 0));
+  std::vector<std::vector<uint64_t>> partCounts(static_cast<size_t>(parts), std::vector<uint64_t>(static_cast<size_t>(rows.Columns) + 1, 0));
   std::atomic<bool> stop{false};
   std::atomic<int32_t> running{parts - 1};
   const auto countPart = [&](int32_t part, const TCosetStep& step) {

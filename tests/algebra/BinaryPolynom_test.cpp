@@ -265,8 +265,8 @@ TEST(BinaryPolynomTest, ByteProductTable) {
   EXPECT_EQ(ByteProduct(0x03, 0x03), 0x05);
   EXPECT_EQ(ByteProduct(0x80, 0x80), 0x4000);
   const TProductTable& table = ProductTable();
-  for (int a = 0; a < 256; a += 7)
-    for (int b = 0; b < 256; b += 5) EXPECT_EQ(table[a][b], ByteProduct(static_cast<uint8_t>(a), static_cast<uint8_t>(b)));
+  for (size_t a = 0; a < 256; a += 7)
+    for (size_t b = 0; b < 256; b += 5) EXPECT_EQ(table[a][b], ByteProduct(static_cast<uint8_t>(a), static_cast<uint8_t>(b)));
 }
 
 // The word-level product and division against the byte-table product and the step-by-step

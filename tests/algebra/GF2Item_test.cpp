@@ -181,8 +181,8 @@ TEST(GF2ItemFastPathTest, MatchesTheStraightforwardForms) {
     f.FromString(fText);
     const reference::TBytes fBytes = reference::FromText(fText);
     for (int round = 0; round < 200; ++round) {
-      const std::string a = reference::RandomText(random, static_cast<int>(random() % m));
-      const std::string b = reference::RandomText(random, static_cast<int>(random() % m));
+      const std::string a = reference::RandomText(random, static_cast<int>(random() % static_cast<uint32_t>(m)));
+      const std::string b = reference::RandomText(random, static_cast<int>(random() % static_cast<uint32_t>(m)));
       TGF2Item x(&f), y(&f);
       x.FromString(random() % 8 == 0 ? "0" : a);
       y.FromString(b);
@@ -191,7 +191,7 @@ TEST(GF2ItemFastPathTest, MatchesTheStraightforwardForms) {
       x.MultiplyPolynom(y);
       ASSERT_EQ(x.ToString(), expected) << a << " * " << b << " mod " << fText;
 
-      const uint32_t n = random() % 70;
+      const auto n = static_cast<uint32_t>(random() % 70);
       TGF2Item power(&f);
       power.FromString(a);
       TGF2Item slow(&f);
@@ -204,7 +204,7 @@ TEST(GF2ItemFastPathTest, MatchesTheStraightforwardForms) {
     }
     for (int degree : {1, 9, 255, 256, 1000, 4999}) {
       const std::string p = reference::RandomText(random, degree);
-      const std::string point = reference::RandomText(random, static_cast<int>(random() % m));
+      const std::string point = reference::RandomText(random, static_cast<int>(random() % static_cast<uint32_t>(m)));
       TBinaryPolynom poly;
       poly.FromString(p);
       TGF2Item x(&f), result(&f);

@@ -215,7 +215,7 @@ TEST(GF2MPolynomEvaluateTest, MatchesHornerOnElements) {
     TBinaryPolynom f, copy;
     f.FromString(text);
     copy.FromString(text);
-    const int m = f.Degree();
+    const auto m = static_cast<uint32_t>(f.Degree());
     for (int round = 0; round < 50; ++round) {
       TGF2MPolynom p(&f);
       p.SetDegree(static_cast<int32_t>(random() % 20));

@@ -56,7 +56,7 @@ protected:
     std::mt19937 random(seed);
     std::vector<uint8_t> bytes(size);
     for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes;
   }
 
@@ -115,14 +115,14 @@ struct TBCHExHead {
 
 TBCHExHead ParseBCHExHead(const std::vector<uint8_t>& file) {
   size_t p = 8 + 4;
-  for (int name = 0; name < 3; ++name) p += 1 + file.at(p);
+  for (int name = 0; name < 3; ++name) p += 1 + size_t{file.at(p)};
   TBCHExHead head;
   for (int text = 0; text < 3; ++text) {
     size_t length = 0;
     if (file.at(p++) == 0x06) {
       length = file.at(p++);
     } else {
-      for (int i = 0; i < 4; ++i) length |= size_t{file.at(p + i)} << (8 * i);
+      for (size_t i = 0; i < 4; ++i) length |= size_t{file.at(p + i)} << (8 * i);
       p += 4;
     }
     if (text == 0) head.G.assign(file.begin() + static_cast<std::ptrdiff_t>(p), file.begin() + static_cast<std::ptrdiff_t>(p + length));
@@ -131,7 +131,7 @@ TBCHExHead ParseBCHExHead(const std::vector<uint8_t>& file) {
   EXPECT_EQ(file.at(p), 0x02);  // m as an 8-bit integer
   head.M = file.at(p + 1);
   p += 2;
-  p += file.at(p) == 0x02 ? 2 : 3;  // t
+  p += file.at(p) == 0x02 ? 2u : 3u;  // t
   head.BlockStart = p + 2;
   return head;
 }
@@ -287,7 +287,8 @@ TEST_F(CliTest, InterleavedCodesAreDescribedAndSurviveABurst) {
     // 24 bytes set to their complement in the last part of the file, inside the block stream.
     std::vector<uint8_t> encoded = ReadBytes("source.enc");
     for (size_t b = encoded.size() - 5000; b < encoded.size() - 5000 + 24; ++b) encoded[b] ^= 0xFF;
-    std::ofstream(File("damaged.enc"), std::ios::binary).write(reinterpret_cast<const char*>(encoded.data()), encoded.size());
+    std::ofstream(File("damaged.enc"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(encoded.size()));
     const auto decode = Run("decode " + File("damaged.enc") + " " + File("restored"));
     // The plain code sees words beyond its power and says so; the interleaved one corrects them all.
     ASSERT_EQ(decode.Status, interleaved ? 0 : 2) << decode.Err;

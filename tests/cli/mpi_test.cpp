@@ -107,7 +107,9 @@ TEST_F(MpiTest, BerGivesTheSameFiguresWithAnyNumberOfRanks) {
       ASSERT_GE(row.size(), 17u) << rows[i];
       // words, word_errors, stopped: the limit each point was meant to meet.
       EXPECT_EQ(row[test.ByErrors ? 5 : 4], test.ByErrors ? "1500" : "60000") << rows[i];
-      if (test.ByErrors) EXPECT_LT(std::stoll(row[4]), 100000000) << rows[i];
+      if (test.ByErrors) {
+        EXPECT_LT(std::stoll(row[4]), 100000000) << rows[i];
+      }
       EXPECT_EQ(row[16], "0") << rows[i];
     }
   }

@@ -652,7 +652,7 @@ TEST_F(BCHExTest, AnHonestFileWithAThousandErrorsPerWordDecodes) {
   const int32_t n = code->GetCodeLength(), k = code->GetInfoLength();
   ASSERT_GT(k, 8 * 1000);
   std::mt19937 rng(1000);
-  std::vector<uint8_t> source(k / 8 * 2 + 1);  // two words and a bit
+  std::vector<uint8_t> source(static_cast<size_t>(k / 8 * 2 + 1));  // two words and a bit
   for (auto& b : source) b = static_cast<uint8_t>(rng());
   TMemoryStream in(source), encoded;
   EncodeFile(&in, &encoded, code.get());

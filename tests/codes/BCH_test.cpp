@@ -157,22 +157,22 @@ TEST_F(BCHCodeTest, RunsCountAsWordsDo) {
   for (const int errorsPerWord : {0, 1, 3, 8}) {
     SCOPED_TRACE(errorsPerWord);
     const int32_t count = 20003;
-    std::vector<uint32_t> information((count * 5 + 31) / 32), received((count * 15 + 31) / 32);
-    for (auto& w : information) w = random();
-    information.back() &= (uint32_t{1} << (count * 5 % 32)) - 1;
-    code.EncodeRun(information.data(), received.data(), count);
+    std::vector<uint32_t> infoRun((count * 5 + 31) / 32), receivedRun((count * 15 + 31) / 32);
+    for (auto& w : infoRun) w = static_cast<uint32_t>(random());
+    infoRun.back() &= (uint32_t{1} << (count * 5 % 32)) - 1;
+    code.EncodeRun(infoRun.data(), receivedRun.data(), count);
     for (int32_t j = 0; j < count; ++j)
       // Some groups of eight stay clean.
       if (random() % 4 != 0)
         for (int e = 0; e < errorsPerWord; ++e) {
-          const int64_t bit = int64_t{j} * 15 + random() % 15;
-          received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
+          const int64_t bit = int64_t{j} * 15 + static_cast<int64_t>(random() % 15);
+          receivedRun[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
         }
-    std::vector<uint32_t> fast(information.size()), literal(information.size());
+    std::vector<uint32_t> fast(infoRun.size()), literal(infoRun.size());
     TBCHCode words(nullptr);
     code.DecodeStats = {};
-    code.DecodeRun(received.data(), fast.data(), count);
-    words.TCode::DecodeRun(received.data(), literal.data(), count);
+    code.DecodeRun(receivedRun.data(), fast.data(), count);
+    words.TCode::DecodeRun(receivedRun.data(), literal.data(), count);
     EXPECT_EQ(fast, literal);
     EXPECT_EQ(code.DecodeStats, words.DecodeStats);
     if (errorsPerWord == 0) {

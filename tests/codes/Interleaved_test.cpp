@@ -117,9 +117,9 @@ TEST_F(InterleavedCodeTest, EveryBurstUpToDepthTimesTIsCorrected) {
     const int64_t burst = code->GuaranteedBurstBits();
     ASSERT_GT(burst, 0);
     const std::vector<uint32_t> info = RandomRun(2 * int64_t{k}, random);
-    std::vector<uint32_t> sent((2 * n + 31) / 32);
+    std::vector<uint32_t> sent(static_cast<size_t>((2 * n + 31) / 32));
     code->EncodeRun(info.data(), sent.data(), 2);
-    std::vector<uint32_t> decoded((2 * k + 31) / 32);
+    std::vector<uint32_t> decoded(static_cast<size_t>((2 * k + 31) / 32));
     TWord word(n), wordInfo(k);
     for (int64_t length = 1; length <= burst; ++length)
       for (int64_t at = 0; at + length <= 2 * n; ++at)
@@ -161,9 +161,10 @@ TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
   for (const int32_t rows : sides)
     for (const int32_t columns : sides) {
       // Every fourth source on a storage element, as the rows of a code word often are.
-      const int64_t from = random() % 4 == 0 ? 32 * (random() % 3) : random() % 97, at = random() % 97;
-      const int64_t sourceStride = columns + (random() % 3 == 0 ? random() % 40 : 0);
-      const int64_t targetStride = rows + (random() % 3 == 0 ? random() % 40 : 0);
+      const int64_t from = RandomBelow(random, 4) == 0 ? 32 * RandomBelow(random, 3) : RandomBelow(random, 97);
+      const int64_t at = RandomBelow(random, 97);
+      const int64_t sourceStride = columns + (RandomBelow(random, 3) == 0 ? RandomBelow(random, 40) : 0);
+      const int64_t targetStride = rows + (RandomBelow(random, 3) == 0 ? RandomBelow(random, 40) : 0);
       SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
                    " stride " + std::to_string(sourceStride) + ", at " + std::to_string(at) + " stride " +
                    std::to_string(targetStride));
@@ -195,7 +196,7 @@ void CheckRunsAgainstWords(TInterleavedCode& code, int32_t count, std::mt19937& 
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   for (int64_t e = 0; e < int64_t{count} * code.GetDepth(); ++e) {
-    const int64_t bit = random() % (int64_t{count} * n);
+    const int64_t bit = RandomBelow(random, int64_t{count} * n);
     received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
   }
   const TDecodeStats counted = ExpectDecodeRunAsWords(code, received, count);

@@ -293,7 +293,7 @@ TEST(RMCodeTest, CorrectsUpToTErrors) {
           RandomBits(u, rng);
           code->Encode(u, x);
           y.Assign(x);
-          FlipRandom(y, trial % 2 == 0 ? t : static_cast<int>(rng() % (t + 1)), rng);
+          FlipRandom(y, trial % 2 == 0 ? t : static_cast<int>(RandomBelow(rng, t + 1)), rng);
           check();
         }
       }
@@ -334,8 +334,8 @@ TEST(RMCodeTest, TransformsMatchTables) {
       transforms->Encode(u, x2);
       if (!x1.IsEqual(x2)) ++mismatches, ADD_FAILURE() << "encode " << u.ToString();
       y.Assign(x1);
-      const int errors = trial % 4 == 0 ? t : trial % 4 == 1 ? static_cast<int>(rng() % (t + 1))
-                       : trial % 4 == 2 ? t + 1 + static_cast<int>(rng() % (n / 2)) : -1;
+      const int errors = trial % 4 == 0 ? t : trial % 4 == 1 ? static_cast<int>(RandomBelow(rng, t + 1))
+                       : trial % 4 == 2 ? t + 1 + static_cast<int>(RandomBelow(rng, n / 2)) : -1;
       if (errors < 0)
         RandomBits(y, rng);
       else
@@ -472,7 +472,7 @@ private:
 // votes tie), and random words.
 std::vector<uint32_t> ReceivedRun(TRMCode& code, int32_t count, std::mt19937& rng) {
   const int32_t n = code.GetCodeLength(), k = code.GetInfoLength(), t = TValue(code);
-  std::vector<uint32_t> run((int64_t{count} * n + 31) / 32);
+  std::vector<uint32_t> run(static_cast<size_t>((int64_t{count} * n + 31) / 32));
   TWord u(k), x(n);
   for (int32_t j = 0; j < count; ++j) {
     RandomBits(u, rng);
@@ -495,7 +495,7 @@ struct TDecoded {
 
 TDecoded DecodeRunWith(TRMCode& code, const std::vector<uint32_t>& run, int32_t count, bool literal) {
   TDecoded result;
-  result.Bits.assign((int64_t{count} * code.GetInfoLength() + 31) / 32, 0xDEADBEEF);
+  result.Bits.assign(static_cast<size_t>((int64_t{count} * code.GetInfoLength() + 31) / 32), 0xDEADBEEF);
   code.DecodeStats = {};
   if (literal)
     code.TCode::DecodeRun(run.data(), result.Bits.data(), count);
@@ -558,7 +558,7 @@ TEST(RMCodeTest, LongCodeRunsDecodeAsDecodeDoesInEveryVersion) {
     half.Clear();
     for (int32_t i = 0, kept = 0; i < n && kept < lastRow.Weight() / 2; ++i)
       if (lastRow.GetBit(i)) half.SetBit(i, true), ++kept;
-    std::vector<uint32_t> run((int64_t{count} * n + 31) / 32);
+    std::vector<uint32_t> run(static_cast<size_t>((int64_t{count} * n + 31) / 32));
     for (int32_t j = 0; j < count; ++j) {
       RandomBits(u, rng);
       code->Encode(u, x);
@@ -594,7 +594,8 @@ TEST(RMCodeTest, CountsCorrectedWordsBitsAndTies) {
     auto code = MakeRM(r, m);
     const int32_t n = code->GetCodeLength(), k = code->GetInfoLength(), t = TValue(*code);
     const int32_t count = m <= 10 ? 200 : 6;
-    std::vector<uint32_t> run((int64_t{count} * n + 31) / 32), info((int64_t{count} * k + 31) / 32);
+    std::vector<uint32_t> run(static_cast<size_t>((int64_t{count} * n + 31) / 32)),
+        info(static_cast<size_t>((int64_t{count} * k + 31) / 32));
     TWord u(k), x(n);
     int64_t words = 0, bits = 0;
     for (int32_t j = 0; j < count; ++j) {

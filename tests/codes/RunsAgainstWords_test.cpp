@@ -71,7 +71,7 @@ protected:
 void FlipBits(std::vector<uint32_t>& run, int32_t n, int32_t count, int maxFlips, std::mt19937& random) {
   for (int32_t j = 0; j < count; ++j)
     for (int e = static_cast<int>(random() % static_cast<uint32_t>(maxFlips + 1)); e > 0; --e) {
-      const int64_t bit = int64_t{j} * n + random() % static_cast<uint32_t>(n);
+      const int64_t bit = int64_t{j} * n + static_cast<int64_t>(random() % static_cast<uint32_t>(n));
       run[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
     }
 }

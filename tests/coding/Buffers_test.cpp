@@ -286,7 +286,7 @@ TEST(BufferTest, LongRunsBypassTheBuffersWithTheSameBytesAndWrites) {
         for (const int64_t words : runs) {
           std::vector<uint32_t> run(static_cast<size_t>(words), 0xDEADBEEF);
           const int64_t got = inBuf.ReadRun(run.data(), words);
-          for (int64_t i = got; i < 32 * words; ++i) ASSERT_EQ(run[i / 32] >> (i % 32) & 1, 0u) << "bit " << i;
+          for (int64_t i = got; i < 32 * words; ++i) ASSERT_EQ(run[static_cast<size_t>(i / 32)] >> (i % 32) & 1, 0u) << "bit " << i;
           bits += got;
           outBuf.WriteRun(run.data(), got);
         }

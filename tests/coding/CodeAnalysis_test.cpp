@@ -284,7 +284,9 @@ TEST_F(CodeAnalysisTest, SamplesDependOnTheSeedOnly) {
         sum[w].Failed += counts[w].Failed;
         sum[w].InfoBitErrors += counts[w].InfoBitErrors;
       }
-      if (part == 0) EXPECT_NE(counts, one);
+      if (part == 0) {
+        EXPECT_NE(counts, one);
+      }
     }
     EXPECT_EQ(sum, one);
   }

@@ -174,8 +174,9 @@ TEST_F(CodecThreadTest, StoppedDecodeLeavesDataSizeBytesWithAZeroTail) {
   const size_t whole = static_cast<size_t>(decodedBits / 8);
   ASSERT_GT(whole, 0u);
   ASSERT_LT(whole + 40000, restored.size());  // the buffer's first 32 KiB of output at most
-  EXPECT_TRUE(std::equal(restored.begin(), restored.begin() + whole, source.begin()));
-  EXPECT_TRUE(std::all_of(restored.begin() + whole + 8, restored.end(), [](uint8_t b) { return b == 0; }));
+  const auto wholeEnd = restored.begin() + static_cast<std::ptrdiff_t>(whole);
+  EXPECT_TRUE(std::equal(restored.begin(), wholeEnd, source.begin()));
+  EXPECT_TRUE(std::all_of(wholeEnd + 8, restored.end(), [](uint8_t b) { return b == 0; }));
   EXPECT_TRUE(errors.empty());
 }
 
@@ -185,7 +186,7 @@ TEST(FileCodecThreadTest, FilesRoundTripAndTheSourceIsNeverItsOwnOutput) {
   const auto source = (dir / "source.bin").string(), encoded = (dir / "source.enc").string(),
              restored = (dir / "restored.bin").string();
   const auto bytes = RandomBytes(70000, 7);
-  std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 
   TBCHCode code(nullptr);
   {
@@ -241,7 +242,7 @@ protected:
 
   std::string Path(const std::string& name) const { return (dir / name).string(); }
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
-    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<uint8_t> Read(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
@@ -542,7 +543,7 @@ TEST(DecodeReportTest, ACutLastWordIsNotJudged) {
     const int64_t edge = half / 8 * 8;  // edge · n bits end on a byte
     for (const int64_t cutBits : {edge * n, half * n + 3, half * n + n / 2}) {
       SCOPED_TRACE(cutBits);
-      const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start + cutBits / 8));
+      const std::vector<uint8_t> cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(start) + cutBits / 8);
       std::vector<uint8_t> output;
       const auto thread = DecodeOnThread(cut, output);
       const TDecodeReport& report = thread->Report;

@@ -218,8 +218,8 @@ TEST_F(EncodedFileTest, InputsOf4GiBOrMoreAreRefusedBeforeTheHeader) {
 
 TEST_F(EncodedFileTest, RandomFilesRoundTripAndSurviveUpToThreeErrorsPerWord) {
   std::mt19937 random(7);
-  for (size_t size : {0, 1, 2, 3, 4, 5, 15, 16, 17, 100, 1000, 4095, 4096, 4097, 32767, 32768,
-                      32769, 65539, 100000}) {
+  for (const size_t size : std::initializer_list<size_t>{0, 1, 2, 3, 4, 5, 15, 16, 17, 100, 1000, 4095, 4096, 4097,
+                                                        32767, 32768, 32769, 65539, 100000}) {
     SCOPED_TRACE(size);
     const Bytes source = RandomBytes(size, random);
     Bytes file = Encode(source, BCH);
@@ -264,7 +264,7 @@ TEST_F(EncodedFileTest, AFileCutInsideItsBlocksDecodesToItsLengthWithAZeroTail) 
   std::mt19937 random(3);
   const Bytes source = RandomBytes(5000, random);
   const Bytes file = Encode(source, BCH);
-  for (size_t blockBytes : {0, 1, 4, 100, 1001, 3000}) {
+  for (const size_t blockBytes : std::initializer_list<size_t>{0, 1, 4, 100, 1001, 3000}) {
     SCOPED_TRACE(blockBytes);
     const Bytes cut(file.begin(), file.begin() + 24 + static_cast<long>(blockBytes));
     const Bytes decoded = Decode(cut);

@@ -145,6 +145,16 @@ std::string CsvOf(const std::vector<TErrorRateCurve>& curves) {
   return out.str();
 }
 
+// A curve of simulated points alone.
+TErrorRateCurve SimulatedCurve(std::string label, int32_t n, int32_t k, std::vector<TErrorRatePoint> points) {
+  TErrorRateCurve curve;
+  curve.Label = std::move(label);
+  curve.N = n;
+  curve.K = k;
+  curve.Points = std::move(points);
+  return curve;
+}
+
 std::vector<TErrorRateCurve> Curves(int threads) {
   std::vector<TErrorRateCurve> curves;
   std::vector<std::unique_ptr<TCode>> codes;
@@ -153,7 +163,7 @@ std::vector<TErrorRateCurve> Curves(int threads) {
   codes.push_back(MakeBCHEx(8, 8));
   for (auto& code : codes) {
     TErrorRateSimulator simulator(*code, threads);
-    TErrorRateCurve curve{CurveLabel(*code), code->GetCodeLength(), code->GetInfoLength(), {}};
+    TErrorRateCurve curve = SimulatedCurve(CurveLabel(*code), code->GetCodeLength(), code->GetInfoLength(), {});
     for (double p : {1e-3, 1e-2, 5e-2}) curve.Points.push_back(simulator.Run(TBinarySymmetricChannel(p), {40000, 150}, 9));
     // The Gaussian channel draws a noise sample per bit: its stream too must follow the chunks.
     const double rate = static_cast<double>(curve.K) / curve.N;
@@ -199,7 +209,7 @@ TErrorRatePoint WordByWord(TCode& code, double p, int64_t words, int64_t maxErro
     for (int32_t i = 0; i < k; ++i) wrong += info.GetBit(i) != decoded.GetBit(i);
     point.WordErrors += wrong != 0;
     point.BitErrors += wrong;
-    point.BitErrorSquares += wrong * wrong;
+    point.BitErrorSquares += static_cast<double>(wrong * wrong);
     ++point.Words;
   }
   return point;
@@ -475,7 +485,7 @@ TEST(ErrorRateCurve, LabelsAndCsv) {
   point.InfoBits = 50;
   point.ChannelBits = 150;
   point.ChannelFlips = 4;
-  const std::string csv = CsvOf({{CurveLabel(bch15), 15, 5, {point}}});
+  const std::string csv = CsvOf({SimulatedCurve(CurveLabel(bch15), 15, 5, {point})});
   std::istringstream lines(csv);
   std::string header, row, extra;
   std::getline(lines, header);
@@ -490,7 +500,7 @@ TEST(ErrorRateCurve, LabelsAndCsv) {
   EXPECT_EQ(row.back(), '0');
 
   // Eb/N0 and the closed form add their columns; a point not simulated leaves its figures empty.
-  TErrorRateCurve analytic{"c", 15, 5, {point, TErrorRatePoint{}}};
+  TErrorRateCurve analytic = SimulatedCurve("c", 15, 5, {point, TErrorRatePoint{}});
   analytic.Points[0].EbN0Db = 2.5;
   analytic.Points[1].P = 0.01;
   analytic.Points[1].EbN0Db = 5;

@@ -92,8 +92,8 @@ TEST(WordTest, OnesOfXorByEitherVersion) {
     std::vector<uint32_t> a(static_cast<size_t>(count)), b(a.size());
     int64_t expected = 0;
     for (size_t i = 0; i < a.size(); ++i) {
-      a[i] = random();
-      b[i] = i % 3 == 0 ? a[i] : random();
+      a[i] = static_cast<uint32_t>(random());
+      b[i] = i % 3 == 0 ? a[i] : static_cast<uint32_t>(random());
       for (int bit = 0; bit < 32; ++bit) expected += ((a[i] ^ b[i]) >> bit) & 1;
     }
     EXPECT_EQ(CountOnesOfXor(a.data(), b.data(), count), expected) << count;

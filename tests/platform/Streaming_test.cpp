@@ -319,7 +319,7 @@ TEST_F(StreamingTest, UnknownPropertiesAreSkippedBeforeTheErrorWhateverTheirType
 TEST_F(StreamingTest, DeclaredLengthsBeyondTheStreamFail) {
   const Bytes note = Concat({{4}, Text("Note")});
   const Bytes named = Concat({Text("TPF0"), {10}, Text("TExtraTest"), {0}, note});
-  for (uint8_t type : {0x0C, 0x14, 0x12}) {
+  for (const uint8_t type : std::initializer_list<uint8_t>{0x0C, 0x14, 0x12}) {
     SCOPED_TRACE(static_cast<int>(type));
     EXPECT_EQ(ReadError<EReadError>(Concat({named, {type, 0xFF, 0xFF, 0xFF, 0xFF}, Text("abc")})),
               "Stream read error");
