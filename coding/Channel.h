@@ -123,7 +123,7 @@ public:
   static constexpr double GapTableLimit = 0x1.0p-10;
 
 private:
-  static constexpr int GapTableBits = 14;
+  static constexpr int GapTableBits = 16;
   static constexpr uint16_t NoGap = 0xFFFF;
   // The gap of the uniform number (r + 1)·2^-53, for r < 2^53.
   int64_t GapOf(uint64_t r) const;
