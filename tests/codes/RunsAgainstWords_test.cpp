@@ -71,7 +71,7 @@ protected:
 void FlipBits(std::vector<uint32_t>& run, int32_t n, int32_t count, int maxFlips, std::mt19937& random) {
   for (int32_t j = 0; j < count; ++j)
     for (int e = static_cast<int>(random() % static_cast<uint32_t>(maxFlips + 1)); e > 0; --e) {
-      const int64_t bit = int64_t{j} * n + random() % static_cast<uint32_t>(n);
+      const int64_t bit = int64_t{j} * n + static_cast<int64_t>(random() % static_cast<uint32_t>(n));
       run[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
     }
 }
@@ -137,7 +137,9 @@ TEST_F(CodeRunsTest, SyndromeDecodersErrByTheNoiseAlone) {
   std::mt19937 random(29);
   for (const TCase& c : Cases()) {
     const std::unique_ptr<TCode> code = c.Make();
-    if (c.Name.rfind("BCH", 0) == 0) EXPECT_TRUE(code->DecodesBySyndrome()) << c.Name;
+    if (c.Name.rfind("BCH", 0) == 0) {
+      EXPECT_TRUE(code->DecodesBySyndrome()) << c.Name;
+    }
     if (!code->DecodesBySyndrome()) continue;
     const int32_t k = code->GetInfoLength(), n = code->GetCodeLength(), count = 64;
     for (const int maxFlips : {2, 9, n / 3}) {

@@ -511,7 +511,7 @@ TEST(GaussianChannel, HardDecisionsFlipWithTheBpskProbability) {
       for (int round = 0; round < 4; ++round) {
         std::fill(buffer.begin(), buffer.end(), fill);
         flips += channel.Transmit(buffer.data(), bits);
-        for (int64_t i = 0; i < bits; ++i) changed += ((buffer[i >> 3] >> (i & 7)) & 1) != (fill & 1) ? 1 : 0;
+        for (int64_t i = 0; i < bits; ++i) changed += ((buffer[static_cast<size_t>(i >> 3)] >> (i & 7)) & 1) != (fill & 1) ? 1 : 0;
         // Nothing past the bits sent is touched.
         EXPECT_EQ(buffer.back() & 0xE0, fill & 0xE0);
       }
