@@ -181,6 +181,8 @@ void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_
 // The tables are the code's only state, and coding only reads them.
 std::unique_ptr<TCode> TBCHCode::CreateParallelCopy() { return std::make_unique<TBCHCode>(nullptr); }
 
+bool TBCHCode::DecodesBySyndrome() const { return true; }
+
 void TBCHCode::BuildCodeWords() {
   TWord information(InfoLength);
   TWord codeWord(CodeLength);
@@ -213,7 +215,7 @@ void TBCHCode::BuildDecodeTable() {
     marked[w] = 1;
     uint32_t leader = w;
     int best = weight(w);
-    for (int j = 1; j < 32; ++j) {
+    for (size_t j = 1; j < 32; ++j) {
       const uint32_t c = CodeWords[j] ^ w;
       marked[c] = 1;
       if (best > 1) {

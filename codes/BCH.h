@@ -34,6 +34,8 @@ public:
   void EncodeRun(const uint32_t* information, uint32_t* codeWords, int32_t count) override;
   void DecodeRun(const uint32_t* received, uint32_t* information, int32_t count) override;
   std::unique_ptr<TCode> CreateParallelCopy() override;
+  // A received word goes to the code word nearest by its coset leader, chosen by the syndrome.
+  bool DecodesBySyndrome() const override;
 
   // r(x) mod g(x) of a 15-bit word: the syndrome that a word shares with its coset leader.
   static uint32_t Syndrome(uint32_t word);

@@ -499,5 +499,7 @@ std::unique_ptr<TCode> TBCHExCode::CreateParallelCopy() {
   return StreamedCopy();
 }
 
+bool TBCHExCode::DecodesBySyndrome() const { return Fast->CanDecode(); }
+
 void InitializeBCHEx() { RegisterCode(&TBCHExCode::Class()); }
 void FinalizeBCHEx() { UnregisterCode(&TBCHExCode::Class()); }

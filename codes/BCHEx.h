@@ -88,6 +88,9 @@ public:
   // Only when the fast coder decodes: the literal decoder works in the algebra's module-wide
   // scratch objects, which one thread at a time may use.
   std::unique_ptr<TCode> CreateParallelCopy() override;
+  // The flips come from the syndromes, which see the error pattern alone once g vanishes at
+  // alpha^1 … alpha^(2t), as it does whenever the fast coder decodes.
+  bool DecodesBySyndrome() const override;
 
   void DefineExtraProperties(TFiler& filer) override;
 

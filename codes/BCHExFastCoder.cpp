@@ -159,62 +159,75 @@ private:
 // R 64-bit words. With rem = h·x^(r-32) + l: (h + d)·x^r mod g comes from four byte tables, and
 // l·x^32 is the register shifted by 32 bits (for r <= 32 that shift leaves nothing). With eight
 // tables (wide) two words go in one step of 64 bits, rem := (rem·x^64 + d·x^r) mod g, which
-// halves the chain of dependent table reads.
-template <int Fixed, class Words>
-[[gnu::always_inline]] inline void RegisterSteps(uint64_t* __restrict r, int32_t regWords,
-                                                 const uint64_t* __restrict tables, bool wide,
-                                                 Words words, int32_t count) {
+// halves the chain of dependent table reads. Lanes registers, each with its own words of the
+// same count, take each step in turn: their chains do not wait on each other, so the processor
+// overlaps them.
+template <int Fixed>
+constexpr size_t RegisterSize = Fixed > 0 ? static_cast<size_t>(Fixed) : 1;
+
+template <int Fixed, size_t Lanes, class Words>
+[[gnu::always_inline]] inline void RegisterSteps(uint64_t (&r)[Lanes][RegisterSize<Fixed>], uint64_t* __restrict any,
+                                                 int32_t regWords, const uint64_t* __restrict tables, bool wide,
+                                                 const Words (&words)[Lanes], int32_t count) {
   const int32_t R = Fixed > 0 ? Fixed : regWords;
   const auto stride = static_cast<size_t>(R);
+  const auto reg = [&](size_t l) { return Fixed > 0 ? r[l] : any; };
   const uint64_t* t0 = tables;
   const uint64_t* t1 = tables + 256 * stride;
   const uint64_t* t2 = tables + 512 * stride;
   const uint64_t* t3 = tables + 768 * stride;
   int32_t q = count - 1;
   // With wide steps, one narrow step first leaves an even number of words.
-  for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q) {
-    const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words(q);
-    for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
-    r[0] <<= 32;
-    const uint64_t* e0 = t0 + (v & 255) * R;
-    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
-    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
-    const uint64_t* e3 = t3 + (v >> 24) * R;
-    for (int32_t w = 0; w < R; ++w) r[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
-  }
+  for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q)
+    for (size_t l = 0; l < Lanes; ++l) {
+      uint64_t* g = reg(l);
+      const uint32_t v = static_cast<uint32_t>(g[R - 1] >> 32) ^ words[l](q);
+      for (int32_t w = R - 1; w > 0; --w) g[w] = (g[w] << 32) | (g[w - 1] >> 32);
+      g[0] <<= 32;
+      const uint64_t* e0 = t0 + (v & 255) * stride;
+      const uint64_t* e1 = t1 + ((v >> 8) & 255) * stride;
+      const uint64_t* e2 = t2 + ((v >> 16) & 255) * stride;
+      const uint64_t* e3 = t3 + (v >> 24) * stride;
+      for (int32_t w = 0; w < R; ++w) g[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
+    }
   if (!wide) return;
   const uint64_t* t4 = tables + 1024 * stride;
   const uint64_t* t5 = tables + 1280 * stride;
   const uint64_t* t6 = tables + 1536 * stride;
   const uint64_t* t7 = tables + 1792 * stride;
-  for (; q > 0; q -= 2) {
-    const uint64_t v = r[R - 1] ^ words.Pair(q);
-    for (int32_t w = R - 1; w > 0; --w) r[w] = r[w - 1];
-    r[0] = 0;
-    const uint64_t* e0 = t0 + (v & 255) * R;
-    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
-    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
-    const uint64_t* e3 = t3 + ((v >> 24) & 255) * R;
-    const uint64_t* e4 = t4 + ((v >> 32) & 255) * R;
-    const uint64_t* e5 = t5 + ((v >> 40) & 255) * R;
-    const uint64_t* e6 = t6 + ((v >> 48) & 255) * R;
-    const uint64_t* e7 = t7 + (v >> 56) * R;
-    for (int32_t w = 0; w < R; ++w) r[w] ^= (e0[w] ^ e1[w]) ^ (e2[w] ^ e3[w]) ^ ((e4[w] ^ e5[w]) ^ (e6[w] ^ e7[w]));
-  }
+  for (; q > 0; q -= 2)
+    for (size_t l = 0; l < Lanes; ++l) {
+      uint64_t* g = reg(l);
+      const uint64_t v = g[R - 1] ^ words[l].Pair(q);
+      for (int32_t w = R - 1; w > 0; --w) g[w] = g[w - 1];
+      g[0] = 0;
+      const uint64_t* e0 = t0 + (v & 255) * stride;
+      const uint64_t* e1 = t1 + ((v >> 8) & 255) * stride;
+      const uint64_t* e2 = t2 + ((v >> 16) & 255) * stride;
+      const uint64_t* e3 = t3 + ((v >> 24) & 255) * stride;
+      const uint64_t* e4 = t4 + ((v >> 32) & 255) * stride;
+      const uint64_t* e5 = t5 + ((v >> 40) & 255) * stride;
+      const uint64_t* e6 = t6 + ((v >> 48) & 255) * stride;
+      const uint64_t* e7 = t7 + (v >> 56) * stride;
+      for (int32_t w = 0; w < R; ++w) g[w] ^= (e0[w] ^ e1[w]) ^ (e2[w] ^ e3[w]) ^ ((e4[w] ^ e5[w]) ^ (e6[w] ^ e7[w]));
+    }
 }
 
-// Fixed > 0 fixes R at compile time and keeps the register in locals; Fixed = 0 takes R from
-// regWords and works in place.
-template <int Fixed, class Words>
-void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables, bool wide,
-                 Words words, int32_t count) {
+// The remainders of Lanes words from empty registers into regs[l]. Fixed > 0 fixes R at compile
+// time and keeps the registers in locals; Fixed = 0 takes R from regWords and works in place
+// (one lane).
+template <int Fixed, size_t Lanes, class Words>
+void RunRegister(uint64_t* const (&regs)[Lanes], int32_t regWords, const uint64_t* __restrict tables, bool wide,
+                 const Words (&words)[Lanes], int32_t count) {
+  uint64_t r[Lanes][RegisterSize<Fixed>] = {};
   if constexpr (Fixed > 0) {
-    uint64_t r[Fixed];
-    for (int w = 0; w < Fixed; ++w) r[w] = reg[w];
-    RegisterSteps<Fixed>(r, Fixed, tables, wide, words, count);
-    for (int w = 0; w < Fixed; ++w) reg[w] = r[w];
+    RegisterSteps<Fixed, Lanes>(r, nullptr, Fixed, tables, wide, words, count);
+    for (size_t l = 0; l < Lanes; ++l)
+      for (size_t w = 0; w < RegisterSize<Fixed>; ++w) regs[l][w] = r[l][w];
   } else {
-    RegisterSteps<0>(reg, regWords, tables, wide, words, count);
+    static_assert(Lanes == 1, "registers of any length go one at a time");
+    std::fill(regs[0], regs[0] + regWords, 0);
+    RegisterSteps<0, 1>(r, regs[0], regWords, tables, wide, words, count);
   }
 }
 
@@ -280,6 +293,7 @@ void TBCHExFastCoder::BuildShiftTables(const TBinaryPolynom& generator) {
   const size_t tables = WideSteps ? 8 : 4;
   ShiftTables.assign(256 * tables * R, 0);
   Register.assign(R, 0);
+  NextRegister.assign(R, 0);
   if (R == 0) return;
   const int64_t offset = 64 * int64_t{RegWords} - ParityBits;
   std::vector<uint64_t> low(R, 0);  // g - x^r, left-aligned
@@ -469,23 +483,26 @@ void TBCHExFastCoder::BuildDecodeTable() {
 
 template <class Words>
 void TBCHExFastCoder::RemainderOf(Words words, int32_t wordCount) {
-  std::fill(Register.begin(), Register.end(), 0);
-  uint64_t* reg = Register.data();
+  RemaindersOf<1>({Register.data()}, {words}, wordCount);
+}
+
+template <size_t Lanes, class Words>
+void TBCHExFastCoder::RemaindersOf(uint64_t* const (&regs)[Lanes], const Words (&words)[Lanes], int32_t wordCount) {
   const uint64_t* tables = ShiftTables.data();
   switch (RegWords) {
     case 0:
       break;
     case 1:
-      RunRegister<1>(reg, 1, tables, WideSteps, words, wordCount);
+      RunRegister<1, Lanes>(regs, 1, tables, WideSteps, words, wordCount);
       break;
     case 2:
-      RunRegister<2>(reg, 2, tables, WideSteps, words, wordCount);
+      RunRegister<2, Lanes>(regs, 2, tables, WideSteps, words, wordCount);
       break;
     case 3:
-      RunRegister<3>(reg, 3, tables, WideSteps, words, wordCount);
+      RunRegister<3, Lanes>(regs, 3, tables, WideSteps, words, wordCount);
       break;
     default:
-      RunRegister<0>(reg, RegWords, tables, WideSteps, words, wordCount);
+      if constexpr (Lanes == 1) RunRegister<0, 1>(regs, RegWords, tables, WideSteps, words, wordCount);
   }
 }
 
@@ -611,10 +628,19 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
   // received, whole elements at one shift; the errors found are then flipped in the output, so
   // the received word itself is never copied.
   const int32_t receivedWords = (N + 31) / 32;
+  // Where a word's remainder is one chain of table reads, two words take their steps in turn, so
+  // that the two chains overlap; the second word's remainder waits in NextRegister.
+  const bool pairs = SplitWords == 0 && RegWords >= 1 && RegWords <= 3;
   TBitWriter out(information);
   for (int32_t j = 0; j < count; ++j) {
     const int64_t from = int64_t{j} * N;
-    RemainderOfWord(TPackedWords(received, from, N), receivedWords);
+    if (pairs && j % 2 == 1)
+      Register.swap(NextRegister);
+    else if (pairs && j + 1 < count)
+      RemaindersOf<2>({Register.data(), NextRegister.data()},
+                      {TPackedWords(received, from, N), TPackedWords(received, from + N, N)}, receivedWords);
+    else
+      RemainderOfWord(TPackedWords(received, from, N), receivedWords);
     out.PutRun(received, from + ParityBits, InfoLength);
     // A code word, as most words of a file are: its information bits went out as they are.
     if (RegisterIsZero()) continue;
@@ -672,10 +698,6 @@ void TBCHExFastCoder::DecodeShortRunByRoots(const uint32_t* received, uint32_t* 
     out.Put64(u, k);
   }
   out.Finish();
-}
-
-bool TBCHExFastCoder::RegisterIsZero() const {
-  return std::all_of(Register.begin(), Register.end(), [](uint64_t w) { return w == 0; });
 }
 
 void TBCHExFastCoder::CorrectFromRegister(uint32_t* information, TDecodeStats& stats) {
@@ -867,7 +889,7 @@ int TBCHExFastCoder::SolveAffine(TGFIndex A, TGFIndex B, TGFIndex C, TGFIndex* s
     const TGFIndex z2 = GF.Sqr(z);
     TGFIndex v = GF.Sqr(z2) ^ GF.Mul(A, z2) ^ GF.Mul(B, z), combination = z;
     while (v != 0) {
-      const int h = std::bit_width(v) - 1;
+      const int h = static_cast<int>(std::bit_width(v)) - 1;
       if (pivot[h] == 0) {
         pivot[h] = v;
         pivotCombination[h] = combination;
@@ -880,7 +902,7 @@ int TBCHExFastCoder::SolveAffine(TGFIndex A, TGFIndex B, TGFIndex C, TGFIndex* s
   }
   TGFIndex particular = 0;
   for (TGFIndex v = C; v != 0;) {
-    const int h = std::bit_width(v) - 1;
+    const int h = static_cast<int>(std::bit_width(v)) - 1;
     if (pivot[h] == 0) return 0;
     v ^= pivot[h];
     particular ^= pivotCombination[h];

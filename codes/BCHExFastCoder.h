@@ -14,6 +14,8 @@
 // GF(2^m) is held by log/antilog tables (TGFLogTables); elements and logs share one index type.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -124,7 +126,9 @@ private:
   // SplitWords words of an information or a received word form the second).
   template <class Words>
   void RemainderOfWord(Words words, int32_t count);
-  bool RegisterIsZero() const;
+  bool RegisterIsZero() const {
+    return std::all_of(Register.begin(), Register.end(), [](uint64_t w) { return w == 0; });
+  }
   // Flips the information bits that the decoder corrects for the received word whose remainder
   // is in Register, and counts the word.
   void CorrectFromRegister(uint32_t* information, TDecodeStats& stats);
@@ -142,6 +146,10 @@ private:
   // top word. The words come from an aligned array or straight from a packed run.
   template <class Words>
   void RemainderOf(Words words, int32_t wordCount);
+  // The same for Lanes words of one length at once, into regs[l], their steps taken in turn
+  // (Lanes > 1 for registers of 1 … 3 words).
+  template <size_t Lanes, class Words>
+  void RemaindersOf(uint64_t* const (&regs)[Lanes], const Words (&words)[Lanes], int32_t wordCount);
   // The same in two chains, for SplitWords > 0 and count >= 2·SplitWords, as every word of the
   // code has (SplitWords is at most half the information words).
   template <class Words>
@@ -195,6 +203,7 @@ private:
   int32_t SplitWords = 0;
   std::vector<uint64_t> SplitTables;
   std::vector<uint64_t> Register;
+  std::vector<uint64_t> NextRegister;  // the remainder of the next word of a run, taken with this one's
   // Per byte of the register (from SyndromeFirstByte on) and byte value: its t contributions to
   // S_1, S_3, …, S_(2t-1), four to a word. Empty when larger than the bound; the syndromes are
   // then summed bit by bit.

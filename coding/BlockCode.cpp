@@ -77,6 +77,8 @@ void TCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_t c
 
 std::unique_ptr<TCode> TCode::CreateParallelCopy() { return nullptr; }
 
+bool TCode::DecodesBySyndrome() const { return false; }
+
 std::unique_ptr<TCode> TCode::StreamedCopy() {
   TMemoryStream stream;
   WriteCode(stream, *this);

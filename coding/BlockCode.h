@@ -76,6 +76,12 @@ public:
   // A code that codes the same words as this one, for a second thread to use at the same time;
   // none (the default) when this code's coding shares state with other instances.
   virtual std::unique_ptr<TCode> CreateParallelCopy();
+  // True when the information bits that DecodeRun gets wrong depend on the error pattern alone,
+  // never on the code word it was added to: a linear code whose decoder corrects by the syndrome,
+  // i.e. decodes c + e to the information of c plus what it makes of e. A simulation may then send
+  // the all-zero word. False (the default) for any other decoder, such as a vote whose ties fall
+  // to a fixed value.
+  virtual bool DecodesBySyndrome() const;
 
 protected:
   // A new code read back from this one's component stream: the same class and parameters.

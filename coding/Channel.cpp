@@ -60,10 +60,14 @@ int64_t TBitFlipper::GapOf(uint64_t r) const {
 
 int64_t TBitFlipper::NextGap(TRandom& random) const {
   if (Probability >= 1) return 0;
+  return GapFrom(random, GapTable ? GapTable->data() : nullptr);
+}
+
+inline int64_t TBitFlipper::GapFrom(TRandom& random, const uint16_t* table) const {
   // The 53 bits of TRandom::NextOpenUnit.
   const uint64_t r = random.Next() >> 11;
-  if (GapTable) {
-    const uint16_t gap = (*GapTable)[r >> (53 - GapTableBits)];
+  if (table != nullptr) {
+    const uint16_t gap = table[r >> (53 - GapTableBits)];
     if (gap != NoGap) return gap;
   }
   return GapOf(r);
@@ -75,17 +79,22 @@ int64_t TBitFlipper::Flip(uint8_t* bytes, int64_t from, int64_t count, TRandom& 
 }
 
 int64_t TBitFlipper::FlipSparse(uint8_t* bytes, int64_t from, int64_t count, TRandom& random) {
-  if (Gap < 0) Gap = NextGap(random);
+  // The generator, the table and the gap in locals: a byte stored could be any of them for all
+  // the compiler knows, and each would be read back from memory after every flip.
+  TRandom local = random;
+  const uint16_t* table = GapTable ? GapTable->data() : nullptr;
+  int64_t gap = Gap < 0 ? GapFrom(local, table) : Gap;
   int64_t flips = 0, position = 0;
-  while (Gap < count - position) {
-    position += Gap;
+  while (gap < count - position) {
+    position += gap;
     const int64_t bit = from + position;
     bytes[bit >> 3] ^= static_cast<uint8_t>(1u << (bit & 7));
     ++position;
     ++flips;
-    Gap = NextGap(random);
+    gap = GapFrom(local, table);
   }
-  Gap -= count - position;
+  Gap = gap - (count - position);
+  random = local;
   return flips;
 }
 

@@ -94,6 +94,9 @@ public:
   virtual double ErrorRate() const = 0;
   // A channel with the same parameters, in its initial state.
   virtual std::unique_ptr<TChannel> Clone() const = 0;
+  // True when the positions flipped depend on the channel's random stream alone, never on the
+  // bits sent: from the same state, any data gets the same error pattern.
+  virtual bool NoiseIgnoresTheBits() const { return false; }
 };
 
 // Flips the bits of ranges independently with probability p, drawing from a generator that the
@@ -120,10 +123,12 @@ public:
   static constexpr double GapTableLimit = 0x1.0p-10;
 
 private:
-  static constexpr int GapTableBits = 14;
+  static constexpr int GapTableBits = 16;
   static constexpr uint16_t NoGap = 0xFFFF;
   // The gap of the uniform number (r + 1)·2^-53, for r < 2^53.
   int64_t GapOf(uint64_t r) const;
+  // The gap of the generator's next number (for p < 1), looked up in the table when there is one.
+  int64_t GapFrom(TRandom& random, const uint16_t* table) const;
 
   int64_t FlipSparse(uint8_t* bytes, int64_t from, int64_t count, TRandom& random);
   int64_t FlipDense(uint8_t* bytes, int64_t from, int64_t count, TRandom& random) const;
@@ -145,6 +150,7 @@ public:
   int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
   double ErrorRate() const override { return Flipper.P(); }
   std::unique_ptr<TChannel> Clone() const override;
+  bool NoiseIgnoresTheBits() const override { return true; }
 
   // The next gap of the channel's own stream. Public for the tests of the law.
   int64_t NextGap() { return Flipper.NextGap(Random); }
@@ -189,6 +195,7 @@ public:
   int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
   double ErrorRate() const override;
   std::unique_ptr<TChannel> Clone() const override;
+  bool NoiseIgnoresTheBits() const override { return true; }
 
   double GoodFlip() const { return Good.P(); }
   double BadFlip() const { return Bad.P(); }
@@ -222,6 +229,8 @@ public:
   int64_t Transmit(uint8_t* bytes, int64_t bitCount) override;
   double ErrorRate() const override { return 0.5 * static_cast<double>(Length) / static_cast<double>(PeriodBits); }
   std::unique_ptr<TChannel> Clone() const override;
+  // The burst bits are XORed with random bits rather than set.
+  bool NoiseIgnoresTheBits() const override { return true; }
 
   int64_t Period() const { return PeriodBits; }
   int64_t BurstLength() const { return Length; }

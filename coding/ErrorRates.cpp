@@ -189,6 +189,9 @@ struct TErrorRateSimulator::TChunkResult {
 
 struct TErrorRateSimulator::TRunState {
   const TChannel* Channel;
+  // The decoder's errors depend on the noise alone and the noise not on the bits sent: every
+  // chunk sends the all-zero word, whose figures are those of the random words it would draw.
+  bool ZeroWords = false;
   TErrorRateLimits Limits;
   uint64_t Seed, PBits;
   int64_t Chunks;
@@ -213,6 +216,7 @@ TErrorRateSimulator::TErrorRateSimulator(TCode& code, int threads, const std::fu
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   N = code.GetCodeLength();
   K = code.GetInfoLength();
+  BySyndrome = code.DecodesBySyndrome();
   ChunkSize = std::max<int64_t>(1, ChunkChannelBits / N);
   const TStopScope scope(stop);
   for (int i = 0; i < threads; ++i) {
@@ -236,6 +240,7 @@ TErrorRateSimulator::~TErrorRateSimulator() = default;
 void TErrorRateSimulator::StartState(TRunState& state, const TChannel& channel, const TErrorRateLimits& limits,
                                      uint64_t seed) const {
   state.Channel = &channel;
+  state.ZeroWords = BySyndrome && channel.NoiseIgnoresTheBits();
   state.Limits = limits;
   state.Seed = seed;
   state.PBits = std::bit_cast<uint64_t>(channel.ErrorRate());
@@ -464,10 +469,23 @@ int64_t OnesBetween(const uint32_t* a, const uint32_t* b, int64_t from, int64_t 
   const int64_t ends = std::popcount((a[first] ^ b[first]) & low) + std::popcount((a[last] ^ b[last]) & high);
   return ends + CountOnesOfXor(a + first + 1, b + first + 1, last - first - 1);
 }
+
+
+// A run of random bits, zero above its last one as every run is.
+void DrawWords(TRandom& random, uint32_t* info, int64_t bits) {
+  const int64_t words = (bits + 31) / 32;
+  for (int64_t i = 0; i < words; i += 2) {
+    const uint64_t value = random.Next();
+    info[i] = static_cast<uint32_t>(value);
+    if (i + 1 < words) info[i + 1] = static_cast<uint32_t>(value >> 32);
+  }
+  if (bits % 32 != 0) info[words - 1] &= (1u << (bits % 32)) - 1;
+}
 }  // namespace
 
-// The chunk's words are drawn as one run of random bits, encoded and decoded as runs, and sent
-// through the channel as one stream; the words in error are then found from the bits that differ.
+// The chunk's words are drawn as one run of random bits (or all zero, with ZeroWords), encoded and
+// decoded as runs, and sent through the channel as one stream; the words in error are then found
+// from the bits that differ.
 void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64_t chunk, TChunkResult& result) {
   const int64_t words = std::min(ChunkSize, state.Limits.MaxWords - chunk * ChunkSize);
   worker.Random.Seed(MixSeed(state.Seed, state.PBits, 2 * static_cast<uint64_t>(chunk)));
@@ -475,17 +493,16 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
   const int64_t infoBits = words * K, codeBits = words * N;
   uint32_t* info = worker.Info.data();
   const int64_t infoWords = (infoBits + 31) / 32, codeWords = (codeBits + 31) / 32;
-  for (int64_t i = 0; i < infoWords; i += 2) {
-    const uint64_t bits = worker.Random.Next();
-    info[i] = static_cast<uint32_t>(bits);
-    if (i + 1 < infoWords) info[i + 1] = static_cast<uint32_t>(bits >> 32);
-  }
-  // The run is zero above its last word, as every run is.
-  if (infoBits % 32 != 0) info[infoWords - 1] &= (1u << (infoBits % 32)) - 1;
-
   TCode& code = *worker.Code;
   const auto count = static_cast<int32_t>(words);
-  code.EncodeRun(info, worker.Sent.data(), count);
+  if (state.ZeroWords) {
+    // The noise has its own generator, so skipping the draw of the words leaves it as it was.
+    std::fill_n(info, infoWords, 0u);
+    std::fill_n(worker.Sent.data(), codeWords, 0u);
+  } else {
+    DrawWords(worker.Random, info, infoBits);
+    code.EncodeRun(info, worker.Sent.data(), count);
+  }
   std::copy_n(worker.Sent.data(), codeWords, worker.Received.data());
   result.ChannelFlips = worker.Channel->Transmit(reinterpret_cast<uint8_t*>(worker.Received.data()), codeBits);
   code.DecodeRun(worker.Received.data(), worker.Decoded.data(), count);

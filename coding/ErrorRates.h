@@ -141,6 +141,7 @@ private:
   TProcessGroup* Group = nullptr;
   int32_t N = 0, K = 0;
   int64_t ChunkSize = 1;
+  bool BySyndrome = false;  // the code's DecodesBySyndrome
 };
 
 // Channel error rates from `from` up to `to`, perDecade of them a decade on a logarithmic grid

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 int32_t TWord::Weight() const {
   int32_t weight = 0;
   for (int32_t j = 0; j < WordCount(); ++j) weight += PopCount32(Data()[j]);
@@ -77,8 +81,23 @@ __attribute__((target("popcnt"))) int64_t CountOnesOfXorPopcnt(const uint32_t* a
   return ones;
 }
 
+// Sixteen 32-bit words per step where the processor counts the bits of 64-bit lanes of a vector;
+// the rest by the scalar instruction.
+__attribute__((target("popcnt,avx512f,avx512vpopcntdq"))) int64_t CountOnesOfXorAvx512(const uint32_t* a,
+                                                                                       const uint32_t* b,
+                                                                                       int64_t count) {
+  __m512i sum = _mm512_setzero_si512();
+  int64_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i));
+    sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(x));
+  }
+  return _mm512_reduce_add_epi64(sum) + CountOnesOfXorPopcnt(a + i, b + i, count - i);
+}
+
 TCountOnesOfXor ChooseCountOnesOfXor() {
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512vpopcntdq")) return CountOnesOfXorAvx512;
   return __builtin_cpu_supports("popcnt") ? CountOnesOfXorPopcnt : CountOnesOfXorPortable;
 }
 #else

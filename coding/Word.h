@@ -35,7 +35,8 @@ void CodeRunByWords(const uint32_t* in, int32_t inLength, uint32_t* out, int32_t
 // Number of one bits in x (parallel bit count).
 int PopCount32(uint32_t x);
 // Number of one bits in a[i] XOR b[i] over count 32-bit words: by the processor's bit-count
-// instruction where it has one, chosen when the program starts.
+// instruction where it has one (on vectors of 512 bits where it has that form), chosen when the
+// program starts.
 int64_t CountOnesOfXor(const uint32_t* a, const uint32_t* b, int64_t count);
 // The same by PopCount32, as a processor without that instruction runs it.
 int64_t CountOnesOfXorPortable(const uint32_t* a, const uint32_t* b, int64_t count);

@@ -130,6 +130,34 @@ TEST_F(CodeRunsTest, BCHRunsOfEveryFieldEqualTheirWords) {
     }
 }
 
+// A code that claims to decode by the syndrome gets the same bits wrong whatever code word the
+// noise was added to: DecodeRun(c + e) is the information of c plus DecodeRun(e), for errors
+// from none to far beyond t. The simulation of error rates sends the zero word on this claim.
+TEST_F(CodeRunsTest, SyndromeDecodersErrByTheNoiseAlone) {
+  std::mt19937 random(29);
+  for (const TCase& c : Cases()) {
+    const std::unique_ptr<TCode> code = c.Make();
+    if (c.Name.rfind("BCH", 0) == 0) {
+      EXPECT_TRUE(code->DecodesBySyndrome()) << c.Name;
+    }
+    if (!code->DecodesBySyndrome()) continue;
+    const int32_t k = code->GetInfoLength(), n = code->GetCodeLength(), count = 64;
+    for (const int maxFlips : {2, 9, n / 3}) {
+      SCOPED_TRACE(c.Name + ", up to " + std::to_string(maxFlips) + " flips");
+      const std::vector<uint32_t> info = RandomRun(int64_t{count} * k, random);
+      std::vector<uint32_t> sent(static_cast<size_t>((int64_t{count} * n + 31) / 32)), noise(sent.size(), 0),
+          received(sent.size());
+      code->EncodeRun(info.data(), sent.data(), count);
+      FlipBits(noise, n, count, maxFlips, random);
+      for (size_t i = 0; i < sent.size(); ++i) received[i] = sent[i] ^ noise[i];
+      std::vector<uint32_t> decoded(info.size()), fromNoise(info.size());
+      code->DecodeRun(received.data(), decoded.data(), count);
+      code->DecodeRun(noise.data(), fromNoise.data(), count);
+      for (size_t i = 0; i < info.size(); ++i) ASSERT_EQ(decoded[i] ^ info[i], fromNoise[i]) << "element " << i;
+    }
+  }
+}
+
 // Long enough for runs on two threads: the parallel copy codes its half as the code would.
 TEST_F(CodeRunsTest, LongInputsGiveTheBytesOfTheWordLoop) {
   std::mt19937 random(22);

@@ -440,6 +440,50 @@ TEST(BurstChannels, SeedDecidesTheNoiseAndCloneOrResetRepeatIt) {
   }
 }
 
+// The flips of a sparse stream lie exactly where the generator's gaps put them, also across calls.
+TEST(BinarySymmetricChannel, FlipsLieAtTheDrawnGaps) {
+  for (double p : {0.01, 2e-4}) {
+    SCOPED_TRACE(p);
+    TBinarySymmetricChannel channel(p, 41);
+    const std::vector<int64_t> flips = FlipPositions(channel, 3'000'000);
+    const TBitFlipper flipper(p);
+    TRandom random(41);
+    std::vector<int64_t> expected;
+    for (int64_t at = flipper.NextGap(random); at < 3'000'000; at += 1 + flipper.NextGap(random)) expected.push_back(at);
+    EXPECT_EQ(flips, expected);
+  }
+}
+
+// The channels that claim it put the same error pattern on any data from the same seed, so a
+// simulation may send the zero word through them; the Gaussian channel decides by the symbol sent.
+TEST(Channels, NoiseThatIgnoresTheBitsIsTheSameOnAnyData) {
+  using TFactory = std::function<std::unique_ptr<TChannel>(uint64_t seed)>;
+  const std::vector<std::pair<TFactory, bool>> cases = {
+      {[](uint64_t seed) { return std::make_unique<TBinarySymmetricChannel>(0.01, seed); }, true},
+      {[](uint64_t seed) { return std::make_unique<TBinarySymmetricChannel>(0.3, seed); }, true},
+      {[](uint64_t seed) { return std::make_unique<TBinarySymmetricChannel>(0.5, seed); }, true},
+      {[](uint64_t seed) {
+         return std::make_unique<TMarkovBurstChannel>(TMarkovBurstChannel::WithErrorRate(0.01, 1e-3, 0.5, 64, seed));
+       },
+       true},
+      {[](uint64_t seed) { return std::make_unique<TFixedBurstChannel>(3000, 200, seed); }, true},
+      {[](uint64_t seed) { return std::make_unique<TGaussianChannel>(2.0, 0.5, seed); }, false},
+  };
+  TRandom data(3);
+  std::vector<uint8_t> ones(1 << 16);
+  for (uint8_t& byte : ones) byte = static_cast<uint8_t>(data.Next());
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const auto zero = cases[c].first(8), random = cases[c].first(8);
+    EXPECT_EQ(zero->NoiseIgnoresTheBits(), cases[c].second);
+    std::vector<uint8_t> fromZero(ones.size(), 0), fromData = ones;
+    const int64_t flips = zero->Transmit(fromZero.data(), 8 * static_cast<int64_t>(ones.size()));
+    const int64_t dataFlips = random->Transmit(fromData.data(), 8 * static_cast<int64_t>(ones.size()));
+    for (size_t i = 0; i < ones.size(); ++i) fromData[i] ^= ones[i];
+    EXPECT_EQ(fromData == fromZero && dataFlips == flips, cases[c].second);
+  }
+}
+
 TEST(MixSeed, StreamsDiffer) {
   EXPECT_NE(MixSeed(1, 0, 0), MixSeed(1, 0, 1));
   EXPECT_NE(MixSeed(1, 0, 1), MixSeed(1, 1, 0));
