@@ -1,8 +1,24 @@
 #include "coding/BitTranspose.h"
 
+// The vectors of tiles are used only inside the functions built for processors that have them,
+// all inlined there, so no value of them crosses a call: GCC's note on their calling convention
+// does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include <algorithm>
+#include <cstring>
 
 #include "coding/PackedBits.h"
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define TRANSPOSE_X86_VERSIONS 1
+#else
+#define TRANSPOSE_X86_VERSIONS 0
+#endif
+
+int TransposeInstructions = 2;
 
 namespace {
 
@@ -147,6 +163,169 @@ void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, i
   }
 }
 
+// Tiles side by side in the elements of a vector, tile t in element t; a 64-bit word is one tile.
+typedef uint64_t TWords4 __attribute__((vector_size(32)));
+typedef uint64_t TWords8 __attribute__((vector_size(64)));
+
+template <class W>
+constexpr int Tiles = static_cast<int>(sizeof(W) / 8);
+
+template <class W>
+TRANSPOSE_INLINE uint64_t Element(const W& v, int t) {
+  if constexpr (Tiles<W> == 1)
+    return v;
+  else
+    return v[t];
+}
+
+template <class W>
+TRANSPOSE_INLINE void SetElement(W& v, int t, uint64_t x) {
+  if constexpr (Tiles<W> == 1)
+    v = x;
+  else
+    v[t] = x;
+}
+
+TRANSPOSE_INLINE uint64_t Load64(const uint32_t* p) {
+  uint64_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+TRANSPOSE_INLINE void Store64(uint32_t* p, uint64_t x) { std::memcpy(p, &x, sizeof x); }
+
+// The tall shape of interleaving on 64-bit bounds (source rows of `columns` <= 16 bits packed
+// one after another from `from`, target rows starting at `at` and `targetStride` apart, all
+// multiples of 64): the tiles of 64 rows, Tiles<W> at a time, each tile's rows read from its
+// `columns` whole source words. Row j goes to lane j / 16 of word j % 16, so after the lane
+// transpose word c is 64 bits of target row c, and the tiles' words of one row lie side by
+// side. Returns the rows done, whole groups of tiles.
+template <class W>
+TRANSPOSE_INLINE int32_t TransposeTallTiles(const uint32_t* source, int64_t from, int32_t rows, int32_t columns,
+                                            uint32_t* target, int64_t at, int64_t targetStride) {
+  constexpr int G = Tiles<W>;
+  const uint64_t mask = LowBits64(columns);
+  int32_t r0 = 0;
+  for (; r0 + 64 * G <= rows; r0 += 64 * G) {
+    const uint32_t* s = source + (from + int64_t{r0} * columns) / 32;
+    W v[17];
+    for (int32_t i = 0; i < columns; ++i)
+      for (int t = 0; t < G; ++t) SetElement(v[i], t, Load64(s + 2 * (t * columns + i)));
+    v[columns] = W{};
+    W a[16] = {};
+    for (int32_t j = 0; j < 64; ++j) {
+      const int32_t p = j * columns, k = p >> 6, shift = p & 63;
+      W piece = v[k] >> shift;
+      if (shift + columns > 64) piece |= v[k + 1] << (64 - shift);
+      a[j % 16] |= (piece & mask) << (j / 16 * 16);
+    }
+    TransposeLanes<16>(a);
+    for (int32_t c = 0; c < columns; ++c) std::memcpy(target + (at + c * targetStride + r0) / 32, &a[c], sizeof(W));
+  }
+  return r0;
+}
+
+// The reverse shape on 64-bit bounds (`rows` <= 16 source rows `sourceStride` apart from
+// `from`, target rows of `rows` bits packed one after another from `at`): the tiles of 64
+// columns, Tiles<W> at a time, each row of them one load. Column j of a tile is lane j / 16 of
+// word j % 16 after the lane transpose; the tile's 64 target rows fill `rows` whole words.
+// Returns the columns done.
+template <class W>
+TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows,
+                                            int32_t columns, uint32_t* target, int64_t at) {
+  constexpr int G = Tiles<W>;
+  const uint64_t mask = LowBits64(rows);
+  int32_t c0 = 0;
+  for (; c0 + 64 * G <= columns; c0 += 64 * G) {
+    W a[16] = {};
+    for (int32_t r = 0; r < rows; ++r) std::memcpy(&a[r], source + (from + r * sourceStride + c0) / 32, sizeof(W));
+    TransposeLanes<16>(a);
+    W out[17] = {};
+    for (int32_t j = 0; j < 64; ++j) {
+      const W piece = (a[j % 16] >> (j / 16 * 16)) & mask;
+      const int32_t p = j * rows, k = p >> 6, shift = p & 63;
+      out[k] |= piece << shift;
+      if (shift + rows > 64) out[k + 1] |= piece >> (64 - shift);
+    }
+    uint32_t* base = target + (at + int64_t{c0} * rows) / 32;
+    for (int t = 0; t < G; ++t)
+      for (int32_t i = 0; i < rows; ++i) Store64(base + 2 * (t * rows + i), Element(out[i], t));
+  }
+  return c0;
+}
+
+using TTallTiles = int32_t (*)(const uint32_t*, int64_t, int32_t, int32_t, uint32_t*, int64_t, int64_t);
+using TWideTiles = int32_t (*)(const uint32_t*, int64_t, int64_t, int32_t, int32_t, uint32_t*, int64_t);
+
+int32_t TallTilesWords(const uint32_t* source, int64_t from, int32_t rows, int32_t columns, uint32_t* target,
+                       int64_t at, int64_t targetStride) {
+  return TransposeTallTiles<uint64_t>(source, from, rows, columns, target, at, targetStride);
+}
+
+int32_t WideTilesWords(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
+                       uint32_t* target, int64_t at) {
+  return TransposeWideTiles<uint64_t>(source, from, sourceStride, rows, columns, target, at);
+}
+
+#if TRANSPOSE_X86_VERSIONS
+__attribute__((target("avx2"))) int32_t TallTilesAvx2(const uint32_t* source, int64_t from, int32_t rows,
+                                                       int32_t columns, uint32_t* target, int64_t at,
+                                                       int64_t targetStride) {
+  return TransposeTallTiles<TWords4>(source, from, rows, columns, target, at, targetStride);
+}
+
+__attribute__((target("avx2"))) int32_t WideTilesAvx2(const uint32_t* source, int64_t from, int64_t sourceStride,
+                                                       int32_t rows, int32_t columns, uint32_t* target, int64_t at) {
+  return TransposeWideTiles<TWords4>(source, from, sourceStride, rows, columns, target, at);
+}
+
+__attribute__((target("avx512f"))) int32_t TallTilesAvx512(const uint32_t* source, int64_t from, int32_t rows,
+                                                            int32_t columns, uint32_t* target, int64_t at,
+                                                            int64_t targetStride) {
+  return TransposeTallTiles<TWords8>(source, from, rows, columns, target, at, targetStride);
+}
+
+__attribute__((target("avx512f"))) int32_t WideTilesAvx512(const uint32_t* source, int64_t from,
+                                                            int64_t sourceStride, int32_t rows, int32_t columns,
+                                                            uint32_t* target, int64_t at) {
+  return TransposeWideTiles<TWords8>(source, from, sourceStride, rows, columns, target, at);
+}
+#endif
+
+// The widest version the processor has, no wider than TransposeInstructions allows.
+int Widest() {
+#if TRANSPOSE_X86_VERSIONS
+  __builtin_cpu_init();
+  if (TransposeInstructions >= 2 && __builtin_cpu_supports("avx512f")) return 2;
+  if (TransposeInstructions >= 1 && __builtin_cpu_supports("avx2")) return 1;
+#endif
+  return 0;
+}
+
+TTallTiles ChooseTallTiles() {
+#if TRANSPOSE_X86_VERSIONS
+  switch (Widest()) {
+    case 2: return TallTilesAvx512;
+    case 1: return TallTilesAvx2;
+    default: break;
+  }
+#endif
+  return TallTilesWords;
+}
+
+TWideTiles ChooseWideTiles() {
+#if TRANSPOSE_X86_VERSIONS
+  switch (Widest()) {
+    case 2: return WideTilesAvx512;
+    case 1: return WideTilesAvx2;
+    default: break;
+  }
+#endif
+  return WideTilesWords;
+}
+
+bool On64BitBounds(int64_t a, int64_t b, int64_t c) { return ((a | b | c) & 63) == 0; }
+
 }  // namespace
 
 // Tiles of 16-bit lanes when the short side is that short (n = 15 …), else of 32-bit lanes: the
@@ -163,13 +342,25 @@ void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, i
         target[t >> 5] |= ((source[s >> 5] >> (s & 31)) & 1u) << (t & 31);
     }
   } else if (rows >= columns && sourceStride == columns && columns <= 32) {
-    if (columns <= 16)
-      TransposeTallRows<16>(source, from, rows, columns, target, at, targetStride);
+    if (columns <= 16) {
+      const int32_t done = On64BitBounds(from, at, targetStride)
+                               ? ChooseTallTiles()(source, from, rows, columns, target, at, targetStride)
+                               : 0;
+      if (done < rows)
+        TransposeTallRows<16>(source, from + int64_t{done} * columns, rows - done, columns, target, at + done,
+                              targetStride);
+    }
     else
       TransposeTallRows<32>(source, from, rows, columns, target, at, targetStride);
   } else if (rows < columns && targetStride == rows && rows <= 32) {
-    if (rows <= 16)
-      TransposeWideRows<16>(source, from, sourceStride, rows, columns, target, at);
+    if (rows <= 16) {
+      const int32_t done = On64BitBounds(from, sourceStride, at)
+                               ? ChooseWideTiles()(source, from, sourceStride, rows, columns, target, at)
+                               : 0;
+      if (done < columns)
+        TransposeWideRows<16>(source, from + done, sourceStride, rows, columns - done, target,
+                              at + int64_t{done} * rows);
+    }
     else
       TransposeWideRows<32>(source, from, sourceStride, rows, columns, target, at);
   } else if (rows >= columns) {

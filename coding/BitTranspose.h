@@ -16,16 +16,17 @@
 // at step j the j × j blocks above the diagonal of every 2j × 2j block trade places with those
 // below it. The masks keep every step inside its lane, so the lanes never mix. Each step swaps
 // one bit of the row number with the same bit of the column number, so applied twice it gives
-// the matrices back. Always inlined, so that the versions of a caller built for wider
+// the matrices back. W is a 64-bit word or a vector of them, each element its own matrices.
+// Always inlined, so that the versions of a caller built for wider
 // instructions get their own copy.
-template <int L, int J = L / 2>
-TRANSPOSE_INLINE void TransposeLanes(uint64_t* a) {
+template <int L, int J = L / 2, class W>
+TRANSPOSE_INLINE void TransposeLanes(W* a) {
   constexpr uint64_t Masks[] = {0x5555555555555555u, 0x3333333333333333u, 0x0F0F0F0F0F0F0F0Fu,
                                 0x00FF00FF00FF00FFu, 0x0000FFFF0000FFFFu, 0x00000000FFFFFFFFu};
   constexpr uint64_t m = Masks[std::countr_zero(static_cast<unsigned>(J))];
   for (int k0 = 0; k0 < L; k0 += 2 * J)
     for (int k = k0; k < k0 + J; ++k) {
-      const uint64_t t = ((a[k] >> J) ^ a[k + J]) & m;
+      const W t = ((a[k] >> J) ^ a[k + J]) & m;
       a[k] ^= t << J;
       a[k + J] ^= t;
     }
@@ -38,4 +39,8 @@ TRANSPOSE_INLINE void TransposeLanes(uint64_t* a) {
 // written. Interleaving a code word is the transpose of the D × n_inner matrix of its inner words.
 void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride);
+
+// The widest vectors TransposeBits may use, where the processor has them: 0 none (64-bit words
+// only), 1 AVX2, 2 AVX-512. Tests lower it to compare the versions.
+extern int TransposeInstructions;
 

@@ -94,3 +94,31 @@ TEST(BitTransposeTest, TransposeLanesTransposesEveryLane) {
   CheckLanes<32>(random);
   CheckLanes<64>(random);
 }
+
+// The interleaving shapes on 64-bit bounds, where tiles go in groups as wide as the processor's
+// vectors: every version the processor has (and the 64-bit words) against the bit-by-bit
+// transpose, short sides 1 … 16 and long sides of whole groups of every width plus odd tails.
+TEST(BitTransposeTest, EveryVersionOfTheTileGroupsEqualsTheBitByBitTranspose) {
+  std::mt19937 random(31);
+  const int saved = TransposeInstructions;
+  for (const int instructions : {0, 1, 2})
+    for (const int32_t shortSide : {1, 3, 8, 15, 16})
+      for (const int32_t longSide : {64, 128, 256, 512, 1024 + 64 + 37, 2048 + 1, 4096 + 63})
+        for (const bool tall : {true, false}) {
+          TransposeInstructions = instructions;
+          const int32_t rows = tall ? longSide : shortSide, columns = tall ? shortSide : longSide;
+          SCOPED_TRACE("instructions " + std::to_string(instructions) + ", " + std::to_string(rows) + " x " +
+                       std::to_string(columns));
+          const int64_t from = 64 * (random() % 3), at = 64 * (random() % 3);
+          // The long side's rows packed one after another, the short side's on 64-bit bounds.
+          const int64_t sourceStride = tall ? columns : (columns + 63) / 64 * 64 + 64 * (random() % 2);
+          const int64_t targetStride = tall ? (rows + 63) / 64 * 64 + 64 * (random() % 2) : rows;
+          const std::vector<uint32_t> source = RandomRun(from + (rows - 1) * sourceStride + columns, random);
+          std::vector<uint32_t> fast(static_cast<size_t>((at + (columns - 1) * targetStride + rows + 95) / 32));
+          std::vector<uint32_t> naive = fast;
+          TransposeBits(source.data(), from, sourceStride, rows, columns, fast.data(), at, targetStride);
+          NaiveTranspose(source, from, sourceStride, rows, columns, naive, at, targetStride);
+          ASSERT_EQ(fast, naive);
+        }
+  TransposeInstructions = saved;
+}
