@@ -150,29 +150,6 @@ void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __r
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The field
-
-bool TGFLogTables::Build(const TGF2ItemTable& powers, int32_t m) {
-  const TGFIndex size = TGFIndex{1} << m;
-  N = size - 1;
-  Half = (N + 1) / 2;
-  ExpTable.assign(4 * size_t{N} + 1, 0);
-  LogTable.assign(size, static_cast<uint16_t>(2 * N));
-  const TGF2Item& last = powers.Items(static_cast<int32_t>(N));
-  if (LowValue(last) != 1 || last.Degree() != 0) return false;
-  for (TGFIndex i = 0; i < N; ++i) {
-    const TGF2Item& item = powers.Items(static_cast<int32_t>(i));
-    if (item.Degree() >= m) return false;
-    const TGFIndex v = LowValue(item);
-    // Zero, or a value met before: alpha^i repeats before alpha^n.
-    if (v == 0 || LogTable[v] != 2 * N) return false;
-    ExpTable[i] = ExpTable[i + N] = static_cast<uint16_t>(v);
-    LogTable[v] = static_cast<uint16_t>(i);
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction
 
 TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolynom& generator, int32_t m, int32_t t)
@@ -182,7 +159,7 @@ TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolyn
   InfoLength = N - ParityBits;
   BuildShiftTables(generator);
   // Decoding by syndromes of the remainder needs a field and g(alpha^i) = 0 for i = 1 … 2t.
-  const bool field = GF.Build(powers, m);
+  const bool field = GF.BuildLogs(powers, m);
   FastDecode = field && GeneratorVanishes(generator);
   BuildHalfTrace();
 
