@@ -105,10 +105,10 @@ template <int Fixed, class Words>
     const uint32_t v = static_cast<uint32_t>(r[R - 1] >> 32) ^ words(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = (r[w] << 32) | (r[w - 1] >> 32);
     r[0] <<= 32;
-    const uint64_t* e0 = t0 + (v & 255) * R;
-    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
-    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
-    const uint64_t* e3 = t3 + (v >> 24) * R;
+    const uint64_t* e0 = t0 + (v & 255) * stride;
+    const uint64_t* e1 = t1 + ((v >> 8) & 255) * stride;
+    const uint64_t* e2 = t2 + ((v >> 16) & 255) * stride;
+    const uint64_t* e3 = t3 + (v >> 24) * stride;
     for (int32_t w = 0; w < R; ++w) r[w] ^= e0[w] ^ e1[w] ^ e2[w] ^ e3[w];
   }
   if (!wide) return;
@@ -120,14 +120,14 @@ template <int Fixed, class Words>
     const uint64_t v = r[R - 1] ^ words.Pair(q);
     for (int32_t w = R - 1; w > 0; --w) r[w] = r[w - 1];
     r[0] = 0;
-    const uint64_t* e0 = t0 + (v & 255) * R;
-    const uint64_t* e1 = t1 + ((v >> 8) & 255) * R;
-    const uint64_t* e2 = t2 + ((v >> 16) & 255) * R;
-    const uint64_t* e3 = t3 + ((v >> 24) & 255) * R;
-    const uint64_t* e4 = t4 + ((v >> 32) & 255) * R;
-    const uint64_t* e5 = t5 + ((v >> 40) & 255) * R;
-    const uint64_t* e6 = t6 + ((v >> 48) & 255) * R;
-    const uint64_t* e7 = t7 + (v >> 56) * R;
+    const uint64_t* e0 = t0 + (v & 255) * stride;
+    const uint64_t* e1 = t1 + ((v >> 8) & 255) * stride;
+    const uint64_t* e2 = t2 + ((v >> 16) & 255) * stride;
+    const uint64_t* e3 = t3 + ((v >> 24) & 255) * stride;
+    const uint64_t* e4 = t4 + ((v >> 32) & 255) * stride;
+    const uint64_t* e5 = t5 + ((v >> 40) & 255) * stride;
+    const uint64_t* e6 = t6 + ((v >> 48) & 255) * stride;
+    const uint64_t* e7 = t7 + (v >> 56) * stride;
     for (int32_t w = 0; w < R; ++w) r[w] ^= (e0[w] ^ e1[w]) ^ (e2[w] ^ e3[w]) ^ ((e4[w] ^ e5[w]) ^ (e6[w] ^ e7[w]));
   }
 }
@@ -138,7 +138,7 @@ template <int Fixed, class Words>
 void RunRegister(uint64_t* __restrict reg, int32_t regWords, const uint64_t* __restrict tables, bool wide,
                  Words words, int32_t count) {
   if constexpr (Fixed > 0) {
-    uint64_t r[Fixed];
+    uint64_t r[static_cast<size_t>(Fixed)];
     for (int w = 0; w < Fixed; ++w) r[w] = reg[w];
     RegisterSteps<Fixed>(r, Fixed, tables, wide, words, count);
     for (int w = 0; w < Fixed; ++w) reg[w] = r[w];
@@ -773,7 +773,7 @@ int TBCHExFastCoder::SolveAffine(TGFIndex A, TGFIndex B, TGFIndex C, TGFIndex* s
     const TGFIndex z2 = GF.Sqr(z);
     TGFIndex v = GF.Sqr(z2) ^ GF.Mul(A, z2) ^ GF.Mul(B, z), combination = z;
     while (v != 0) {
-      const int h = std::bit_width(v) - 1;
+      const int h = static_cast<int>(std::bit_width(v)) - 1;
       if (pivot[h] == 0) {
         pivot[h] = v;
         pivotCombination[h] = combination;
@@ -786,7 +786,7 @@ int TBCHExFastCoder::SolveAffine(TGFIndex A, TGFIndex B, TGFIndex C, TGFIndex* s
   }
   TGFIndex particular = 0;
   for (TGFIndex v = C; v != 0;) {
-    const int h = std::bit_width(v) - 1;
+    const int h = static_cast<int>(std::bit_width(v)) - 1;
     if (pivot[h] == 0) return 0;
     v ^= pivot[h];
     particular ^= pivotCombination[h];

@@ -32,12 +32,12 @@ void TransposeTallRows(const uint32_t* source, int64_t from, int32_t rows, int32
                        int64_t at, int64_t targetStride) {
   constexpr int32_t Tiles = 8;
   TBitReader in(source, from);
-  uint64_t block[L][Tiles];
+  uint64_t block[size_t{L}][Tiles];
   for (int32_t b0 = 0; b0 < rows; b0 += 64 * Tiles) {
     const int32_t tiles = std::min<int32_t>(Tiles, (rows - b0 + 63) / 64);
     for (int32_t t = 0; t < tiles; ++t) {
       const int32_t rowCount = std::min(64, rows - b0 - 64 * t);
-      uint64_t a[L] = {};
+      uint64_t a[size_t{L}] = {};
       if (rowCount == 64) {
         for (int q = 0; q < 64 / L; ++q)
           for (int r = 0; r < L; ++r) a[r] |= in.Get(columns) << (q * L);
@@ -64,7 +64,7 @@ void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStrid
   TBitWriter out(target, at);
   const bool aligned = ((from | sourceStride) & 31) == 0;
   const int32_t group = 64 / rows;
-  uint64_t block[L][Tiles];
+  uint64_t block[size_t{L}][Tiles];
   for (int32_t b0 = 0; b0 < columns; b0 += 64 * Tiles) {
     const int32_t tiles = std::min<int32_t>(Tiles, (columns - b0 + 63) / 64);
     for (int32_t r = 0; r < rows; ++r)
@@ -80,7 +80,7 @@ void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStrid
       }
     for (int32_t t = 0; t < tiles; ++t) {
       const int32_t columnCount = std::min(64, columns - b0 - 64 * t);
-      uint64_t a[L] = {};
+      uint64_t a[size_t{L}] = {};
       for (int32_t r = 0; r < rows; ++r) a[r] = block[r][t];
       TransposeLanes<L>(a);
       if (columnCount == 64) {
@@ -108,7 +108,7 @@ void TransposeWideRows(const uint32_t* source, int64_t from, int64_t sourceStrid
 template <int L>
 void TransposeTall(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
-  uint64_t a[L];
+  uint64_t a[size_t{L}];
   for (int32_t r0 = 0; r0 < rows; r0 += 64) {
     const int32_t rowCount = std::min(64, rows - r0);
     for (int32_t c0 = 0; c0 < columns; c0 += L) {
@@ -139,7 +139,7 @@ template <int L>
 void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
                    uint32_t* target, int64_t at, int64_t targetStride) {
   constexpr uint64_t LaneMask = (uint64_t{1} << L) - 1;
-  uint64_t a[L];
+  uint64_t a[size_t{L}];
   for (int32_t r0 = 0; r0 < rows; r0 += L) {
     const int32_t rowCount = std::min(L, rows - r0);
     for (int32_t c0 = 0; c0 < columns; c0 += 64) {

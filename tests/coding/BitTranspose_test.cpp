@@ -11,6 +11,9 @@
 
 namespace {
 
+// A draw of 0 … below − 1.
+int64_t Draw(std::mt19937& random, int64_t below) { return static_cast<int64_t>(random() % static_cast<uint64_t>(below)); }
+
 bool RunBit(const std::vector<uint32_t>& run, int64_t bit) { return (run[static_cast<size_t>(bit / 32)] >> (bit % 32)) & 1u; }
 
 // Bit (r, c) of the source into bit (c, r) of the target, one bit at a time.
@@ -35,9 +38,9 @@ TEST(BitTransposeTest, TransposeBitsEqualsTheBitByBitTranspose) {
   for (const int32_t rows : sides)
     for (const int32_t columns : sides) {
       // Every fourth source on a storage element, as the rows of a code word often are.
-      const int64_t from = random() % 4 == 0 ? 32 * (random() % 3) : random() % 97, at = random() % 97;
-      const int64_t sourceStride = columns + (random() % 3 == 0 ? random() % 40 : 0);
-      const int64_t targetStride = rows + (random() % 3 == 0 ? random() % 40 : 0);
+      const int64_t from = Draw(random, 4) == 0 ? 32 * Draw(random, 3) : Draw(random, 97), at = Draw(random, 97);
+      const int64_t sourceStride = columns + (Draw(random, 3) == 0 ? Draw(random, 40) : 0);
+      const int64_t targetStride = rows + (Draw(random, 3) == 0 ? Draw(random, 40) : 0);
       SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
                    " stride " + std::to_string(sourceStride) + ", at " + std::to_string(at) + " stride " +
                    std::to_string(targetStride));
@@ -109,10 +112,10 @@ TEST(BitTransposeTest, EveryVersionOfTheTileGroupsEqualsTheBitByBitTranspose) {
           const int32_t rows = tall ? longSide : shortSide, columns = tall ? shortSide : longSide;
           SCOPED_TRACE("instructions " + std::to_string(instructions) + ", " + std::to_string(rows) + " x " +
                        std::to_string(columns));
-          const int64_t from = 64 * (random() % 3), at = 64 * (random() % 3);
+          const int64_t from = 64 * Draw(random, 3), at = 64 * Draw(random, 3);
           // The long side's rows packed one after another, the short side's on 64-bit bounds.
-          const int64_t sourceStride = tall ? columns : (columns + 63) / 64 * 64 + 64 * (random() % 2);
-          const int64_t targetStride = tall ? (rows + 63) / 64 * 64 + 64 * (random() % 2) : rows;
+          const int64_t sourceStride = tall ? columns : (columns + 63) / 64 * 64 + 64 * Draw(random, 2);
+          const int64_t targetStride = tall ? (rows + 63) / 64 * 64 + 64 * Draw(random, 2) : rows;
           const std::vector<uint32_t> source = RandomRun(from + (rows - 1) * sourceStride + columns, random);
           std::vector<uint32_t> fast(static_cast<size_t>((at + (columns - 1) * targetStride + rows + 95) / 32));
           std::vector<uint32_t> naive = fast;

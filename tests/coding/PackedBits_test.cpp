@@ -20,7 +20,7 @@ void SetBit(std::vector<uint32_t>& run, int64_t bit, bool value) {
 
 std::vector<uint32_t> Random(size_t elements, std::mt19937& random) {
   std::vector<uint32_t> run(elements);
-  for (uint32_t& w : run) w = random();
+  for (uint32_t& w : run) w = static_cast<uint32_t>(random());
   return run;
 }
 
@@ -61,7 +61,8 @@ TEST(PackedBitsTest, FieldsInSequenceMatchTheBitByBitForms) {
       std::vector<int32_t> lengths;
       int64_t total = 0;
       for (int i = 0; i < 12; ++i) total += lengths.emplace_back(Counts[random() % std::size(Counts)]);
-      const int64_t runFrom = random() % 40, end = at + total + runBits;
+      const auto runFrom = static_cast<int64_t>(random() % 40);
+      const int64_t end = at + total + runBits;
       const std::vector<uint32_t> source = Random(static_cast<size_t>((total + runFrom + runBits + 31) / 32), random);
       std::vector<uint32_t> target = Random(static_cast<size_t>((end + 31) / 32), random), expected = target;
       TBitReader reader(source.data(), 0);
@@ -116,7 +117,7 @@ TEST(PackedBitsTest, PutBitsOrsTheBitsOfEveryShiftAndLength) {
 TEST(PackedBitsTest, GetBitsCopiesTheBitsOfEveryShiftAndLength) {
   std::mt19937 random(11);
   std::vector<uint32_t> source(12);
-  for (uint32_t& w : source) w = random();
+  for (uint32_t& w : source) w = static_cast<uint32_t>(random());
   for (int32_t from = 0; from < 64; ++from)
     for (int32_t count = 1; from + count <= 32 * static_cast<int32_t>(source.size()) && count <= 260; ++count) {
       SCOPED_TRACE(testing::Message() << "from " << from << ", count " << count);
