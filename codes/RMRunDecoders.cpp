@@ -26,32 +26,16 @@ namespace {
 // The sliced decoders hold bit x of 64·G words in one slice of type L: G groups of 64 lanes,
 // a 64-bit word or a vector of them (element g is group g). Wider slices serve more words with
 // each operation.
-typedef uint64_t TLanes2 __attribute__((vector_size(16)));
-typedef uint64_t TLanes4 __attribute__((vector_size(32)));
+using TLanes2 = TWords2;
+using TLanes4 = TWords4;
 
 template <class L>
-constexpr int Groups = static_cast<int>(sizeof(L) / 8);
-
-template <class L>
-RM_INLINE uint64_t GroupOf(const L& v, int g) {
-  if constexpr (Groups<L> == 1)
-    return v;
-  else
-    return v[g];
-}
-
-template <class L>
-RM_INLINE void SetGroup(L& v, int g, uint64_t x) {
-  if constexpr (Groups<L> == 1)
-    v = x;
-  else
-    v[g] = x;
-}
+constexpr int Groups = WordsOf<L>;
 
 template <class L>
 RM_INLINE bool AnyLane(const L& v) {
   uint64_t any = 0;
-  for (int g = 0; g < Groups<L>; ++g) any |= GroupOf(v, g);
+  for (int g = 0; g < Groups<L>; ++g) any |= Element(v, g);
   return any != 0;
 }
 
@@ -70,18 +54,18 @@ RM_INLINE void CountLanes(const TSlicedCounter<L>& weight, int m, L one, L ties,
   for (int g = 0; g < Groups<L>; ++g) {
     const int32_t inGroup = LanesOf<L>(present, g);
     const uint64_t lanes = inGroup == 64 ? ~uint64_t{0} : (uint64_t{1} << inGroup) - 1;
-    const uint64_t tied = GroupOf(ties, g) & lanes;
+    const uint64_t tied = Element(ties, g) & lanes;
     stats.BeyondWords += std::popcount(tied);
     // The errors are the word's ones under a constant 0, its zeros under a 1.
-    const uint64_t zeros = lanes & ~tied & ~GroupOf(one, g), ones = lanes & ~tied & GroupOf(one, g);
+    const uint64_t zeros = lanes & ~tied & ~Element(one, g), ones = lanes & ~tied & Element(one, g);
     uint64_t any = 0;
     int64_t bits = std::popcount(ones) * (int64_t{1} << m);
     for (int b = 0; b <= m; ++b) {
-      const uint64_t c = GroupOf(weight.Bit(b), g);
+      const uint64_t c = Element(weight.Bit(b), g);
       any |= c;
       bits += (int64_t{std::popcount(c & zeros)} - std::popcount(c & ones)) << b;
     }
-    stats.CorrectedWords += std::popcount((zeros & any) | (ones & ~GroupOf(weight.Bit(m), g)));
+    stats.CorrectedWords += std::popcount((zeros & any) | (ones & ~Element(weight.Bit(m), g)));
     stats.CorrectedBits += bits;
   }
 }
@@ -160,12 +144,12 @@ RM_INLINE void DecodeRunByTablesT(const TSlicedShape& s, const uint32_t* receive
       for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? static_cast<uint32_t>(in.Get(n)) : 0;
       for (int32_t j = 0; j < 32; ++j) group[j] = words[j] | uint64_t{words[j + 32]} << 32;
       TransposeLanes<32>(group);
-      for (int32_t x = 0; x < 32; ++x) SetGroup(slices[x], g, group[x]);
+      for (int32_t x = 0; x < 32; ++x) SetElement(slices[x], g, group[x]);
     }
     DecodeSlices(s, slices, bits, present, stats);
     for (int g = 0; g < Groups<L>; ++g) {
       const int32_t lanes = LanesOf<L>(present, g);
-      for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[x], g);
+      for (int32_t x = 0; x < 32; ++x) group[x] = Element(bits[x], g);
       TransposeLanes<32>(group);
       for (int32_t j = 0; j < lanes; ++j) out.Put(j < 32 ? group[j] & LowBits64(k) : group[j - 32] >> 32, k);
     }
@@ -215,7 +199,7 @@ RM_INLINE void LoadSlices(const uint32_t* received, int32_t chunks, int32_t firs
   for (int32_t c = 0; c < chunks; ++c) {
     for (int32_t j = 0; j < 32; ++j) group[j] = chunk(j, c) | chunk(j + 32, c) << 32;
     TransposeLanes<32>(group);
-    for (int32_t x = 0; x < 32; ++x) SetGroup(slices[32 * c + x], g, group[x]);
+    for (int32_t x = 0; x < 32; ++x) SetElement(slices[32 * c + x], g, group[x]);
   }
 }
 
@@ -226,13 +210,13 @@ RM_INLINE void StoreBits(L* bits, int32_t k, int32_t firstLane, int32_t lanes, i
   uint64_t group[32];
   uint32_t word[(1 << RMMaxM) / 32];
   for (int32_t c = 0; c < infoChunks; ++c) {
-    for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[32 * c + x], g);
+    for (int32_t x = 0; x < 32; ++x) group[x] = Element(bits[32 * c + x], g);
     TransposeLanes<32>(group);
-    for (int32_t x = 0; x < 32; ++x) SetGroup(bits[32 * c + x], g, group[x]);
+    for (int32_t x = 0; x < 32; ++x) SetElement(bits[32 * c + x], g, group[x]);
   }
   for (int32_t j = 0; j < lanes; ++j) {
     for (int32_t c = 0; c < infoChunks; ++c) {
-      const uint64_t both = GroupOf(bits[32 * c + j % 32], g);
+      const uint64_t both = Element(bits[32 * c + j % 32], g);
       word[c] = static_cast<uint32_t>(j < 32 ? both : both >> 32);
     }
     PutBits(word, k, information, int64_t{firstLane + j} * k);

@@ -163,28 +163,9 @@ void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, i
   }
 }
 
-// Tiles side by side in the elements of a vector, tile t in element t; a 64-bit word is one tile.
-typedef uint64_t TWords4 __attribute__((vector_size(32)));
-typedef uint64_t TWords8 __attribute__((vector_size(64)));
-
+// Tiles side by side in the elements of a vector of words, tile t in element t.
 template <class W>
-constexpr int Tiles = static_cast<int>(sizeof(W) / 8);
-
-template <class W>
-TRANSPOSE_INLINE uint64_t Element(const W& v, int t) {
-  if constexpr (Tiles<W> == 1)
-    return v;
-  else
-    return v[t];
-}
-
-template <class W>
-TRANSPOSE_INLINE void SetElement(W& v, int t, uint64_t x) {
-  if constexpr (Tiles<W> == 1)
-    v = x;
-  else
-    v[t] = x;
-}
+constexpr int Tiles = WordsOf<W>;
 
 TRANSPOSE_INLINE uint64_t Load64(const uint32_t* p) {
   uint64_t x;

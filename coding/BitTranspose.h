@@ -33,6 +33,32 @@ TRANSPOSE_INLINE void TransposeLanes(W* a) {
   if constexpr (J > 1) TransposeLanes<L, J / 2>(a);
 }
 
+// Vectors of 64-bit words (GCC's vector extensions), element t holding its own data: a wider
+// vector serves more tiles or lanes with each operation; a plain 64-bit word is one element.
+// Only functions built for processors with such vectors may take them by value.
+typedef uint64_t TWords2 __attribute__((vector_size(16)));
+typedef uint64_t TWords4 __attribute__((vector_size(32)));
+typedef uint64_t TWords8 __attribute__((vector_size(64)));
+
+template <class W>
+constexpr int WordsOf = static_cast<int>(sizeof(W) / 8);
+
+template <class W>
+TRANSPOSE_INLINE uint64_t Element(const W& v, int t) {
+  if constexpr (WordsOf<W> == 1)
+    return v;
+  else
+    return v[t];
+}
+
+template <class W>
+TRANSPOSE_INLINE void SetElement(W& v, int t, uint64_t x) {
+  if constexpr (WordsOf<W> == 1)
+    v = x;
+  else
+    v[t] = x;
+}
+
 // Transposes a rows × columns bit matrix between packed arrays: bit (r, c), at bit
 // from + r·sourceStride + c of the source, is ORed into bit at + c·targetStride + r of the
 // target, whose bits there must be zero. Only storage words holding matrix bits are read or
