@@ -9,12 +9,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "coding/PackedBits.h"
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define TRANSPOSE_X86_VERSIONS 1
+#define TRANSPOSE_INLINE_LAMBDA __attribute__((always_inline))
+#define TRANSPOSE_UNROLL _Pragma("GCC unroll 64")
 #else
+#define TRANSPOSE_UNROLL
+#define TRANSPOSE_INLINE_LAMBDA
 #define TRANSPOSE_X86_VERSIONS 0
 #endif
 
@@ -189,11 +194,12 @@ TRANSPOSE_INLINE int32_t TransposeTallTiles(const uint32_t* source, int64_t from
   int32_t r0 = 0;
   for (; r0 + 64 * G <= rows; r0 += 64 * G) {
     const uint32_t* s = source + (from + int64_t{r0} * columns) / 32;
-    W v[17];
+    W v[17] = {};
     for (int32_t i = 0; i < columns; ++i)
       for (int t = 0; t < G; ++t) SetElement(v[i], t, Load64(s + 2 * (t * columns + i)));
     v[columns] = W{};
     W a[16] = {};
+    TRANSPOSE_UNROLL
     for (int32_t j = 0; j < 64; ++j) {
       const int32_t p = j * columns, k = p >> 6, shift = p & 63;
       W piece = v[k] >> shift;
@@ -222,6 +228,7 @@ TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from
     for (int32_t r = 0; r < rows; ++r) std::memcpy(&a[r], source + (from + r * sourceStride + c0) / 32, sizeof(W));
     TransposeLanes<16>(a);
     W out[17] = {};
+    TRANSPOSE_UNROLL
     for (int32_t j = 0; j < 64; ++j) {
       const W piece = (a[j % 16] >> (j / 16 * 16)) & mask;
       const int32_t p = j * rows, k = p >> 6, shift = p & 63;
@@ -238,39 +245,40 @@ TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from
 using TTallTiles = int32_t (*)(const uint32_t*, int64_t, int32_t, int32_t, uint32_t*, int64_t, int64_t);
 using TWideTiles = int32_t (*)(const uint32_t*, int64_t, int64_t, int32_t, int32_t, uint32_t*, int64_t);
 
-int32_t TallTilesWords(const uint32_t* source, int64_t from, int32_t rows, int32_t columns, uint32_t* target,
-                       int64_t at, int64_t targetStride) {
-  return TransposeTallTiles<uint64_t>(source, from, rows, columns, target, at, targetStride);
+// Calls body(std::integral_constant<int32_t, S>{}) for S = side (1 … 16): with the short side a
+// constant, the loops over a tile unroll into fixed shifts and the tile stays in registers.
+template <class F>
+TRANSPOSE_INLINE int32_t WithShortSide(int32_t side, F body) {
+  switch (side) {
+#define TRANSPOSE_SIDE(S) \
+  case S: return body(std::integral_constant<int32_t, S>{});
+    TRANSPOSE_SIDE(1) TRANSPOSE_SIDE(2) TRANSPOSE_SIDE(3) TRANSPOSE_SIDE(4) TRANSPOSE_SIDE(5) TRANSPOSE_SIDE(6)
+    TRANSPOSE_SIDE(7) TRANSPOSE_SIDE(8) TRANSPOSE_SIDE(9) TRANSPOSE_SIDE(10) TRANSPOSE_SIDE(11) TRANSPOSE_SIDE(12)
+    TRANSPOSE_SIDE(13) TRANSPOSE_SIDE(14) TRANSPOSE_SIDE(15) TRANSPOSE_SIDE(16)
+#undef TRANSPOSE_SIDE
+    default: return 0;
+  }
 }
 
-int32_t WideTilesWords(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
-                       uint32_t* target, int64_t at) {
-  return TransposeWideTiles<uint64_t>(source, from, sourceStride, rows, columns, target, at);
-}
+// One version of the two shapes for each width of vector, each built for the instructions it needs.
+#define TRANSPOSE_TILE_VERSIONS(Suffix, W, Target)                                                              \
+  Target int32_t TallTiles##Suffix(const uint32_t* source, int64_t from, int32_t rows, int32_t columns,         \
+                                   uint32_t* target, int64_t at, int64_t targetStride) {                       \
+    return WithShortSide(columns, [&](auto side) TRANSPOSE_INLINE_LAMBDA {                                      \
+      return TransposeTallTiles<W>(source, from, rows, side(), target, at, targetStride);                      \
+    });                                                                                                         \
+  }                                                                                                             \
+  Target int32_t WideTiles##Suffix(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows,    \
+                                   int32_t columns, uint32_t* target, int64_t at) {                            \
+    return WithShortSide(rows, [&](auto side) TRANSPOSE_INLINE_LAMBDA {                                         \
+      return TransposeWideTiles<W>(source, from, sourceStride, side(), columns, target, at);                   \
+    });                                                                                                         \
+  }
 
+TRANSPOSE_TILE_VERSIONS(Words, uint64_t, )
 #if TRANSPOSE_X86_VERSIONS
-__attribute__((target("avx2"))) int32_t TallTilesAvx2(const uint32_t* source, int64_t from, int32_t rows,
-                                                       int32_t columns, uint32_t* target, int64_t at,
-                                                       int64_t targetStride) {
-  return TransposeTallTiles<TWords4>(source, from, rows, columns, target, at, targetStride);
-}
-
-__attribute__((target("avx2"))) int32_t WideTilesAvx2(const uint32_t* source, int64_t from, int64_t sourceStride,
-                                                       int32_t rows, int32_t columns, uint32_t* target, int64_t at) {
-  return TransposeWideTiles<TWords4>(source, from, sourceStride, rows, columns, target, at);
-}
-
-__attribute__((target("avx512f"))) int32_t TallTilesAvx512(const uint32_t* source, int64_t from, int32_t rows,
-                                                            int32_t columns, uint32_t* target, int64_t at,
-                                                            int64_t targetStride) {
-  return TransposeTallTiles<TWords8>(source, from, rows, columns, target, at, targetStride);
-}
-
-__attribute__((target("avx512f"))) int32_t WideTilesAvx512(const uint32_t* source, int64_t from,
-                                                            int64_t sourceStride, int32_t rows, int32_t columns,
-                                                            uint32_t* target, int64_t at) {
-  return TransposeWideTiles<TWords8>(source, from, sourceStride, rows, columns, target, at);
-}
+TRANSPOSE_TILE_VERSIONS(Avx2, TWords4, __attribute__((target("avx2"))))
+TRANSPOSE_TILE_VERSIONS(Avx512, TWords8, __attribute__((target("avx512f"))))
 #endif
 
 // The widest version the processor has, no wider than TransposeInstructions allows.
