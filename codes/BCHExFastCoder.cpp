@@ -27,9 +27,6 @@ constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableBitsShift) - 1;
 constexpr uint64_t TableBeyondFlag = uint64_t{1} << 62;
 constexpr uint64_t TableCorrectedFlag = uint64_t{1} << 63;
 
-// Value of a polynomial of degree below 32 (a reduced element of GF(2^m), m <= 15).
-TGFIndex LowValue(const TBinaryPolynom& p) { return static_cast<TGFIndex>(p.Limbs()[0]); }
-
 // 32 bits of a bit array from bit position p on (bits beyond the array read as 0).
 inline uint32_t Bits32(const uint64_t* words, int32_t count, int64_t p) {
   const int64_t w = p >> 6;

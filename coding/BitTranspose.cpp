@@ -313,7 +313,11 @@ TWideTiles ChooseWideTiles() {
   return WideTilesWords;
 }
 
-bool On64BitBounds(int64_t a, int64_t b, int64_t c) { return ((a | b | c) & 63) == 0; }
+// The tile groups read and write 64-bit words and vectors of them as pairs of elements, low one
+// first: on little-endian processors.
+bool On64BitBounds(int64_t a, int64_t b, int64_t c) {
+  return std::endian::native == std::endian::little && ((a | b | c) & 63) == 0;
+}
 
 }  // namespace
 
