@@ -1,8 +1,9 @@
 #include "coding/PackedBits.h"
 
 #include <algorithm>
+#include <cstring>
 
-void TBitWriter::PutRun(const uint32_t* run, int64_t from, int64_t bits) {
+void TBitWriter::PutLongRun(const uint32_t* run, int64_t from, int64_t bits) {
   const int64_t head = std::min<int64_t>(bits, (32 - Fill) & 31);
   if (head > 0) Put(ReadBits(run, from, static_cast<int32_t>(head)), static_cast<int32_t>(head));
   from += head;

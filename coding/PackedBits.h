@@ -83,9 +83,13 @@ public:
     }
     Fill = end >= 64 ? end - 64 : end;
   }
-  // The `bits` bits of a packed run from bit `from` on: the fields up to an element bound, then
-  // whole elements at one fixed shift, which do not wait on each other.
-  void PutRun(const uint32_t* run, int64_t from, int64_t bits);
+  // The `bits` bits of a packed run from bit `from` on: a short run as one field, a longer one
+  // by fields up to an element bound, then whole elements at one fixed shift, which do not wait
+  // on each other.
+  void PutRun(const uint32_t* run, int64_t from, int64_t bits) {
+    if (bits > 64) return PutLongRun(run, from, bits);
+    if (bits > 0) Put(ReadBits(run, from, static_cast<int32_t>(bits)), static_cast<int32_t>(bits));
+  }
   // Flips a bit already put: `back` bits below the last one (back = 0 flips the last one).
   void FlipBack(int32_t back) {
     if (back < Fill) {
@@ -101,6 +105,7 @@ public:
   void FinishRun();
 
 private:
+  void PutLongRun(const uint32_t* run, int64_t from, int64_t bits);
   void Store64(uint64_t value) {
     std::memcpy(Out, &value, sizeof value);
     Out += 2;
