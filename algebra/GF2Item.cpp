@@ -42,9 +42,9 @@ void TGF2Item::Power(uint32_t n) {
   const int32_t m = CheckedModulus().Degree();
   // The multiplicative group has order 2^m - 1 (for m >= 1).
   if (m >= 1 && m <= 32) n = static_cast<uint32_t>(uint64_t{n} % ((uint64_t{1} << m) - 1));
-  if (n >= 2 && TSmallField::Applies(FModulus) && FDegree < m) {
+  if (n >= 2 && TGFTables::ReductionApplies(FModulus) && FDegree < m) {
     // Square and multiply: the same element as n - 1 multiplications.
-    const TSmallField& field = SmallField(FModulus);
+    const TGFTables& field = SmallField(FModulus);
     uint32_t base = SmallValue(*this), result = 1;
     for (uint32_t e = n; e != 0; e >>= 1) {
       if (e & 1) result = field.Multiply(result, base);
@@ -61,7 +61,7 @@ void TGF2Item::Invert() { throw EBinaryPolynom(SMethodNotImplemented); }
 void TGF2Item::MultiplyPolynom(const TBinaryPolynom& p) {
   const TBinaryPolynom& f = CheckedModulus();
   const int32_t m = f.Degree();
-  if (TSmallField::Applies(&f) && FDegree < m && p.FDegree < m) {
+  if (TGFTables::ReductionApplies(&f) && FDegree < m && p.FDegree < m) {
     SetSmallValue(SmallField(&f).Multiply(SmallValue(*this), SmallValue(p)));
     return;
   }
@@ -81,10 +81,10 @@ void TBinaryPolynom::EvaluateAt(const TGF2Item& x, TFieldItem& result) const {
     return;
   }
   const TBinaryPolynom& f = x.CheckedModulus();
-  if (TSmallField::Applies(&f) && x.FDegree < f.Degree()) {
+  if (TGFTables::ReductionApplies(&f) && x.FDegree < f.Degree()) {
     // Horner's rule a byte of coefficients at a time: acc := acc·x^8 + (c(8j+7) … c(8j))(x), the
     // product by x^8 and the byte's value both looked up in tables made for this x.
-    const TSmallField& field = SmallField(&f);
+    const TGFTables& field = SmallField(&f);
     uint32_t powers[8];  // x^k, k = 0 … 7
     powers[0] = 1;
     for (int k = 1; k < 8; ++k) powers[k] = field.Multiply(powers[k - 1], SmallValue(x));

@@ -134,14 +134,14 @@ bool TGF2MPolynom::EvaluateInSmallField(const TGF2Item& x, TFieldItem& result) c
   // elements of one field with m <= 15. The running value of the element form takes a
   // coefficient's field polynomial whenever it is zero and a nonzero coefficient is added to it
   // (by Assign); that reference is followed here too, so the result refers to the same one.
-  if (FModulus == nullptr || !TSmallField::Applies(FModulus)) return false;
+  if (FModulus == nullptr || !TGFTables::ReductionApplies(FModulus)) return false;
   const int32_t m = FModulus->Degree();
   if (x.FDegree >= m) return false;
   for (int32_t k = 0; k <= FDegree; ++k) {
     const TGF2Item& c = *FCoeffs[static_cast<size_t>(k)];
     if (c.FDegree >= m || !SameSmallField(FModulus, c.Modulus())) return false;
   }
-  const TSmallField& field = SmallField(FModulus);
+  const TGFTables& field = SmallField(FModulus);
   const uint32_t point = SmallValue(x);
   const TBinaryPolynom* modulus = FModulus;
   uint32_t acc = 0;

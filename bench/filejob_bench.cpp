@@ -31,6 +31,7 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "coding/BitTranspose.h"
 #include "coding/BlockPipeline.h"
 #include "coding/CodeThreads.h"
 #include "platform/Streams.h"

@@ -1,5 +1,6 @@
 #include "codes/BCHExFastCoder.h"
 #include "coding/BlockPipeline.h"
+#include "coding/PackedBits.h"
 
 #include <algorithm>
 #include <bit>
@@ -26,9 +27,6 @@ constexpr uint64_t TableFlipsMask = (uint64_t{1} << TableBitsShift) - 1;
 constexpr uint64_t TableBeyondFlag = uint64_t{1} << 62;
 constexpr uint64_t TableCorrectedFlag = uint64_t{1} << 63;
 
-// Value of a polynomial of degree below 32 (a reduced element of GF(2^m), m <= 15).
-TGFIndex LowValue(const TBinaryPolynom& p) { return static_cast<TGFIndex>(p.Limbs()[0]); }
-
 // 32 bits of a bit array from bit position p on (bits beyond the array read as 0).
 inline uint32_t Bits32(const uint64_t* words, int32_t count, int64_t p) {
   const int64_t w = p >> 6;
@@ -39,19 +37,6 @@ inline uint32_t Bits32(const uint64_t* words, int32_t count, int64_t p) {
 }
 
 inline uint32_t LowMask(int32_t bits) { return bits >= 32 ? 0xFFFFFFFFu : (uint32_t{1} << bits) - 1; }
-
-// The 1 … 64 bits of a packed run from bit p on; elements past the last of them are not read,
-// so a run is read no further than its last bit.
-inline uint64_t LoadBits(const uint32_t* run, int64_t p, int32_t bits) {
-  const int64_t w = p >> 5, last = (p + bits - 1) >> 5;
-  const int s = static_cast<int>(p & 31);
-  uint64_t value = run[w];
-  if (last > w) value |= uint64_t{run[w + 1]} << 32;
-  value >>= s;
-  // Three elements only when the bits start inside the first one: s > 0.
-  if (last > w + 1) value |= uint64_t{run[w + 2]} << (64 - s);
-  return bits == 64 ? value : value & ((uint64_t{1} << bits) - 1);
-}
 
 // The words of a polynomial as the register takes them, word q holding x^(32q) … x^(32q+31),
 // Pair(q) words q and q - 1 as 64 bits, and Whole(q) word q below the top one. From a
@@ -72,7 +57,7 @@ public:
       : Base(run + (from >> 5)),
         Shift(static_cast<int>(from & 31)),
         Top((bits - 1) / 32),
-        TopWord(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
+        TopWord(static_cast<uint32_t>(ReadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
   uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
   uint32_t Whole(int32_t q) const { return static_cast<uint32_t>(Load64(q) >> Shift); }
   // Below the top, elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so
@@ -94,65 +79,6 @@ private:
   int Shift;
   int32_t Top;
   uint32_t TopWord;
-};
-
-// Appends bit fields to a packed run from its bit 0 on, a whole 32-bit element at a time; the
-// bits not yet stored wait in the low Fill bits of Acc.
-class TBitWriter {
-public:
-  explicit TBitWriter(uint32_t* run) : Out(run) {}
-  // value: zero above its first `bits` bits, bits <= 32.
-  void Put32(uint32_t value, int32_t bits) {
-    Acc |= uint64_t{value} << Fill;
-    Fill += bits;
-    if (Fill >= 32) {
-      *Out++ = static_cast<uint32_t>(Acc);
-      Acc >>= 32;
-      Fill -= 32;
-    }
-  }
-  void Put64(uint64_t value, int32_t bits) {
-    if (bits > 32) {
-      Put32(static_cast<uint32_t>(value), 32);
-      Put32(static_cast<uint32_t>(value >> 32), bits - 32);
-    } else {
-      Put32(static_cast<uint32_t>(value), bits);
-    }
-  }
-  // The `bits` bits of a packed run from bit `from` on, reading no element past the one that
-  // holds the last of them. Once the current element is full, every further element is the
-  // source shifted by one fixed amount: elements that do not wait on each other.
-  void PutRun(const uint32_t* run, int64_t from, int32_t bits) {
-    const int32_t head = std::min(bits, 32 - Fill);
-    Put32(static_cast<uint32_t>(LoadBits(run, from, head)), head);
-    from += head;
-    bits -= head;
-    if (bits == 0) return;
-    const int32_t whole = bits / 32;
-    GetBits(run, from, Out, 32 * whole);
-    Out += whole;
-    if (bits % 32 != 0) Put32(static_cast<uint32_t>(LoadBits(run, from + 32 * int64_t{whole}, bits % 32)), bits % 32);
-  }
-  // Flips a bit already put: `back` bits below the last one (back = 0 flips the last one).
-  void FlipBack(int32_t back) {
-    if (back < Fill) {
-      Acc ^= uint64_t{1} << (Fill - 1 - back);
-      return;
-    }
-    const int32_t stored = back - Fill;  // 0: the top bit of the last element stored
-    Out[-1 - stored / 32] ^= uint32_t{1} << (31 - stored % 32);
-  }
-  // Stores the part element left, zero above the run's last bit.
-  void Finish() {
-    if (Fill > 0) *Out++ = static_cast<uint32_t>(Acc);
-    Acc = 0;
-    Fill = 0;
-  }
-
-private:
-  uint32_t* Out;
-  uint64_t Acc = 0;
-  int32_t Fill = 0;
 };
 
 // The register update of the remainder: rem := (rem·x^32 + d·x^r) mod g, rem held left-aligned in
@@ -234,29 +160,6 @@ void RunRegister(uint64_t* const (&regs)[Lanes], int32_t regWords, const uint64_
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// The field
-
-bool TGFLogTables::Build(const TGF2ItemTable& powers, int32_t m) {
-  const TGFIndex size = TGFIndex{1} << m;
-  N = size - 1;
-  Half = (N + 1) / 2;
-  ExpTable.assign(4 * size_t{N} + 1, 0);
-  LogTable.assign(size, static_cast<uint16_t>(2 * N));
-  const TGF2Item& last = powers.Items(static_cast<int32_t>(N));
-  if (LowValue(last) != 1 || last.Degree() != 0) return false;
-  for (TGFIndex i = 0; i < N; ++i) {
-    const TGF2Item& item = powers.Items(static_cast<int32_t>(i));
-    if (item.Degree() >= m) return false;
-    const TGFIndex v = LowValue(item);
-    // Zero, or a value met before: alpha^i repeats before alpha^n.
-    if (v == 0 || LogTable[v] != 2 * N) return false;
-    ExpTable[i] = ExpTable[i + N] = static_cast<uint16_t>(v);
-    LogTable[v] = static_cast<uint16_t>(i);
-  }
-  return true;
-}
-
-// ---------------------------------------------------------------------------------------------
 // Construction
 
 TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolynom& generator, int32_t m, int32_t t)
@@ -266,7 +169,7 @@ TBCHExFastCoder::TBCHExFastCoder(const TGF2ItemTable& powers, const TBinaryPolyn
   InfoLength = N - ParityBits;
   BuildShiftTables(generator);
   // Decoding by syndromes of the remainder needs a field and g(alpha^i) = 0 for i = 1 … 2t.
-  const bool field = GF.Build(powers, m);
+  const bool field = GF.BuildLogs(powers, m);
   FastDecode = field && GeneratorVanishes(generator);
   BuildHalfTrace();
 
@@ -581,15 +484,15 @@ void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords
   }
   const int32_t k = InfoLength, r = ParityBits;
   const int64_t offset = 64 * int64_t{RegWords} - r;
-  TBitWriter out(codeWords);
+  TBitWriter out(codeWords, 0);
   for (int32_t j = 0; j < count; ++j) {
     const TPackedWords info(information, int64_t{j} * k, k);
     RemainderOfWord(info, (k + 31) / 32);
     for (int32_t done = 0; done < r; done += 32)
-      out.Put32(Bits32(Register.data(), RegWords, offset + done) & LowMask(r - done), std::min(32, r - done));
+      out.Put(Bits32(Register.data(), RegWords, offset + done) & LowMask(r - done), std::min(32, r - done));
     out.PutRun(information, int64_t{j} * k, k);
   }
-  out.Finish();
+  out.FinishRun();
 }
 
 // A code word of at most 64 bits is parity | information·x^r, the parity x^r·i(x) mod g being
@@ -597,12 +500,12 @@ void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords
 void TBCHExFastCoder::EncodeShortRun(const uint32_t* information, uint32_t* codeWords, int32_t count) const {
   const int32_t k = InfoLength, r = ParityBits;
   const uint64_t* t = ShiftTables.data();
-  TBitWriter out(codeWords);
+  TBitWriter out(codeWords, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t u = LoadBits(information, int64_t{j} * k, k);
-    out.Put64(WideStep(t, 0, u) >> (64 - r) | u << r, N);
+    const uint64_t u = ReadBits(information, int64_t{j} * k, k);
+    out.Put(WideStep(t, 0, u) >> (64 - r) | u << r, N);
   }
-  out.Finish();
+  out.FinishRun();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -631,7 +534,7 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
   // Where a word's remainder is one chain of table reads, two words take their steps in turn, so
   // that the two chains overlap; the second word's remainder waits in NextRegister.
   const bool pairs = SplitWords == 0 && RegWords >= 1 && RegWords <= 3;
-  TBitWriter out(information);
+  TBitWriter out(information, 0);
   for (int32_t j = 0; j < count; ++j) {
     const int64_t from = int64_t{j} * N;
     if (pairs && j % 2 == 1)
@@ -650,7 +553,7 @@ void TBCHExFastCoder::DecodeRun(const uint32_t* received, uint32_t* information,
       if (p >= ParityBits) out.FlipBack(N - 1 - p);
     CountOutcome(stats, LocatorOutcome());
   }
-  out.Finish();
+  out.FinishRun();
 }
 
 // Words of at most 64 bits decoded through the table by remainder: the information is the
@@ -662,16 +565,16 @@ void TBCHExFastCoder::DecodeShortRun(const uint32_t* received, uint32_t* informa
   const uint64_t* t = ShiftTables.data();
   const uint64_t* table = DecodeTable.data();
   int64_t corrected = 0, bits = 0, beyond = 0;
-  TBitWriter out(information);
+  TBitWriter out(information, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t y = LoadBits(received, int64_t{j} * N, N);
+    const uint64_t y = ReadBits(received, int64_t{j} * N, N);
     const uint64_t entry = table[WideStep(t, 0, y) >> (64 - r)];
-    out.Put64((y >> r) ^ (entry & TableFlipsMask), k);
+    out.Put((y >> r) ^ (entry & TableFlipsMask), k);
     corrected += static_cast<int64_t>(entry >> 63);
     bits += static_cast<int64_t>((entry >> TableBitsShift) & 31);
     beyond += static_cast<int64_t>((entry >> 62) & 1);
   }
-  out.Finish();
+  out.FinishRun();
   stats.CorrectedWords += corrected;
   stats.CorrectedBits += bits;
   stats.BeyondWords += beyond;
@@ -684,9 +587,9 @@ void TBCHExFastCoder::DecodeShortRunByRoots(const uint32_t* received, uint32_t* 
   const int32_t k = InfoLength, r = ParityBits;
   const uint64_t* t = ShiftTables.data();
   uint32_t* info = InfoScratch.data();
-  TBitWriter out(information);
+  TBitWriter out(information, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t y = LoadBits(received, int64_t{j} * N, N);
+    const uint64_t y = ReadBits(received, int64_t{j} * N, N);
     uint64_t u = y >> r;
     Register[0] = WideStep(t, 0, y);
     if (Register[0] != 0) {
@@ -695,9 +598,9 @@ void TBCHExFastCoder::DecodeShortRunByRoots(const uint32_t* received, uint32_t* 
       CorrectFromRegister(info, stats);
       u = k > 32 ? uint64_t{info[1]} << 32 | info[0] : info[0];
     }
-    out.Put64(u, k);
+    out.Put(u, k);
   }
-  out.Finish();
+  out.FinishRun();
 }
 
 void TBCHExFastCoder::CorrectFromRegister(uint32_t* information, TDecodeStats& stats) {

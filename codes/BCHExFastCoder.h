@@ -11,7 +11,7 @@
 // Runs of words are coded where their bits lie in the packed runs: the register reads each word
 // with shifted loads, and the output is written in order, 32 bits at a time.
 //
-// GF(2^m) is held by log/antilog tables (TGFLogTables); elements and logs share one index type.
+// GF(2^m) is held by the log/antilog tables of TGFTables; elements and logs share one index type.
 #pragma once
 
 #include <algorithm>
@@ -20,43 +20,9 @@
 #include <vector>
 
 #include "algebra/Field.h"
+#include "algebra/FieldTables.h"
 #include "algebra/GF2Item.h"
 #include "coding/BlockCode.h"
-
-// A field element (its binary value) or a log: one type for both, so the arithmetic reads plainly.
-using TGFIndex = uint32_t;
-
-// GF(2^m), m <= 15, from the powers of a primitive element alpha: multiply, divide, invert,
-// square and square root are lookups.
-class TGFLogTables {
-public:
-  // From alpha^0 … alpha^n of the power table (n = 2^m - 1 items plus alpha^n). False when they
-  // are not n distinct nonzero elements with alpha^n = 1, i.e. when alpha is not primitive in a
-  // field; the tables are then incomplete and must not be used.
-  bool Build(const TGF2ItemTable& powers, int32_t m);
-
-  TGFIndex Order() const { return N; }
-  // alpha^e for e < 2n; zero from 2n to 4n.
-  TGFIndex Exp(TGFIndex e) const { return ExpTable[e]; }
-  // log_alpha a for a != 0; Log(0) = 2n points into the zero half of the antilog table, so that
-  // Mul needs no zero check.
-  TGFIndex Log(TGFIndex a) const { return LogTable[a]; }
-  TGFIndex Mul(TGFIndex a, TGFIndex b) const { return ExpTable[LogTable[a] + LogTable[b]]; }
-  // a / b for b != 0.
-  TGFIndex Div(TGFIndex a, TGFIndex b) const { return ExpTable[LogTable[a] + N - LogTable[b]]; }
-  // 1 / a for a != 0.
-  TGFIndex Inv(TGFIndex a) const { return ExpTable[N - LogTable[a]]; }
-  TGFIndex Sqr(TGFIndex a) const { return Mul(a, a); }
-  // The one square root a^(2^(m-1)) = alpha^(log a · (n + 1) / 2).
-  TGFIndex Sqrt(TGFIndex a) const { return a == 0 ? 0 : ExpTable[(LogTable[a] * Half) % N]; }
-  const uint16_t* ExpData() const { return ExpTable.data(); }
-
-private:
-  TGFIndex N = 0;
-  TGFIndex Half = 0;
-  std::vector<uint16_t> ExpTable;  // alpha^i for i = 0 … 2n - 1, then 2n + 1 zeros
-  std::vector<uint16_t> LogTable;
-};
 
 // What decoding did to one word, as the decoders count it: 0 nothing (the syndromes were zero),
 // BeyondOutcome when the locator has a degree above t or fewer distinct roots in the field than
@@ -87,7 +53,7 @@ public:
   bool CanDecode() const { return FastDecode; }
   // True when the decoder reads the information flips from one table indexed by the remainder.
   bool HasDecodeTable() const { return !DecodeTable.empty(); }
-  const TGFLogTables& Field() const { return GF; }
+  const TGFTables& Field() const { return GF; }
 
   // information: at least k bits (the bits above k are ignored); codeWord: n bits.
   void Encode(const TWord& information, TWord& codeWord);
@@ -188,7 +154,7 @@ private:
     return ~(((v & low) + low) | v) & top;
   }
 
-  TGFLogTables GF;
+  TGFTables GF;
   bool FastDecode = false;
   int32_t ParamM = 0, ParamT = 0;
   int32_t N = 0;            // n

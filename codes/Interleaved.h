@@ -42,13 +42,6 @@ inline constexpr int64_t InterleaveMaxBits = int64_t{1} << 24;  // n = D·n_inne
 
 TESSARIN_EXCEPTION(EInterleavedCode, ECode);
 
-// Transposes a rows × columns bit matrix between packed arrays: bit (r, c), at bit
-// from + r·sourceStride + c of the source, is ORed into bit at + c·targetStride + r of the
-// target, whose bits there must be zero. Only storage words holding matrix bits are read or
-// written. Interleaving a code word is the transpose of the D × n_inner matrix of its inner words.
-void TransposeBits(const uint32_t* source, int64_t from, int64_t sourceStride, int32_t rows, int32_t columns,
-                   uint32_t* target, int64_t at, int64_t targetStride);
-
 class TInterleavedCode : public TCode {
 public:
   explicit TInterleavedCode(TComponent* owner);  // inner code: a BCH(15,5) code (TBCHCode), depth 1024

@@ -17,54 +17,25 @@
 #include <cstdint>
 
 #include "codes/RMKernels.h"
+#include "coding/BitTranspose.h"
+#include "coding/PackedBits.h"
 
 int RMInstructions = 3;
 
 namespace {
-// Transposes 64 words of 32 bits into 32 slices of 64 lanes: on entry a[k] holds word k in its
-// low half and word k + 32 in its high half (k < 32); on exit bit j of a[x] is bit x of word j.
-// Applied again to 32 slices it gives the words back in the same layout. Each stage swaps one
-// bit of the row number with the same bit of the column number, so the stages may run in any
-// order; the swap of bit 5 is the packing of two words into one element.
-RM_INLINE void Transpose32x64(uint64_t* a) {
-  uint64_t mask = 0x0000FFFF0000FFFFull;
-  for (int j = 16; j != 0; j >>= 1, mask ^= mask << j)
-    for (int k = 0; k < 32; k = ((k | j) + 1) & ~j) {
-      const uint64_t t = ((a[k] >> j) ^ a[k | j]) & mask;
-      a[k] ^= t << j;
-      a[k | j] ^= t;
-    }
-}
-
 // The sliced decoders hold bit x of 64·G words in one slice of type L: G groups of 64 lanes,
 // a 64-bit word or a vector of them (element g is group g). Wider slices serve more words with
 // each operation.
-typedef uint64_t TLanes2 __attribute__((vector_size(16)));
-typedef uint64_t TLanes4 __attribute__((vector_size(32)));
+using TLanes2 = TWords2;
+using TLanes4 = TWords4;
 
 template <class L>
-constexpr int Groups = static_cast<int>(sizeof(L) / 8);
-
-template <class L>
-RM_INLINE uint64_t GroupOf(const L& v, int g) {
-  if constexpr (Groups<L> == 1)
-    return v;
-  else
-    return v[g];
-}
-
-template <class L>
-RM_INLINE void SetGroup(L& v, int g, uint64_t x) {
-  if constexpr (Groups<L> == 1)
-    v = x;
-  else
-    v[g] = x;
-}
+constexpr int Groups = WordsOf<L>;
 
 template <class L>
 RM_INLINE bool AnyLane(const L& v) {
   uint64_t any = 0;
-  for (int g = 0; g < Groups<L>; ++g) any |= GroupOf(v, g);
+  for (int g = 0; g < Groups<L>; ++g) any |= Element(v, g);
   return any != 0;
 }
 
@@ -83,18 +54,18 @@ RM_INLINE void CountLanes(const TSlicedCounter<L>& weight, int m, L one, L ties,
   for (int g = 0; g < Groups<L>; ++g) {
     const int32_t inGroup = LanesOf<L>(present, g);
     const uint64_t lanes = inGroup == 64 ? ~uint64_t{0} : (uint64_t{1} << inGroup) - 1;
-    const uint64_t tied = GroupOf(ties, g) & lanes;
+    const uint64_t tied = Element(ties, g) & lanes;
     stats.BeyondWords += std::popcount(tied);
     // The errors are the word's ones under a constant 0, its zeros under a 1.
-    const uint64_t zeros = lanes & ~tied & ~GroupOf(one, g), ones = lanes & ~tied & GroupOf(one, g);
+    const uint64_t zeros = lanes & ~tied & ~Element(one, g), ones = lanes & ~tied & Element(one, g);
     uint64_t any = 0;
     int64_t bits = std::popcount(ones) * (int64_t{1} << m);
     for (int b = 0; b <= m; ++b) {
-      const uint64_t c = GroupOf(weight.Bit(b), g);
+      const uint64_t c = Element(weight.Bit(b), g);
       any |= c;
       bits += (int64_t{std::popcount(c & zeros)} - std::popcount(c & ones)) << b;
     }
-    stats.CorrectedWords += std::popcount((zeros & any) | (ones & ~GroupOf(weight.Bit(m), g)));
+    stats.CorrectedWords += std::popcount((zeros & any) | (ones & ~Element(weight.Bit(m), g)));
     stats.CorrectedBits += bits;
   }
 }
@@ -161,30 +132,8 @@ template <class L>
 RM_INLINE void DecodeRunByTablesT(const TSlicedShape& s, const uint32_t* received, uint32_t* information,
                                   int32_t count, TDecodeStats& stats) {
   const int32_t n = s.N, k = s.K;
-  const int64_t inWords = (int64_t{count} * n + 31) / 32, outWords = (int64_t{count} * k + 31) / 32;
-  int64_t in = 0, out = 0;
-  uint64_t inBits = 0, outBits = 0;
-  int inCount = 0, outCount = 0;
-  auto next = [&] {
-    if (inCount < n) {
-      inBits |= (in < inWords ? uint64_t{received[in]} : 0) << inCount;
-      ++in;
-      inCount += 32;
-    }
-    const auto word = static_cast<uint32_t>(inBits & ((uint64_t{1} << n) - 1));
-    inBits >>= n;
-    inCount -= n;
-    return word;
-  };
-  auto put = [&](uint32_t word) {
-    outBits |= uint64_t{word} << outCount;
-    outCount += k;
-    if (outCount >= 32) {
-      information[out++] = static_cast<uint32_t>(outBits);
-      outBits >>= 32;
-      outCount -= 32;
-    }
-  };
+  TBitReader in(received, 0);
+  TBitWriter out(information, 0);
   L slices[64], bits[64];
   uint64_t group[64];
   for (int32_t first = 0; first < count; first += 64 * Groups<L>) {
@@ -192,20 +141,20 @@ RM_INLINE void DecodeRunByTablesT(const TSlicedShape& s, const uint32_t* receive
     for (int g = 0; g < Groups<L>; ++g) {
       const int32_t lanes = LanesOf<L>(present, g);
       uint32_t words[64];
-      for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? next() : 0;
+      for (int32_t j = 0; j < 64; ++j) words[j] = j < lanes ? static_cast<uint32_t>(in.Get(n)) : 0;
       for (int32_t j = 0; j < 32; ++j) group[j] = words[j] | uint64_t{words[j + 32]} << 32;
-      Transpose32x64(group);
-      for (int32_t x = 0; x < 32; ++x) SetGroup(slices[x], g, group[x]);
+      TransposeLanes<32>(group);
+      for (int32_t x = 0; x < 32; ++x) SetElement(slices[x], g, group[x]);
     }
     DecodeSlices(s, slices, bits, present, stats);
     for (int g = 0; g < Groups<L>; ++g) {
       const int32_t lanes = LanesOf<L>(present, g);
-      for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[x], g);
-      Transpose32x64(group);
-      for (int32_t j = 0; j < lanes; ++j) put(static_cast<uint32_t>(j < 32 ? group[j] : group[j - 32] >> 32));
+      for (int32_t x = 0; x < 32; ++x) group[x] = Element(bits[x], g);
+      TransposeLanes<32>(group);
+      for (int32_t j = 0; j < lanes; ++j) out.Put(j < 32 ? group[j] & LowBits64(k) : group[j - 32] >> 32, k);
     }
   }
-  if (out < outWords) information[out++] = static_cast<uint32_t>(outBits);
+  out.FinishRun();
 }
 
 // Words of n >= 32 bits: the working slices of one pass, each array in one aligned block of
@@ -249,8 +198,8 @@ RM_INLINE void LoadSlices(const uint32_t* received, int32_t chunks, int32_t firs
   };
   for (int32_t c = 0; c < chunks; ++c) {
     for (int32_t j = 0; j < 32; ++j) group[j] = chunk(j, c) | chunk(j + 32, c) << 32;
-    Transpose32x64(group);
-    for (int32_t x = 0; x < 32; ++x) SetGroup(slices[32 * c + x], g, group[x]);
+    TransposeLanes<32>(group);
+    for (int32_t x = 0; x < 32; ++x) SetElement(slices[32 * c + x], g, group[x]);
   }
 }
 
@@ -261,13 +210,13 @@ RM_INLINE void StoreBits(L* bits, int32_t k, int32_t firstLane, int32_t lanes, i
   uint64_t group[32];
   uint32_t word[(1 << RMMaxM) / 32];
   for (int32_t c = 0; c < infoChunks; ++c) {
-    for (int32_t x = 0; x < 32; ++x) group[x] = GroupOf(bits[32 * c + x], g);
-    Transpose32x64(group);
-    for (int32_t x = 0; x < 32; ++x) SetGroup(bits[32 * c + x], g, group[x]);
+    for (int32_t x = 0; x < 32; ++x) group[x] = Element(bits[32 * c + x], g);
+    TransposeLanes<32>(group);
+    for (int32_t x = 0; x < 32; ++x) SetElement(bits[32 * c + x], g, group[x]);
   }
   for (int32_t j = 0; j < lanes; ++j) {
     for (int32_t c = 0; c < infoChunks; ++c) {
-      const uint64_t both = GroupOf(bits[32 * c + j % 32], g);
+      const uint64_t both = Element(bits[32 * c + j % 32], g);
       word[c] = static_cast<uint32_t>(j < 32 ? both : both >> 32);
     }
     PutBits(word, k, information, int64_t{firstLane + j} * k);

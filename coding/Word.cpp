@@ -13,46 +13,6 @@ int32_t TWord::Weight() const {
   return weight;
 }
 
-void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count) {
-  if (count <= 0) return;
-  const uint32_t* s = source + from / 32;
-  const auto shift = static_cast<uint32_t>(from % 32);
-  // The elements below the last, each at the same shift and none waiting on another. With a
-  // shift, source element i + 1 holds bits of target element i, so reading it stays in range.
-  const int32_t whole = (count - 1) / 32;
-  if (shift == 0) {
-    std::copy_n(s, whole, target);
-  } else {
-    // Two elements per step, 64 bits loaded and stored at once; the top bits come from the
-    // element above the pair, which is at most the last one read below.
-    int32_t i = 0;
-    for (; i + 2 <= whole; i += 2) {
-      uint64_t pair;
-      std::memcpy(&pair, s + i, sizeof pair);
-      pair = pair >> shift | uint64_t{s[i + 2]} << (64 - shift);
-      std::memcpy(target + i, &pair, sizeof pair);
-    }
-    if (i < whole) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
-  }
-  // The last element: the next source element is read only when bits of this one lie in it.
-  const int32_t left = count - 32 * whole;
-  uint32_t value = s[whole] >> shift;
-  if (shift != 0 && static_cast<int32_t>(32 - shift) < left) value |= s[whole + 1] << (32 - shift);
-  if (left < 32) value &= (uint32_t{1} << left) - 1;
-  target[whole] = value;
-}
-
-void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at) {
-  uint32_t* t = target + at / 32;
-  const auto shift = static_cast<uint32_t>(at % 32);
-  for (int32_t left = count; left > 0; left -= 32, ++t) {
-    uint32_t value = *source++;
-    if (left < 32) value &= (uint32_t{1} << left) - 1;
-    *t |= value << shift;
-    if (shift != 0 && static_cast<int32_t>(32 - shift) < left) t[1] |= value >> (32 - shift);
-  }
-}
-
 int PopCount32(uint32_t x) {
   x = x - ((x >> 1) & 0x55555555u);
   x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);

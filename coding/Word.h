@@ -1,5 +1,5 @@
 // The information and code words of every code, and the functions on them and on packed runs
-// of them: bits taken out of and put into packed arrays, the literal run coded word by word,
+// of them (their bit fields in coding/PackedBits.h): the literal run coded word by word,
 // Hamming weights and the GF(2) inner product.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "algebra/BitsUtils.h"
+#include "coding/PackedBits.h"
 #include "platform/Translation.h"
 
 inline constexpr const char* SWordSizeMismatch = TRANSLATABLE_TEXT("CoreMessages", "Не совпадает число бит в двух словах");
@@ -20,12 +21,6 @@ public:
   // Hamming weight.
   int32_t Weight() const;
 };
-
-// Bits from bit `from` of a packed array into a word-aligned array of `count` bits whose last
-// element is zero above them; the source is read no further than its bit from + count − 1.
-void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t count);
-// Bits of a word-aligned array into a packed array from bit `at` on, ORed into bits that are zero.
-void PutBits(const uint32_t* source, int32_t count, uint32_t* target, int64_t at);
 
 // Words first … count − 1 of a run taken out one at a time, coded by codeWord (input word, output
 // word) and put into the output run, whose bits from word first on must be zero: the literal run.

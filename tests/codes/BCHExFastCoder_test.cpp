@@ -24,7 +24,7 @@ protected:
 
   // log z of every nonzero z with z^deg + a1·z^(deg-1) + … + a_deg = 0, by trying all 31.
   std::vector<int32_t> BruteForceRoots(const TGFIndex* a, int32_t deg) const {
-    const TGFLogTables& gf = Coder->Field();
+    const TGFTables& gf = Coder->Field();
     std::vector<int32_t> roots;
     for (TGFIndex z = 1; z < 32; ++z) {
       TGFIndex value = 1;
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(GF32CoderTest, FieldHelpersAgreeWithTheTextbook) {
   ASSERT_TRUE(Coder->CanDecode());
-  const TGFLogTables& gf = Coder->Field();
+  const TGFTables& gf = Coder->Field();
   EXPECT_EQ(gf.Order(), 31u);
   EXPECT_EQ(gf.Mul(0, 7), 0u);
   EXPECT_EQ(gf.Sqrt(0), 0u);

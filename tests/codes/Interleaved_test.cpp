@@ -117,9 +117,9 @@ TEST_F(InterleavedCodeTest, EveryBurstUpToDepthTimesTIsCorrected) {
     const int64_t burst = code->GuaranteedBurstBits();
     ASSERT_GT(burst, 0);
     const std::vector<uint32_t> info = RandomRun(2 * int64_t{k}, random);
-    std::vector<uint32_t> sent(static_cast<size_t>((2 * n + 31) / 32));
+    std::vector<uint32_t> sent((2 * n + 31) / 32);
     code->EncodeRun(info.data(), sent.data(), 2);
-    std::vector<uint32_t> decoded(static_cast<size_t>((2 * k + 31) / 32));
+    std::vector<uint32_t> decoded((2 * k + 31) / 32);
     TWord word(n), wordInfo(k);
     for (int64_t length = 1; length <= burst; ++length)
       for (int64_t at = 0; at + length <= 2 * n; ++at)
@@ -139,53 +139,6 @@ TEST_F(InterleavedCodeTest, EveryBurstUpToDepthTimesTIsCorrected) {
 
 namespace {
 
-// Bit (r, c) of the source into bit (c, r) of the target, one bit at a time.
-void NaiveTranspose(const std::vector<uint32_t>& source, int64_t from, int64_t sourceStride, int32_t rows,
-                    int32_t columns, std::vector<uint32_t>& target, int64_t at, int64_t targetStride) {
-  for (int32_t r = 0; r < rows; ++r)
-    for (int32_t c = 0; c < columns; ++c)
-      if (RunBit(source, from + r * sourceStride + c)) {
-        const int64_t bit = at + c * targetStride + r;
-        target[static_cast<size_t>(bit / 32)] |= uint32_t{1} << (bit % 32);
-      }
-}
-
-}  // namespace
-
-// Shapes on both sides of the tiles' edges (16, 32, 64 bits, and 512 for the blocks of tiles),
-// tall and wide, at odd offsets and strides, rows wider than the matrix in both arrays: the
-// target bits outside the matrix keep their values, and the source ends where the matrix ends.
-TEST_F(InterleavedCodeTest, TransposeBitsEqualsTheBitByBitTranspose) {
-  std::mt19937 random(64);
-  const std::vector<int32_t> sides = {1, 2, 3, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100, 255, 300, 600};
-  for (const int32_t rows : sides)
-    for (const int32_t columns : sides) {
-      // Every fourth source on a storage element, as the rows of a code word often are.
-      const int64_t from = RandomBelow(random, 4) == 0 ? 32 * RandomBelow(random, 3) : RandomBelow(random, 97);
-      const int64_t at = RandomBelow(random, 97);
-      const int64_t sourceStride = columns + (RandomBelow(random, 3) == 0 ? RandomBelow(random, 40) : 0);
-      const int64_t targetStride = rows + (RandomBelow(random, 3) == 0 ? RandomBelow(random, 40) : 0);
-      SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns) + ", from " + std::to_string(from) +
-                   " stride " + std::to_string(sourceStride) + ", at " + std::to_string(at) + " stride " +
-                   std::to_string(targetStride));
-      const std::vector<uint32_t> source = RandomRun(from + (rows - 1) * sourceStride + columns, random);
-      // The target's other bits random, the matrix's bits zero, as the caller leaves them.
-      const int64_t targetBits = at + (columns - 1) * targetStride + rows;
-      std::vector<uint32_t> background = RandomRun(targetBits + 64, random);
-      for (int32_t c = 0; c < columns; ++c)
-        for (int32_t r = 0; r < rows; ++r) {
-          const int64_t bit = at + c * targetStride + r;
-          background[static_cast<size_t>(bit / 32)] &= ~(uint32_t{1} << (bit % 32));
-        }
-      std::vector<uint32_t> fast = background, naive = background;
-      TransposeBits(source.data(), from, sourceStride, rows, columns, fast.data(), at, targetStride);
-      NaiveTranspose(source, from, sourceStride, rows, columns, naive, at, targetStride);
-      ASSERT_EQ(fast, naive);
-    }
-}
-
-namespace {
-
 // A run of `count` words through EncodeRun and DecodeRun against the words one by one (bit by
 // bit): random information, code words with random errors (about one per inner word, so some
 // inner words take several), the decode counts too.
@@ -196,7 +149,7 @@ void CheckRunsAgainstWords(TInterleavedCode& code, int32_t count, std::mt19937& 
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   for (int64_t e = 0; e < int64_t{count} * code.GetDepth(); ++e) {
-    const int64_t bit = RandomBelow(random, int64_t{count} * n);
+    const int64_t bit = random() % (int64_t{count} * n);
     received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
   }
   const TDecodeStats counted = ExpectDecodeRunAsWords(code, received, count);

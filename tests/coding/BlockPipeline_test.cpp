@@ -78,7 +78,7 @@ TEST(CodeRunsTest, AnyWordLengthsGiveTheBytesOfTheWordLoop) {
   for (const auto& [k, n] : lengths) {
     TShuffleCode code(k, n);
     const size_t wordBytes = static_cast<size_t>((std::max(k, n) + 7) / 8);
-    const size_t longInput = static_cast<size_t>((ParallelRuns + 2) * CodeRunBits / 8 * k / std::max(k, n)) + 13;
+    const size_t longInput = static_cast<size_t>(ParallelRuns + 2) * CodeRunBits / 8 * k / std::max(k, n) + 13;
     for (const size_t size : {size_t{0}, size_t{1}, wordBytes, 2 * wordBytes + 1, 3 * wordBytes, size_t{4099}, longInput}) {
       for (const bool encoding : {true, false}) {
         SCOPED_TRACE("k = " + std::to_string(k) + ", n = " + std::to_string(n) + ", " + std::to_string(size) +
@@ -157,7 +157,7 @@ TEST(CodeRunsTest, TheBaseRunCodesEachWordInPlace) {
   TShuffleCode code(13, 21);
   std::mt19937 random(13);
   std::vector<uint32_t> in(40), out(70, 0xFFFFFFFFu);
-  for (auto& w : in) w = static_cast<uint32_t>(random());
+  for (auto& w : in) w = random();
   const int32_t count = static_cast<int32_t>(in.size() * 32 / 13);
   code.EncodeRun(in.data(), out.data(), count);
   TWord u(13), c(21), got(21);
@@ -312,25 +312,4 @@ TEST(CodeRunsTest, AReadErrorOnALongInputComesAfterTheRunsReadBeforeIt) {
       }
     }
   }
-}
-
-// GetBits against the bit-by-bit copy, at every shift and across the lengths where its paired
-// steps, its single step and its last element meet: the bits taken, zero above them, and no
-// element of the target written past the last one that holds them.
-TEST(CodeRunsTest, GetBitsCopiesTheBitsOfEveryShiftAndLength) {
-  std::mt19937 random(11);
-  std::vector<uint32_t> source(12);
-  for (uint32_t& w : source) w = static_cast<uint32_t>(random());
-  for (int32_t from = 0; from < 64; ++from)
-    for (int32_t count = 1; from + count <= 32 * static_cast<int32_t>(source.size()) && count <= 260; ++count) {
-      SCOPED_TRACE(testing::Message() << "from " << from << ", count " << count);
-      std::vector<uint32_t> target(11, 0xA5A5A5A5u);
-      GetBits(source.data(), from, target.data(), count);
-      const int32_t used = (count + 31) / 32;
-      for (int32_t i = 0; i < 32 * used; ++i) {
-        const uint32_t expected = i < count ? (source[static_cast<size_t>((from + i) / 32)] >> ((from + i) % 32)) & 1u : 0u;
-        ASSERT_EQ((target[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u, expected) << "bit " << i;
-      }
-      for (size_t i = static_cast<size_t>(used); i < target.size(); ++i) ASSERT_EQ(target[i], 0xA5A5A5A5u);
-    }
 }
