@@ -117,9 +117,9 @@ TEST_F(InterleavedCodeTest, EveryBurstUpToDepthTimesTIsCorrected) {
     const int64_t burst = code->GuaranteedBurstBits();
     ASSERT_GT(burst, 0);
     const std::vector<uint32_t> info = RandomRun(2 * int64_t{k}, random);
-    std::vector<uint32_t> sent((2 * n + 31) / 32);
+    std::vector<uint32_t> sent(static_cast<size_t>((2 * n + 31) / 32));
     code->EncodeRun(info.data(), sent.data(), 2);
-    std::vector<uint32_t> decoded((2 * k + 31) / 32);
+    std::vector<uint32_t> decoded(static_cast<size_t>((2 * k + 31) / 32));
     TWord word(n), wordInfo(k);
     for (int64_t length = 1; length <= burst; ++length)
       for (int64_t at = 0; at + length <= 2 * n; ++at)
@@ -149,7 +149,7 @@ void CheckRunsAgainstWords(TInterleavedCode& code, int32_t count, std::mt19937& 
   ASSERT_FALSE(::testing::Test::HasFailure());
 
   for (int64_t e = 0; e < int64_t{count} * code.GetDepth(); ++e) {
-    const int64_t bit = random() % (int64_t{count} * n);
+    const int64_t bit = RandomBelow(random, int64_t{count} * n);
     received[static_cast<size_t>(bit / 32)] ^= uint32_t{1} << (bit % 32);
   }
   const TDecodeStats counted = ExpectDecodeRunAsWords(code, received, count);

@@ -78,7 +78,7 @@ TEST(CodeRunsTest, AnyWordLengthsGiveTheBytesOfTheWordLoop) {
   for (const auto& [k, n] : lengths) {
     TShuffleCode code(k, n);
     const size_t wordBytes = static_cast<size_t>((std::max(k, n) + 7) / 8);
-    const size_t longInput = static_cast<size_t>(ParallelRuns + 2) * CodeRunBits / 8 * k / std::max(k, n) + 13;
+    const size_t longInput = static_cast<size_t>((ParallelRuns + 2) * CodeRunBits / 8 * k / std::max(k, n)) + 13;
     for (const size_t size : {size_t{0}, size_t{1}, wordBytes, 2 * wordBytes + 1, 3 * wordBytes, size_t{4099}, longInput}) {
       for (const bool encoding : {true, false}) {
         SCOPED_TRACE("k = " + std::to_string(k) + ", n = " + std::to_string(n) + ", " + std::to_string(size) +
@@ -157,7 +157,7 @@ TEST(CodeRunsTest, TheBaseRunCodesEachWordInPlace) {
   TShuffleCode code(13, 21);
   std::mt19937 random(13);
   std::vector<uint32_t> in(40), out(70, 0xFFFFFFFFu);
-  for (auto& w : in) w = random();
+  for (auto& w : in) w = static_cast<uint32_t>(random());
   const int32_t count = static_cast<int32_t>(in.size() * 32 / 13);
   code.EncodeRun(in.data(), out.data(), count);
   TWord u(13), c(21), got(21);
