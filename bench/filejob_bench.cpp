@@ -129,7 +129,8 @@ void Measure(benchmark::State& state, const std::string& name, int64_t bytes, co
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(wall);
     const double used = ProcessSeconds() - cpu;
-    figures = {bytes / 1e6 / wall, bytes / 1e6 / used, used / wall, PeakMiB()};
+    const double megabytes = static_cast<double>(bytes) / 1e6;
+    figures = {megabytes / wall, megabytes / used, used / wall, PeakMiB()};
   }
   state.counters["MB/s"] = figures.MBps;
   state.counters["MB/cpu_s"] = figures.CpuMBps;
@@ -210,7 +211,7 @@ void InMemory(benchmark::State& state, const TJobCode& c, bool encoding) {
   std::vector<std::unique_ptr<TWord>> in;
   for (int j = 0; j < std::min(words, 4096); ++j) {
     TWord information(k);
-    for (int32_t i = 0; i < information.WordCount(); ++i) information.Data()[i] = random();
+    for (int32_t i = 0; i < information.WordCount(); ++i) information.Data()[i] = static_cast<uint32_t>(random());
     if (k % 32 != 0) information.Data()[information.WordCount() - 1] &= (1u << (k % 32)) - 1;
     auto w = std::make_unique<TWord>(encoding ? k : n);
     if (encoding)
@@ -238,7 +239,7 @@ void InMemoryRuns(benchmark::State& state, const TJobCode& c, bool encoding) {
   const auto count = static_cast<int32_t>((int64_t{8} << 23) / k);
   std::mt19937 random(2);
   std::vector<uint32_t> information(static_cast<size_t>((int64_t{count} * k + 31) / 32));
-  for (auto& w : information) w = random();
+  for (auto& w : information) w = static_cast<uint32_t>(random());
   std::vector<uint32_t> codeWords(static_cast<size_t>((int64_t{count} * n + 31) / 32));
   code->EncodeRun(information.data(), codeWords.data(), count);
   Measure(state, c.Name + (encoding ? " encode" : " decode") + " runs", int64_t{count} * k / 8, [&] {
@@ -261,7 +262,7 @@ void InterleavedParts(benchmark::State& state, int32_t depth, bool encoding, int
   const auto innerWords = static_cast<int32_t>(int64_t{count} * depth);
   std::mt19937 random(4);
   std::vector<uint32_t> info(static_cast<size_t>((int64_t{innerWords} * k + 31) / 32));
-  for (auto& w : info) w = random();
+  for (auto& w : info) w = static_cast<uint32_t>(random());
   std::vector<uint32_t> innerCode(static_cast<size_t>((int64_t{innerWords} * n + 31) / 32));
   std::vector<uint32_t> other(innerCode.size());
   inner.EncodeRun(info.data(), innerCode.data(), innerWords);

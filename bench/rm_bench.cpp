@@ -101,7 +101,8 @@ void BM_DecodeRunTErrors(benchmark::State& state) {
   Fixture f = Make(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   const int32_t n = f.Code->GetCodeLength(), k = f.Code->GetInfoLength();
   const auto count = static_cast<int32_t>(f.Noisy.size());
-  std::vector<uint32_t> run((int64_t{count} * n + 31) / 32), out((int64_t{count} * k + 31) / 32);
+  std::vector<uint32_t> run(static_cast<size_t>((int64_t{count} * n + 31) / 32)),
+      out(static_cast<size_t>((int64_t{count} * k + 31) / 32));
   for (int32_t j = 0; j < count; ++j) PutBits(f.Noisy[static_cast<size_t>(j)]->Data(), n, run.data(), int64_t{j} * n);
   TWord u(k);
   double runSeconds = 0, literalSeconds = 0;
