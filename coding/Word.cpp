@@ -52,7 +52,12 @@ __attribute__((target("popcnt,avx512f,avx512vpopcntdq"))) int64_t CountOnesOfXor
     const __m512i x = _mm512_xor_si512(_mm512_loadu_si512(a + i), _mm512_loadu_si512(b + i));
     sum = _mm512_add_epi64(sum, _mm512_popcnt_epi64(x));
   }
-  return _mm512_reduce_add_epi64(sum) + CountOnesOfXorPopcnt(a + i, b + i, count - i);
+  // The lanes summed through memory: GCC 12's reduction intrinsic reads an uninitialised half.
+  alignas(64) uint64_t lanes[8];
+  _mm512_store_si512(lanes, sum);
+  uint64_t ones = 0;
+  for (const uint64_t lane : lanes) ones += lane;
+  return static_cast<int64_t>(ones) + CountOnesOfXorPopcnt(a + i, b + i, count - i);
 }
 
 TCountOnesOfXor ChooseCountOnesOfXor() {

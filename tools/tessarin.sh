@@ -49,6 +49,9 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # file behind.
 bench=()
 if [ "${CI:-}" = true ]; then bench=(-DTESSARIN_BENCH=ON); fi
+# CI stops at any warning of the program's own code, in every build folder it configures (the
+# normal, sanitised and fuzz builds read TESSARIN_WERROR when they are first configured).
+if [ "${CI:-}" = true ]; then export TESSARIN_WERROR=ON; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON \
   "${bench[@]}" "${launcher[@]}"
 cmake --build "$build" --parallel "$(nproc)"
