@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
+#include "platform/Random.h"
 #include "platform/SysUtils.h"
 
 // ---------------------------------------------------------------------------------------------

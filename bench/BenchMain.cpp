@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "codes/Startup.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 
 namespace {
 

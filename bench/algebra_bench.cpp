@@ -9,7 +9,8 @@
 #include "algebra/GF2Item.h"
 #include "algebra/Irreducible.h"
 #include "algebra/PolynomReference.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
+#include "platform/Random.h"
 
 
 namespace {

@@ -7,14 +7,14 @@
 #include <stdexcept>
 
 #include "cli/Analyse.h"
+#include "cli/BerCommand.h"
+#include "cli/ChannelCommand.h"
 #include "cli/CliSupport.h"
-#include "cli/ErrorRateJob.h"
 #include "cli/FileJobs.h"
 #include "cli/Language.h"
 #include "cli/Structure.h"
 #include "cli/Trace.h"
 #include "cli/Weights.h"
-#include "cli/NoiseJob.h"
 #include "cli/Ranks.h"
 #include "coding/Registry.h"
 #include "codes/Messages.h"

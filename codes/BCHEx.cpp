@@ -6,8 +6,8 @@
 #include "coding/BlockPipeline.h"
 #include "coding/DecodeTrace.h"
 #include "coding/Registry.h"
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 #include "platform/ScopeExit.h"
 #include "platform/Streaming.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "coding/Word.h"
-#include "platform/Classes.h"
+#include "platform/Components.h"
 
 inline constexpr const char* SEmptyDescription = "";
 inline constexpr const char* SCodeNameSample = "Code Name Sample";

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "coding/Word.h"
-#include "platform/Classes.h"
+#include "platform/Components.h"
 #include "platform/Translation.h"
 
 class TStream;

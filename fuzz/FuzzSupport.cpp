@@ -15,7 +15,7 @@
 #include "codes/RM.h"
 #include "codes/Startup.h"
 #include "coding/EncodedFile.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 
 void RequireScratchFolder(const char* program) {
   if (access(AppFilePath(ScratchMarker).c_str(), F_OK) == 0) return;

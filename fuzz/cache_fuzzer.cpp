@@ -15,7 +15,8 @@
 #include "algebra/Irreducible.h"
 #include "codes/BCHEx.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
+#include "platform/Random.h"
 
 namespace {
 constexpr uint32_t MaxM = 10;

@@ -27,7 +27,7 @@
 #include "coding/CheckedFile.h"
 #include "coding/EncodedFile.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

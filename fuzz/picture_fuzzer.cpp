@@ -29,7 +29,7 @@
 
 #include "demos/PictureLoader.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 
 namespace {
 // The picture boxes of the image demonstration.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Classes.h"
+#include "platform/Components.h"
 #include "platform/Streams.h"
 
 inline constexpr const char* SInvalidImage = "Invalid stream format";

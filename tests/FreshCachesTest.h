@@ -9,7 +9,7 @@
 
 #include "algebra/Irreducible.h"
 #include "codes/BCHEx.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 
 class FreshCachesTest : public ::testing::Test {
 protected:

@@ -8,8 +8,9 @@
 
 #include "algebra/Irreducible.h"
 #include "algebra/PolynomReference.h"
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
+#include "platform/Random.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "coding/CodeThreads.h"
 #include "coding/Registry.h"
 
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 #include "platform/Streaming.h"
 #include "platform/Streams.h"
 #include "TestSupport.h"

@@ -16,7 +16,7 @@
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
 #include "coding/BlockPipeline.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 #include "platform/Streams.h"
 
 #include "WordLoop.h"

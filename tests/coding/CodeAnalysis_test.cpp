@@ -15,7 +15,6 @@
 #include "codes/BCHEx.h"
 #include "codes/MathUtils.h"
 #include "codes/RM.h"
-#include "platform/OsUtils.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "codes/BCHEx.h"
 #include "codes/Interleaved.h"
 #include "codes/RM.h"
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 #include "ui/CodeWordFrm.h"
 #include "ui/MainFrm.h"
 

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "platform/AppFiles.h"
 #include "platform/IniFiles.h"
-#include "platform/OsUtils.h"
 
 // Writes the default BCH(m, t) code, m = 4 and t = 3, on x^4 + x + 1 into the cache beside the test
 // program, so that the dialogs open on the same code whatever field polynomial a construction

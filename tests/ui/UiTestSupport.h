@@ -21,7 +21,7 @@
 #include <QTest>
 
 #include "codes/Startup.h"
-#include "platform/OsUtils.h"
+#include "platform/AppFiles.h"
 #include "ui/EventLoopThreads.h"
 #include "ui/Forms.h"
 #include "ui/MessageBoxes.h"

@@ -1,4 +1,4 @@
-#include "cli/NoiseJob.h"
+#include "cli/ChannelCommand.h"
 
 #include <algorithm>
 #include <iostream>

@@ -1,4 +1,4 @@
-#include "platform/Classes.h"
+#include "platform/Components.h"
 
 #include <algorithm>
 #include <map>

@@ -1,8 +1,7 @@
-// Services of the operating system that the core needs: the executable's directory and the
-// program-wide pseudo-random generator.
+// Where the program's own files live: the executable's directory and the cache files beside it
+// or in the user's cache folder.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,3 @@ TCacheFiles CacheFilesBeside(const std::string& folder, const std::string& name)
 // $XDG_CACHE_HOME/tessarin when that variable holds an absolute path, else $HOME/.cache/tessarin;
 // empty when neither is known.
 std::string UserCacheFolder();
-
-// The program-wide pseudo-random generator: it starts from a fixed state, so a run that never
-// reseeds it draws the same sequence every time. Safe to call from several threads.
-// A number in 0 … range - 1 (0 when range is 0).
-uint32_t Random(uint32_t range);
-// Restarts the sequence from a given seed.
-void RandSeed(uint64_t seed);
-// Seeds the generator from the clock.
-void Randomize();

@@ -1,4 +1,4 @@
-#include "cli/ErrorRateJob.h"
+#include "cli/BerCommand.h"
 
 #include <algorithm>
 #include <cmath>
