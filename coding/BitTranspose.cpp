@@ -281,15 +281,15 @@ TRANSPOSE_TILE_VERSIONS(Avx2, TWords4, __attribute__((target("avx2"))))
 TRANSPOSE_TILE_VERSIONS(Avx512, TWords8, __attribute__((target("avx512f"))))
 #endif
 
+#if TRANSPOSE_X86_VERSIONS
 // The widest version the processor has, no wider than TransposeInstructions allows.
 int Widest() {
-#if TRANSPOSE_X86_VERSIONS
   __builtin_cpu_init();
   if (TransposeInstructions >= 2 && __builtin_cpu_supports("avx512f")) return 2;
   if (TransposeInstructions >= 1 && __builtin_cpu_supports("avx2")) return 1;
-#endif
   return 0;
 }
+#endif
 
 TTallTiles ChooseTallTiles() {
 #if TRANSPOSE_X86_VERSIONS
