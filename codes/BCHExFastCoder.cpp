@@ -104,7 +104,9 @@ template <int Fixed, size_t Lanes, class Words>
   const uint64_t* t3 = tables + 768 * stride;
   int32_t q = count - 1;
   // With wide steps, one narrow step first leaves an even number of words.
+  // The lanes unrolled, so that each register stays in a processor register.
   for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q)
+#pragma GCC unroll 4
     for (size_t l = 0; l < Lanes; ++l) {
       uint64_t* g = reg(l);
       const uint32_t v = static_cast<uint32_t>(g[R - 1] >> 32) ^ words[l](q);
@@ -122,6 +124,7 @@ template <int Fixed, size_t Lanes, class Words>
   const uint64_t* t6 = tables + 1536 * stride;
   const uint64_t* t7 = tables + 1792 * stride;
   for (; q > 0; q -= 2)
+#pragma GCC unroll 4
     for (size_t l = 0; l < Lanes; ++l) {
       uint64_t* g = reg(l);
       const uint64_t v = g[R - 1] ^ words[l].Pair(q);

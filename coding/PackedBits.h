@@ -83,11 +83,13 @@ public:
     }
     Fill = end >= 64 ? end - 64 : end;
   }
-  // The `bits` bits of a packed run from bit `from` on: a short run as one field, a longer one
-  // by fields up to an element bound, then whole elements at one fixed shift, which do not wait
-  // on each other.
+  // The `bits` bits of a packed run from bit `from` on: a short run as fields of 64 bits, a
+  // longer one by fields up to an element bound, then whole elements at one fixed shift, which
+  // do not wait on each other (worth its set-up only for long runs).
+  static constexpr int64_t ShortRunBits = 256;
   void PutRun(const uint32_t* run, int64_t from, int64_t bits) {
-    if (bits > 64) return PutLongRun(run, from, bits);
+    if (bits > ShortRunBits) return PutLongRun(run, from, bits);
+    for (; bits > 64; from += 64, bits -= 64) Put(ReadBits(run, from, 64), 64);
     if (bits > 0) Put(ReadBits(run, from, static_cast<int32_t>(bits)), static_cast<int32_t>(bits));
   }
   // Flips a bit already put: `back` bits below the last one (back = 0 flips the last one).

@@ -56,7 +56,7 @@ TEST(PackedBitsTest, ReadBitsAndOrBitsMatchTheBitByBitForms) {
 TEST(PackedBitsTest, FieldsInSequenceMatchTheBitByBitForms) {
   std::mt19937 random(31);
   for (const int64_t at : Offsets)
-    for (const int32_t runBits : {0, 1, 31, 32, 33, 64, 65, 200}) {
+    for (const int32_t runBits : {0, 1, 31, 32, 33, 64, 65, 200, 256, 257, 300}) {
       SCOPED_TRACE("at " + std::to_string(at) + ", run of " + std::to_string(runBits));
       std::vector<int32_t> lengths;
       int64_t total = 0;
