@@ -99,13 +99,14 @@ void BM_DecodeRunNoisy(benchmark::State& state) {
   SetRate(state, *c.Code, static_cast<double>(count) * k);
 }
 
-// One simulated point of about 2^22 channel bits per iteration, at p = 10^-range(1), on range(2)
-// threads.
+// One simulated point of about 2^25 channel bits per iteration, at p = 10^-range(1), on range(2)
+// threads: long enough that starting the workers (a fraction of a millisecond) does not hide
+// what a second thread gives, as it would not in a real sweep.
 void BM_SimulatePoint(benchmark::State& state) {
   TCodeCase c = MakeCode(static_cast<int>(state.range(0)));
   const double p = std::pow(10.0, -static_cast<double>(state.range(1)));
   TErrorRateSimulator simulator(*c.Code, static_cast<int>(state.range(2)));
-  const int64_t words = std::max<int64_t>(64, (int64_t{1} << 22) / c.Code->GetCodeLength());
+  const int64_t words = std::max<int64_t>(64, (int64_t{1} << 25) / c.Code->GetCodeLength());
   const TBinarySymmetricChannel channel(p);
   uint64_t seed = 1;
   for (auto _ : state) {
