@@ -194,11 +194,13 @@ TRANSPOSE_INLINE int32_t TransposeTallTiles(const uint32_t* source, int64_t from
   int32_t r0 = 0;
   for (; r0 + 64 * G <= rows; r0 += 64 * G) {
     const uint32_t* s = source + (from + int64_t{r0} * columns) / 32;
-    W v[17] = {};
+    // Set element by element rather than zero-filled as arrays, as in the wide shape below.
+    W v[17];
     for (int32_t i = 0; i < columns; ++i)
       for (int t = 0; t < G; ++t) SetElement(v[i], t, Load64(s + 2 * (t * columns + i)));
     v[columns] = W{};
-    W a[16] = {};
+    W a[16];
+    for (int32_t i = 0; i < 16; ++i) a[i] = W{};
     TRANSPOSE_UNROLL
     for (int32_t j = 0; j < 64; ++j) {
       const int32_t p = j * columns, k = p >> 6, shift = p & 63;
@@ -224,10 +226,20 @@ TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from
   const uint64_t mask = LowBits64(rows);
   int32_t c0 = 0;
   for (; c0 + 64 * G <= columns; c0 += 64 * G) {
-    W a[16] = {};
-    for (int32_t r = 0; r < rows; ++r) std::memcpy(&a[r], source + (from + r * sourceStride + c0) / 32, sizeof(W));
+    // Set word by word rather than zero-filled as arrays: a fill of the whole array goes through
+    // memory, where the tile should stay in registers.
+    W a[16];
+    for (int32_t r = 0; r < 16; ++r)
+      if (r < rows) {
+        const uint32_t* row = source + (from + r * sourceStride + c0) / 32;
+        std::memcpy(&a[r], row, sizeof(W));
+        // The rows are far apart, too many streams for the processor to foresee.
+        __builtin_prefetch(row + 8 * 2 * G);
+      } else
+        a[r] = W{};
     TransposeLanes<16>(a);
-    W out[17] = {};
+    W out[17];
+    for (int32_t i = 0; i <= rows; ++i) out[i] = W{};
     TRANSPOSE_UNROLL
     for (int32_t j = 0; j < 64; ++j) {
       const W piece = (a[j % 16] >> (j / 16 * 16)) & mask;

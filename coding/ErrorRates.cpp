@@ -470,7 +470,6 @@ int64_t OnesBetween(const uint32_t* a, const uint32_t* b, int64_t from, int64_t 
   return ends + CountOnesOfXor(a + first + 1, b + first + 1, last - first - 1);
 }
 
-
 // A run of random bits, zero above its last one as every run is.
 void DrawWords(TRandom& random, uint32_t* info, int64_t bits) {
   const int64_t words = (bits + 31) / 32;
@@ -499,11 +498,12 @@ void TErrorRateSimulator::SimulateChunk(TWorker& worker, TRunState& state, int64
     // The noise has its own generator, so skipping the draw of the words leaves it as it was.
     std::fill_n(info, infoWords, 0u);
     std::fill_n(worker.Sent.data(), codeWords, 0u);
+    std::fill_n(worker.Received.data(), codeWords, 0u);
   } else {
     DrawWords(worker.Random, info, infoBits);
     code.EncodeRun(info, worker.Sent.data(), count);
+    std::copy_n(worker.Sent.data(), codeWords, worker.Received.data());
   }
-  std::copy_n(worker.Sent.data(), codeWords, worker.Received.data());
   result.ChannelFlips = worker.Channel->Transmit(reinterpret_cast<uint8_t*>(worker.Received.data()), codeBits);
   code.DecodeRun(worker.Received.data(), worker.Decoded.data(), count);
 
