@@ -503,9 +503,10 @@ void TBCHExFastCoder::EncodeRun(const uint32_t* information, uint32_t* codeWords
 void TBCHExFastCoder::EncodeShortRun(const uint32_t* information, uint32_t* codeWords, int32_t count) const {
   const int32_t k = InfoLength, r = ParityBits;
   const uint64_t* t = ShiftTables.data();
+  TBitReader in(information, 0);
   TBitWriter out(codeWords, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t u = ReadBits(information, int64_t{j} * k, k);
+    const uint64_t u = in.Get64(k);
     out.Put(WideStep(t, 0, u) >> (64 - r) | u << r, N);
   }
   out.FinishRun();
@@ -568,9 +569,10 @@ void TBCHExFastCoder::DecodeShortRun(const uint32_t* received, uint32_t* informa
   const uint64_t* t = ShiftTables.data();
   const uint64_t* table = DecodeTable.data();
   int64_t corrected = 0, bits = 0, beyond = 0;
+  TBitReader in(received, 0);
   TBitWriter out(information, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t y = ReadBits(received, int64_t{j} * N, N);
+    const uint64_t y = in.Get64(N);
     const uint64_t entry = table[WideStep(t, 0, y) >> (64 - r)];
     out.Put((y >> r) ^ (entry & TableFlipsMask), k);
     corrected += static_cast<int64_t>(entry >> 63);
@@ -590,9 +592,10 @@ void TBCHExFastCoder::DecodeShortRunByRoots(const uint32_t* received, uint32_t* 
   const int32_t k = InfoLength, r = ParityBits;
   const uint64_t* t = ShiftTables.data();
   uint32_t* info = InfoScratch.data();
+  TBitReader in(received, 0);
   TBitWriter out(information, 0);
   for (int32_t j = 0; j < count; ++j) {
-    const uint64_t y = ReadBits(received, int64_t{j} * N, N);
+    const uint64_t y = in.Get64(N);
     uint64_t u = y >> r;
     Register[0] = WideStep(t, 0, y);
     if (Register[0] != 0) {

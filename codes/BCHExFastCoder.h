@@ -98,8 +98,8 @@ private:
   // Flips the information bits that the decoder corrects for the received word whose remainder
   // is in Register, and counts the word.
   void CorrectFromRegister(uint32_t* information, TDecodeStats& stats);
-  // Runs of words of at most 64 bits with a one-word register: each word one shifted load, its
-  // remainder one step through the tables. Decoded by the table by remainder, or without it.
+  // Runs of words of at most 64 bits with a one-word register: the words read one after the
+  // other, each remainder one step through the tables. Decoded by the table by remainder, or without it.
   bool ShortWordRuns() const { return N <= 64 && RegWords == 1 && WideSteps; }
   void EncodeShortRun(const uint32_t* information, uint32_t* codeWords, int32_t count) const;
   void DecodeShortRun(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;

@@ -58,6 +58,12 @@ public:
     Avail -= bits;
     return value;
   }
+  // The next `bits` bits (1 … 64): fields of one length in a row take the same branch.
+  uint64_t Get64(int32_t bits) {
+    if (bits <= 32) return Get(bits);
+    const uint64_t low = Get(32);
+    return low | Get(bits - 32) << 32;
+  }
 
 private:
   const uint32_t* Next;

@@ -15,9 +15,9 @@ std::string Format(const char* format, ...) {
   va_end(copy);
   std::string result;
   if (length > 0) {
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
-    result.assign(buffer.data(), static_cast<size_t>(length));
+    // Straight into the string: its terminator's place takes vsnprintf's.
+    result.resize(static_cast<size_t>(length));
+    std::vsnprintf(result.data(), result.size() + 1, format, args);
   }
   va_end(args);
   return result;

@@ -49,10 +49,8 @@ launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # file behind.
 bench=()
 if [ "${CI:-}" = true ]; then bench=(-DTESSARIN_BENCH=ON); fi
-# CI stops at any warning of the program's own code in the normal and fuzz builds (both read
-# TESSARIN_WERROR when they are first configured). The sanitised builds below warn without
-# stopping: GCC's instrumentation raises warnings of its own there (a "null format string" for
-# the vsnprintf of a checked format), which are no fault of the code.
+# CI stops at any warning of the program's own code, in every build (each reads
+# TESSARIN_WERROR when it is first configured).
 if [ "${CI:-}" = true ]; then export TESSARIN_WERROR=ON; fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON -DTESSARIN_TESTS=ON \
   "${bench[@]}" "${launcher[@]}"
@@ -69,7 +67,7 @@ sanitised_checks() {
   done
   echo "== the whole suite under ASan+UBSan"
   cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=ON \
-    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=address,undefined -DTESSARIN_WERROR=OFF "${launcher[@]}"
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=address,undefined "${launcher[@]}"
   cmake --build "$root/build-asan" --parallel "$(nproc)"
   (cd "$root/build-asan" &&
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -78,7 +76,7 @@ sanitised_checks() {
   # concurrent runs are processes sharing caches, not threads, and take the longest: left out.
   echo "== the thread tests, the file jobs and tessarin-cli under TSan"
   cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARIN_GUI=OFF \
-    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread -DTESSARIN_WERROR=OFF "${launcher[@]}"
+    -DTESSARIN_TESTS=ON -DTESSARIN_SANITIZE=thread "${launcher[@]}"
   cmake --build "$root/build-tsan" --parallel "$(nproc)" --target platform_tests coding_tests cli_tests
   (cd "$root/build-tsan" &&
     TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure --parallel "$(nproc)" \

@@ -50,9 +50,9 @@ TEST(PackedBitsTest, ReadBitsAndOrBitsMatchTheBitByBitForms) {
     }
 }
 
-// Fields of mixed lengths (1 … 64, the reader's 1 … 32) from every offset of the table, then a
-// range by PutRun at another offset, then bits flipped back: the writer sets exactly the bits
-// put and keeps the bits below its start and, by Finish, above its end; FinishRun clears those.
+// Fields of mixed lengths (1 … 64, read by Get64 or in parts of 1 … 32) from every offset of
+// the table, then a range by PutRun at another offset, then bits flipped back: the writer sets
+// exactly the bits put and keeps the bits below its start and, by Finish, above its end; FinishRun clears those.
 TEST(PackedBitsTest, FieldsInSequenceMatchTheBitByBitForms) {
   std::mt19937 random(31);
   for (const int64_t at : Offsets)
@@ -68,9 +68,12 @@ TEST(PackedBitsTest, FieldsInSequenceMatchTheBitByBitForms) {
       TBitReader reader(source.data(), 0);
       TBitWriter writer(target.data(), at);
       int64_t done = 0;
-      for (const int32_t length : lengths) {
-        uint64_t value = 0;
-        for (int32_t part = 0; part < length; part += 32) {
+      for (size_t field = 0; field < lengths.size(); ++field) {
+        const int32_t length = lengths[field];
+        // Every other field in one Get64, the rest in parts of at most 32 bits.
+        const bool whole = field % 2 == 0;
+        uint64_t value = whole ? reader.Get64(length) : 0;
+        for (int32_t part = 0; !whole && part < length; part += 32) {
           const int32_t bits = std::min(32, length - part);
           value |= reader.Get(bits) << part;
         }
