@@ -1,11 +1,11 @@
 #include "codes/BCH.h"
 
 #include "coding/DecodeTrace.h"
+#include "coding/PackedBits.h"
 #include "coding/Registry.h"
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 const uint8_t TBCHCode::GeneratorMatrix[5][15] = {
@@ -100,19 +100,10 @@ void TBCHCode::Encode(const TWord& information, TWord& codeWord) {
 namespace {
 constexpr bool LittleEndian = std::endian::native == std::endian::little;
 
-uint64_t Load64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-uint32_t Load32(const uint8_t* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  return v;
-}
-
-void Store64(uint8_t* p, uint64_t v) { std::memcpy(p, &v, 8); }
+// The groups' bytes at any offset, through the program's one unaligned load and store.
+inline uint64_t Load64(const uint8_t* p) { return LoadUnaligned<uint64_t>(p); }
+inline uint32_t Load32(const uint8_t* p) { return LoadUnaligned<uint32_t>(p); }
+inline void Store64(uint8_t* p, uint64_t v) { StoreUnaligned(p, v); }
 
 // Groups whose 8-byte reads and writes stay inside both runs.
 int32_t SafeGroups(int32_t count, int64_t inBytes, int64_t inGroup, int64_t outBytes, int64_t outGroup,

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace {
 
@@ -59,22 +58,15 @@ public:
         Top((bits - 1) / 32),
         TopWord(static_cast<uint32_t>(ReadBits(run, from + 32 * int64_t{Top}, bits - 32 * Top))) {}
   uint32_t operator()(int32_t q) const { return q == Top ? TopWord : Whole(q); }
-  uint32_t Whole(int32_t q) const { return static_cast<uint32_t>(Load64(q) >> Shift); }
+  uint32_t Whole(int32_t q) const { return static_cast<uint32_t>(LoadPair(Base + q) >> Shift); }
   // Below the top, elements q - 1 … q + 1 shifted down; the last one's shift in two parts, so
   // that Shift = 0 drops it.
   uint64_t Pair(int32_t q) const {
     if (q == Top) return uint64_t{TopWord} << 32 | Whole(q - 1);
-    return Load64(q - 1) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
+    return LoadPair(Base + q - 1) >> Shift | (uint64_t{Base[q + 1]} << 32) << (32 - Shift);
   }
 
 private:
-  // Elements q and q + 1 as one 64-bit load: one read where the shifted pair would take two.
-  uint64_t Load64(int32_t q) const {
-    uint64_t pair;
-    std::memcpy(&pair, Base + q, sizeof pair);
-    return pair;
-  }
-
   const uint32_t* Base;
   int Shift;
   int32_t Top;

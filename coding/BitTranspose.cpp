@@ -172,14 +172,6 @@ void TransposeWide(const uint32_t* source, int64_t from, int64_t sourceStride, i
 template <class W>
 constexpr int Tiles = WordsOf<W>;
 
-TRANSPOSE_INLINE uint64_t Load64(const uint32_t* p) {
-  uint64_t x;
-  std::memcpy(&x, p, sizeof x);
-  return x;
-}
-
-TRANSPOSE_INLINE void Store64(uint32_t* p, uint64_t x) { std::memcpy(p, &x, sizeof x); }
-
 // The tall shape of interleaving on 64-bit bounds (source rows of `columns` <= 16 bits packed
 // one after another from `from`, target rows starting at `at` and `targetStride` apart, all
 // multiples of 64): the tiles of 64 rows, Tiles<W> at a time, each tile's rows read from its
@@ -197,7 +189,7 @@ TRANSPOSE_INLINE int32_t TransposeTallTiles(const uint32_t* source, int64_t from
     // Set element by element rather than zero-filled as arrays, as in the wide shape below.
     W v[17];
     for (int32_t i = 0; i < columns; ++i)
-      for (int t = 0; t < G; ++t) SetElement(v[i], t, Load64(s + 2 * (t * columns + i)));
+      for (int t = 0; t < G; ++t) SetElement(v[i], t, LoadPair(s + 2 * (t * columns + i)));
     v[columns] = W{};
     W a[16];
     for (int32_t i = 0; i < 16; ++i) a[i] = W{};
@@ -249,7 +241,7 @@ TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from
     }
     uint32_t* base = target + (at + int64_t{c0} * rows) / 32;
     for (int t = 0; t < G; ++t)
-      for (int32_t i = 0; i < rows; ++i) Store64(base + 2 * (t * rows + i), Element(out[i], t));
+      for (int32_t i = 0; i < rows; ++i) StorePair(base + 2 * (t * rows + i), Element(out[i], t));
   }
   return c0;
 }

@@ -47,10 +47,7 @@ void GetBits(const uint32_t* source, int64_t from, uint32_t* target, int32_t cou
     // element above the pair, which is at most the last one read below.
     int32_t i = 0;
     for (; i + 2 <= whole; i += 2) {
-      uint64_t pair;
-      std::memcpy(&pair, s + i, sizeof pair);
-      pair = pair >> shift | uint64_t{s[i + 2]} << (64 - shift);
-      std::memcpy(target + i, &pair, sizeof pair);
+      StorePair(target + i, LoadPair(s + i) >> shift | uint64_t{s[i + 2]} << (64 - shift));
     }
     if (i < whole) target[i] = s[i] >> shift | s[i + 1] << (32 - shift);
   }

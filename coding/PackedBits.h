@@ -4,11 +4,36 @@
 // bits asked for, so a run is touched no further than its last bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 // The low `bits` bits (0 … 64) set.
 inline uint64_t LowBits64(int32_t bits) { return bits >= 64 ? ~uint64_t{0} : (uint64_t{1} << bits) - 1; }
+
+// A value at any address, its bytes in the processor's order.
+template <class T>
+inline T LoadUnaligned(const void* p) {
+  T value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+template <class T>
+inline void StoreUnaligned(void* p, T value) {
+  std::memcpy(p, &value, sizeof value);
+}
+
+// Elements p[0] and p[1] of a run as one 64-bit value, p[0] the low half: one load or store
+// where the processor is little-endian.
+inline uint64_t LoadPair(const uint32_t* p) {
+  if constexpr (std::endian::native == std::endian::little) return LoadUnaligned<uint64_t>(p);
+  return uint64_t{p[1]} << 32 | p[0];
+}
+inline void StorePair(uint32_t* p, uint64_t value) {
+  if constexpr (std::endian::native == std::endian::little) return StoreUnaligned(p, value);
+  p[0] = static_cast<uint32_t>(value);
+  p[1] = static_cast<uint32_t>(value >> 32);
+}
 
 // The 1 … 64 bits of a packed run from bit `from` on, as the low bits of the result (zero above
 // them). Without branches: an index past the last element holding them is pulled back onto it,
@@ -115,7 +140,7 @@ public:
 private:
   void PutLongRun(const uint32_t* run, int64_t from, int64_t bits);
   void Store64(uint64_t value) {
-    std::memcpy(Out, &value, sizeof value);
+    StorePair(Out, value);
     Out += 2;
   }
 
