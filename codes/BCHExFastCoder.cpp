@@ -95,8 +95,8 @@ template <int Fixed, size_t Lanes, class Words>
   const uint64_t* t2 = tables + 512 * stride;
   const uint64_t* t3 = tables + 768 * stride;
   int32_t q = count - 1;
-  // With wide steps, one narrow step first leaves an even number of words.
-  // The lanes unrolled, so that each register stays in a processor register.
+  // With wide steps, one narrow step first leaves an even number of words. The lanes are
+  // unrolled, so that each register stays in a processor register.
   for (const int32_t last = wide ? count - count % 2 : 0; q >= last; --q)
 #pragma GCC unroll 4
     for (size_t l = 0; l < Lanes; ++l) {

@@ -221,14 +221,17 @@ TRANSPOSE_INLINE int32_t TransposeWideTiles(const uint32_t* source, int64_t from
     // Set word by word rather than zero-filled as arrays: a fill of the whole array goes through
     // memory, where the tile should stay in registers.
     W a[16];
-    for (int32_t r = 0; r < 16; ++r)
+    for (int32_t r = 0; r < 16; ++r) {
       if (r < rows) {
         const uint32_t* row = source + (from + r * sourceStride + c0) / 32;
         std::memcpy(&a[r], row, sizeof(W));
-        // The rows are far apart, too many streams for the processor to foresee.
+        // Eight groups ahead: the rows are far apart, too many streams for the processor to
+        // foresee.
         __builtin_prefetch(row + 8 * 2 * G);
-      } else
+      } else {
         a[r] = W{};
+      }
+    }
     TransposeLanes<16>(a);
     W out[17];
     for (int32_t i = 0; i <= rows; ++i) out[i] = W{};
