@@ -205,8 +205,13 @@ void TRMCode::EncodeByTransform(const TWord& information, TWord& codeWord) {
   codeWord.Clear();
   uint32_t* c = codeWord.Data();
   const uint32_t* u = information.Data();
-  for (int32_t i = 0; i < InfoLength; ++i)
-    if ((u[i / 32] >> (i % 32)) & 1) c[RowMasks[static_cast<size_t>(i)] / 32] |= uint32_t{1} << (RowMasks[static_cast<size_t>(i)] % 32);
+  // Every bit ORed in, set or not: a branch on random information bits mispredicts half the time.
+  const uint32_t* at = RowMasks.data();
+  for (int32_t w = 0; w * 32 < InfoLength; ++w) {
+    uint32_t bits = u[w];
+    for (int32_t j = 0, end = std::min(32, InfoLength - w * 32); j < end; ++j, ++at, bits >>= 1)
+      c[*at / 32] |= (bits & 1) << (*at % 32);
+  }
   SubsetSumTransform(c, static_cast<size_t>(codeWord.WordCount()), ActiveM);
 }
 
