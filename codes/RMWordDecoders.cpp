@@ -6,6 +6,7 @@
 #include "codes/RM.h"
 
 #include "coding/DecodeTrace.h"
+#include "coding/PackedBits.h"
 
 #include <algorithm>
 #include <bit>
@@ -63,9 +64,12 @@ int32_t CheckSumOnes(const uint32_t* __restrict cs, const uint32_t* __restrict s
       if constexpr (Listing) listed[j] = static_cast<uint8_t>(sum);
     }
   } else {
+    // Two elements a step: half the loads and XORs of one at a time.
     for (int32_t j = 0; j < sums; ++j, cs += words) {
-      uint32_t parity = 0;
-      for (size_t w = 0; w < words; ++w) parity ^= cs[w] & s[w];
+      uint64_t parity = 0;
+      size_t w = 0;
+      for (; w + 2 <= words; w += 2) parity ^= LoadPair(cs + w) & LoadPair(s + w);
+      if (w < words) parity ^= cs[w] & s[w];
       const int sum = std::popcount(parity) & 1;
       ones += sum;
       if constexpr (Listing) listed[j] = static_cast<uint8_t>(sum);
