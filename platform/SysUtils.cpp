@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
-#include <vector>
 
 std::string Format(const char* format, ...) {
   va_list args;
