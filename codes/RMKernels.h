@@ -5,6 +5,7 @@
 // Internal to the RM sources.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +73,31 @@ RM_INLINE void SubsetSumTransform(W* a, size_t words, int m) {
   for (int b = 0; b < m && b < PositionBits<W>; ++b)
     for (size_t w = 0; w < words; ++w) a[w] ^= (a[w] & BitZero<W>(b)) << (1 << b);
   SubsetSumAcross(a, words, 1);
+}
+
+// --- Monomials into a value table ------------------------------------------------------------
+// ORs bit at[j] of `table` for every set bit j of the information word u in from … to − 1 (at:
+// the position of each information bit's monomial), before the transform. The set bits are
+// found without a branch per bit, which random words would mispredict half the time; a table
+// of one storage word is gathered in a register, since ORs into one word of memory would wait
+// on each other.
+RM_INLINE void PlaceMonomials(const uint32_t* u, int32_t from, int32_t to, const uint32_t* at, uint32_t* table,
+                              size_t tableWords) {
+  if (tableWords == 1) {
+    uint32_t single = 0;
+    for (int32_t j = from; j < to; ++j) single |= ((u[j / 32] >> (j % 32)) & 1) << at[j];
+    table[0] |= single;
+    return;
+  }
+  for (int32_t w = from / 32; w * 32 < to; ++w) {
+    const int32_t low = std::max(from - 32 * w, 0), end = std::min(to - 32 * w, 32);
+    uint32_t bits = u[w] & (~uint32_t{0} << low);
+    if (end < 32) bits &= (uint32_t{1} << end) - 1;
+    for (const uint32_t* positions = at + 32 * w; bits != 0; bits &= bits - 1) {
+      const uint32_t p = positions[std::countr_zero(bits)];
+      table[p / 32] |= uint32_t{1} << (p % 32);
+    }
+  }
 }
 
 // --- Next combination -------------------------------------------------------------------------

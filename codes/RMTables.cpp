@@ -205,24 +205,7 @@ void TRMCode::EncodeByTransform(const TWord& information, TWord& codeWord) {
   codeWord.Clear();
   uint32_t* c = codeWord.Data();
   const uint32_t* u = information.Data();
-  // The set bits of each information word in turn, found without a branch per bit (random bits
-  // would mispredict half of them). A code word of one storage word is gathered in a register,
-  // since ORs into one word of memory would wait on each other.
-  uint32_t single = 0;
-  for (int32_t w = 0; w * 32 < InfoLength; ++w) {
-    const int32_t end = std::min(32, InfoLength - 32 * w);
-    uint32_t bits = end < 32 ? u[w] & ((uint32_t{1} << end) - 1) : u[w];
-    const uint32_t* at = RowMasks.data() + 32 * w;
-    if (CodeLength <= 32) {
-      for (int32_t j = 0; j < end; ++j) single |= ((bits >> j) & 1) << at[j];
-      continue;
-    }
-    for (; bits != 0; bits &= bits - 1) {
-      const uint32_t position = at[std::countr_zero(bits)];
-      c[position / 32] |= uint32_t{1} << (position % 32);
-    }
-  }
-  if (CodeLength <= 32) c[0] = single;
+  PlaceMonomials(u, 0, InfoLength, RowMasks.data(), c, static_cast<size_t>(codeWord.WordCount()));
   SubsetSumTransform(c, static_cast<size_t>(codeWord.WordCount()), ActiveM);
 }
 

@@ -129,12 +129,13 @@ bool TRMCode::DecodeByTables(TWord& information) {
       tied |= vote.Tied;
       if (DecodeObserver != nullptr) DecodeObserver->Vote(l, i, listed, sums, ones, vote.One);
     }
-    // The level's rows leave the word only after the whole level has voted.
-    for (int32_t j = top; j > i; --j)
-      if ((u[j / 32] >> (j % 32)) & 1) {
-        const uint32_t* __restrict row = RowWords.data() + static_cast<size_t>(j) * words;
-        for (size_t w = 0; w < words; ++w) s[w] ^= row[w];
-      }
+    // The level's rows leave the word only after the whole level has voted: each row masked by
+    // its bit rather than behind a branch on it, which random words mispredict half the time.
+    for (int32_t j = top; j > i; --j) {
+      const uint32_t take = 0u - ((u[j / 32] >> (j % 32)) & 1);
+      const uint32_t* __restrict row = RowWords.data() + static_cast<size_t>(j) * words;
+      for (size_t w = 0; w < words; ++w) s[w] ^= row[w] & take;
+    }
     if (DecodeObserver != nullptr) DecodeObserver->LevelDone(l, *Scratch);
   }
   return tied;
@@ -157,11 +158,7 @@ bool TRMCode::DecodeByFolds(TWord& information) {
     VoteFolds(l, 0, 1, words, allPositions, row, information, tied);
     std::fill(LevelSum.begin(), LevelSum.end(), 0u);
     const uint32_t* u = information.Data();
-    for (int32_t j = levelStart; j < row; ++j)
-      if ((u[j / 32] >> (j % 32)) & 1) {
-        const uint32_t mask = RowMasks[static_cast<size_t>(j)];
-        LevelSum[mask / 32] |= uint32_t{1} << (mask % 32);
-      }
+    PlaceMonomials(u, levelStart, row, RowMasks.data(), LevelSum.data(), LevelSum.size());
     RemoveRows(Scratch->Data(), LevelSum.data(), LevelSum.size(), m);
     if (DecodeObserver != nullptr) DecodeObserver->LevelDone(l, *Scratch);
   }
