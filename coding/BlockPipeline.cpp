@@ -143,12 +143,12 @@ private:
 // ahead is raised when that run is asked for, where the single-threaded loop would meet it.
 class TRunReader {
 public:
-  TRunReader(TInBuf& inBuf, size_t runSize, bool ahead)
-      : FInBuf(inBuf), FRuns{TRunArray(runSize), TRunArray(ahead ? runSize : 0)} {}
+  TRunReader(TInBuf& inBuf, int32_t wordBits, size_t runSize, bool ahead)
+      : FInBuf(inBuf), FWordBits(wordBits), FRuns{TRunArray(runSize), TRunArray(ahead ? runSize : 0)} {}
 
   // Makes the next run of up to `words` 32-bit words current; returns its bits, 0 at the end.
   int64_t Next(int64_t words) {
-    if (!FAhead) return FInBuf.ReadRun(FRuns[FCurrent].Data(), words);
+    if (!FAhead) return Read(FRuns[FCurrent].Data(), words);
     FAhead = false;
     FCurrent ^= 1;
     if (FError) std::rethrow_exception(std::exchange(FError, nullptr));
@@ -158,7 +158,7 @@ public:
   // Reads the run after the current one into the other array.
   void ReadAhead(int64_t words) {
     try {
-      FAheadBits = FInBuf.ReadRun(FRuns[FCurrent ^ 1].Data(), words);
+      FAheadBits = Read(FRuns[FCurrent ^ 1].Data(), words);
     } catch (...) {
       FError = std::current_exception();
     }
@@ -169,7 +169,15 @@ public:
   const uint32_t* Current() const { return FRuns[FCurrent].Data(); }
 
 private:
+  // A run ends with the last code word the input begins, zero past the input: asking for more
+  // would clear the rest of an array sized for a long input's runs, on every short input.
+  int64_t Read(uint32_t* run, int64_t words) {
+    const int64_t wordsLeft = (FInBuf.BitsLeft() + FWordBits - 1) / FWordBits;
+    return FInBuf.ReadRun(run, std::min(words, (wordsLeft * FWordBits + 31) / 32));
+  }
+
   TInBuf& FInBuf;
+  const int32_t FWordBits;
   TRunArray FRuns[2];
   size_t FCurrent = 0;
   bool FAhead = false;
@@ -347,9 +355,11 @@ bool CodeRuns(TInBuf& inBuf, TStream& output, TCode& code, TRunCoder& coder, boo
               const TStopCheck& stop, const TBlockDone& done, const TWordWatch* watch) {
   constexpr auto ShortRun = std::chrono::milliseconds(5);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
-  // Threads hand over fewer, longer runs of a long input.
-  const int32_t maxWords = coder.RunWordsFor(longInput ? LongInputRunBits : CodeRunBits);
-  TRunReader reader(inBuf, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
+  // Threads hand over fewer, longer runs of a long input; no run array is longer than the input.
+  const int64_t inputWords = (inBuf.BitsLeft() + inLength - 1) / inLength;
+  const int32_t maxWords = coder.RunWordsFor(
+      std::min(longInput ? LongInputRunBits : CodeRunBits, inputWords * std::max(inLength, outLength)));
+  TRunReader reader(inBuf, inLength, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);
   int32_t words = std::min(maxWords, coder.FirstRunWords());
