@@ -43,14 +43,15 @@ void SetRate(benchmark::State& state, TCode& code, double infoBitsPerIteration) 
   state.SetLabel(CurveLabel(code));
 }
 
-// Decoding words with exactly t errors each, from a pool so the loop is not served from the cache.
+// Decoding words with exactly t errors each, from a pool so the loop is not served from the cache,
+// and large enough for short codes that the branch predictor cannot learn the pool's words.
 void BM_DecodeWithTErrors(benchmark::State& state) {
   TCodeCase c = MakeCode(static_cast<int>(state.range(0)));
   const int n = c.Code->GetCodeLength(), k = c.Code->GetInfoLength();
   std::mt19937 random(42);
   std::vector<std::unique_ptr<TWord>> noisy;
   TWord info(k), decoded(k);
-  for (int i = 0; i < (n > 4096 ? 8 : 64); ++i) {
+  for (int i = 0; i < (n > 4096 ? 8 : std::max(64, (1 << 19) / n)); ++i) {
     for (int b = 0; b < k; ++b) info.SetBit(b, random() & 1);
     auto word = std::make_unique<TWord>(n);
     c.Code->Encode(info, *word);

@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,7 +36,9 @@ Fixture Make(int r, int m, int form) {
   const int k = f.Code->GetInfoLength();
   const int t = ((1 << (m - r)) - 1) / 2;
   std::mt19937 rng(42);
-  const int pool = m >= 13 ? 64 : 256;
+  // Enough words that the branch predictor cannot learn their bits, which it does for a pool of
+  // a few hundred short words and so flatters a decoder that branches on them.
+  const int pool = m >= 13 ? 64 : std::min(16384, (1 << 22) / n);
   for (int i = 0; i < pool; ++i) {
     auto u = std::make_unique<TWord>(k);
     for (int b = 0; b < k; ++b) u->SetBit(b, rng() & 1);

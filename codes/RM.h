@@ -120,8 +120,8 @@ private:
   void DecodeRunSliced(bool tables, const uint32_t* received, uint32_t* information, int32_t count,
                        TDecodeStats& stats) const;
   void DecodeRunByWordFolds(const uint32_t* received, uint32_t* information, int32_t count, TDecodeStats& stats) const;
-  void VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
-                TWord& information, bool& tied);
+  bool VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
+                 TWord& information);
   void ReportFoldedVote(int level, int32_t row, const uint32_t* sums, int words, uint32_t mask, int ones) const;
 
   int64_t TableBudget = RMDefaultTableBudget;

@@ -83,17 +83,18 @@ RM_INLINE void SubsetSumTransform(W* a, size_t words, int m) {
 // on each other.
 RM_INLINE void PlaceMonomials(const uint32_t* u, int32_t from, int32_t to, const uint32_t* at, uint32_t* table,
                               size_t tableWords) {
-  if (tableWords == 1) {
-    uint32_t single = 0;
-    for (int32_t j = from; j < to; ++j) single |= ((u[j / 32] >> (j % 32)) & 1) << at[j];
-    table[0] |= single;
-    return;
-  }
   for (int32_t w = from / 32; w * 32 < to; ++w) {
     const int32_t low = std::max(from - 32 * w, 0), end = std::min(to - 32 * w, 32);
+    const uint32_t* positions = at + 32 * w;
+    if (tableWords == 1) {
+      uint32_t single = 0;
+      for (int32_t i = low; i < end; ++i) single |= ((u[w] >> i) & 1) << positions[i];
+      table[0] |= single;
+      continue;
+    }
     uint32_t bits = u[w] & (~uint32_t{0} << low);
     if (end < 32) bits &= (uint32_t{1} << end) - 1;
-    for (const uint32_t* positions = at + 32 * w; bits != 0; bits &= bits - 1) {
+    for (; bits != 0; bits &= bits - 1) {
       const uint32_t p = positions[std::countr_zero(bits)];
       table[p / 32] |= uint32_t{1} << (p % 32);
     }

@@ -15,12 +15,11 @@
 #include "codes/RMKernels.h"
 
 namespace {
+// Without a branch on the value: a vote's outcome on random words is a coin toss.
 inline void PutBit(uint32_t* data, int32_t index, bool value) {
-  const uint32_t bit = uint32_t{1} << (index % 32);
-  if (value)
-    data[index / 32] |= bit;
-  else
-    data[index / 32] &= ~bit;
+  const auto at = static_cast<uint32_t>(index);
+  const uint32_t bit = uint32_t{1} << (at % 32);
+  data[at / 32] = (data[at / 32] & ~bit) | (bit & (0u - uint32_t{value}));
 }
 
 // The vote counts are popcounts; where the processor may lack the instruction, the compiler
@@ -155,7 +154,7 @@ bool TRMCode::DecodeByFolds(TWord& information) {
   for (int32_t l = ActiveR; l >= 1; --l) {
     levelStart -= LevelSizes[static_cast<size_t>(l)];
     int32_t row = levelStart;
-    VoteFolds(l, 0, 1, words, allPositions, row, information, tied);
+    tied |= VoteFolds(l, 0, 1, words, allPositions, row, information);
     std::fill(LevelSum.begin(), LevelSum.end(), 0u);
     const uint32_t* u = information.Data();
     PlaceMonomials(u, levelStart, row, RowMasks.data(), LevelSum.data(), LevelSum.size());
@@ -167,9 +166,10 @@ bool TRMCode::DecodeByFolds(TWord& information) {
 
 // Folds the array of the given depth along each variable that may come next in a set of
 // `level` variables and recurses; at full depth the parities at the positions in lowMask (of
-// every remaining word) are the row's check sums.
-void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
-                        TWord& information, bool& tied) {
+// every remaining word) are the row's check sums. Returns whether one of the votes was tied.
+bool TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t lowMask, int32_t& row,
+                        TWord& information) {
+  bool tied = false;
   const int32_t m = ActiveM;
   const uint32_t* src = depth == 0 ? Scratch->Data() : FoldBuffers[static_cast<size_t>(depth)].data();
   uint32_t* dst = FoldBuffers[static_cast<size_t>(depth) + 1].data();
@@ -186,15 +186,18 @@ void TRMCode::VoteFolds(int level, int depth, int firstVar, int words, uint32_t 
     }
     if (depth + 1 == level) {
       const int ones = CountOnes(dst, outWords, outMask);
-      const TMajority<bool> vote = MajorityVote(ones, int64_t{1} << (m - level));
-      PutBit(information.Data(), row, vote.One);
-      tied |= vote.Tied;
+      // Each outcome from a call of its own: the compiler packs a returned pair of bools into one
+      // register, spilled in this loop, which chained each vote to the one before.
+      const int64_t sums = int64_t{1} << (m - level);
+      PutBit(information.Data(), row, MajorityVote(ones, sums).One);
+      tied |= MajorityVote(ones, sums).Tied;
       if (DecodeObserver != nullptr) ReportFoldedVote(level, row, dst, outWords, outMask, ones);
       ++row;
     } else {
-      VoteFolds(level, depth + 1, v + 1, outWords, outMask, row, information, tied);
+      tied |= VoteFolds(level, depth + 1, v + 1, outWords, outMask, row, information);
     }
   }
+  return tied;
 }
 
 // The check sums of a folded vote are the bits of the remaining words at the positions in mask.
