@@ -59,19 +59,38 @@ RM_INLINE W FoldWithin(W x, int b) {
 // variables S is 1 exactly at the positions x ⊇ S. Stage b adds every position with bit b clear
 // into its partner with bit b set; the stages commute.
 
-// The stages of the position bits that select elements, from the one of value `half` up.
+// The stages of the position bits that select elements, from the one of value `half` up. Two
+// stages a pass over the array, the four elements they join held in registers: a pass over a
+// long table costs more than the XORs it makes.
 template <class T>
 RM_INLINE void SubsetSumAcross(T* a, size_t size, size_t half) {
-  for (; half < size; half *= 2)
+  for (; 4 * half <= size; half *= 4)
+    for (size_t hi = 0; hi < size; hi += 4 * half)
+      for (size_t lo = hi; lo < hi + half; ++lo) {
+        T x0 = a[lo], x1 = a[lo + half], x2 = a[lo + 2 * half], x3 = a[lo + 3 * half];
+        x1 ^= x0;
+        x3 ^= x2;
+        x2 ^= x0;
+        x3 ^= x1;
+        a[lo + half] = x1;
+        a[lo + 2 * half] = x2;
+        a[lo + 3 * half] = x3;
+      }
+  if (half < size)
     for (size_t hi = 0; hi < size; hi += 2 * half)
-      for (size_t lo = 0; lo < half; ++lo) a[hi + half + lo] ^= a[hi + lo];
+      for (size_t lo = hi; lo < hi + half; ++lo) a[lo + half] ^= a[lo];
 }
 
-// On a table of 2^m positions packed in storage words W (one word when 2^m is not more).
+// On a table of 2^m positions packed in storage words W (one word when 2^m is not more); the
+// stages inside a storage word are made on it in a register, one pass for all of them.
 template <class W>
 RM_INLINE void SubsetSumTransform(W* a, size_t words, int m) {
-  for (int b = 0; b < m && b < PositionBits<W>; ++b)
-    for (size_t w = 0; w < words; ++w) a[w] ^= (a[w] & BitZero<W>(b)) << (1 << b);
+  const int within = std::min(m, PositionBits<W>);
+  for (size_t w = 0; w < words; ++w) {
+    W x = a[w];
+    for (int b = 0; b < within; ++b) x ^= (x & BitZero<W>(b)) << (1 << b);
+    a[w] = x;
+  }
   SubsetSumAcross(a, words, 1);
 }
 
