@@ -169,8 +169,17 @@ void TBCHCode::DecodeRun(const uint32_t* received, uint32_t* information, int32_
                  [this](const TWord& y, TWord& u) { Decode(y, u); });
 }
 
+TBCHCode::TBCHCode(TComponent* owner, const TBCHCode& source)
+    : TCode(owner),
+      DecodeTable(source.DecodeTable),
+      DecodeEntries(source.DecodeEntries),
+      CodeWords(source.CodeWords),
+      PairWords(source.PairWords) {}
+
 // The tables are the code's only state, and coding only reads them.
-std::unique_ptr<TCode> TBCHCode::CreateParallelCopy() { return std::make_unique<TBCHCode>(nullptr); }
+std::unique_ptr<TCode> TBCHCode::CreateParallelCopy() {
+  return std::unique_ptr<TCode>(new TBCHCode(nullptr, *this));
+}
 
 bool TBCHCode::DecodesBySyndrome() const { return true; }
 

@@ -54,6 +54,8 @@ public:
   std::array<uint32_t, 1024> PairWords{};
 
 private:
+  // A copy of the source's tables, for a parallel copy: building them takes a short job's time.
+  TBCHCode(TComponent* owner, const TBCHCode& source);
   void BuildCodeWords();
   void BuildDecodeTable();
   void BuildDecodeEntries();

@@ -95,10 +95,18 @@ TEST_F(BCHCodeTest, CorrectsExactlyTheCountedHeavyPatterns) {
   for (int w = 6; w < 16; ++w) EXPECT_EQ(corrected[w], 0) << w;
 }
 
-TEST_F(BCHCodeTest, InstancesHaveIdenticalTables) {
+// A parallel copy takes the tables of its source instead of building them.
+TEST_F(BCHCodeTest, InstancesAndParallelCopiesHaveIdenticalTables) {
   TBCHCode other(nullptr);
-  EXPECT_EQ(other.DecodeTable, code.DecodeTable);
-  EXPECT_EQ(other.CodeWords, code.CodeWords);
+  const std::unique_ptr<TCode> copy = code.CreateParallelCopy();
+  const auto* parallel = dynamic_cast<const TBCHCode*>(copy.get());
+  ASSERT_NE(parallel, nullptr);
+  for (const TBCHCode* instance : {static_cast<const TBCHCode*>(&other), parallel}) {
+    EXPECT_EQ(instance->DecodeTable, code.DecodeTable);
+    EXPECT_EQ(instance->DecodeEntries, code.DecodeEntries);
+    EXPECT_EQ(instance->CodeWords, code.CodeWords);
+    EXPECT_EQ(instance->PairWords, code.PairWords);
+  }
 }
 
 // The counts follow the distance to the nearest code word, found here by trying all 32: within
