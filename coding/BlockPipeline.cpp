@@ -172,8 +172,7 @@ private:
   // A run ends with the last code word the input begins, zero past the input: asking for more
   // would clear the rest of an array sized for a long input's runs, on every short input.
   int64_t Read(uint32_t* run, int64_t words) {
-    const int64_t wordsLeft = (FInBuf.BitsLeft() + FWordBits - 1) / FWordBits;
-    return FInBuf.ReadRun(run, std::min(words, (wordsLeft * FWordBits + 31) / 32));
+    return FInBuf.ReadRun(run, std::min(words, (FInBuf.WordsLeft(FWordBits) * FWordBits + 31) / 32));
   }
 
   TInBuf& FInBuf;
@@ -356,9 +355,8 @@ bool CodeRuns(TInBuf& inBuf, TStream& output, TCode& code, TRunCoder& coder, boo
   constexpr auto ShortRun = std::chrono::milliseconds(5);
   const int32_t inLength = coder.InLength, outLength = coder.OutLength;
   // Threads hand over fewer, longer runs of a long input; no run array is longer than the input.
-  const int64_t inputWords = (inBuf.BitsLeft() + inLength - 1) / inLength;
   const int32_t maxWords = coder.RunWordsFor(
-      std::min(longInput ? LongInputRunBits : CodeRunBits, inputWords * std::max(inLength, outLength)));
+      std::min(longInput ? LongInputRunBits : CodeRunBits, inBuf.WordsLeft(inLength) * std::max(inLength, outLength)));
   TRunReader reader(inBuf, inLength, static_cast<size_t>(int64_t{maxWords} * inLength / 32), coder.HasHelper());
   TOutBuf outBuf(&output, CodecBufferSize);
   TRunWriter writer(outBuf, done, static_cast<size_t>(int64_t{maxWords} * outLength / 32), longInput);

@@ -35,8 +35,8 @@ public:
   // left to read (at most 32·words); the words past them are zero. Only for a buffer consumed
   // so far in whole 32-bit words, by runs alone or by words of lengths that add up to that.
   int64_t ReadRun(uint32_t* target, int64_t words);
-  // The input's bits not yet read.
-  int64_t BitsLeft() const { return 8 * Remaining + BufferBits; }
+  // The words of `wordBits` bits that the input not yet read begins (the last one may run past it).
+  int64_t WordsLeft(int32_t wordBits) const { return (8 * Remaining + BufferBits + wordBits - 1) / wordBits; }
 
   TStream* Stream;
   TBits Buffer;
